@@ -1,0 +1,80 @@
+#include "amsn/CLista.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "util/textos.h"
+
+void CLista::insertar(CNodo* nuevo)
+{
+    nuevo->sig = nullptr;
+    if (!primero) {
+        primero = nuevo;
+        indice.emplace(nuevo->contacto, nuevo);
+        return;
+    }
+    auto siguiente = indice.lower_bound(nuevo->contacto);
+    anterior = siguiente == indice.begin() ? nullptr : std::prev(siguiente)->second;
+    actual = nullptr;
+    if (siguiente != indice.end() && siguiente->first == nuevo->contacto) {
+        CNodo* existente = siguiente->second;
+        existente->imagenes.push_back(nuevo->imagenes.front());
+        ++existente->nimagenes;
+        delete nuevo;
+        return;
+    }
+    if (anterior) {
+        nuevo->sig = anterior->sig;
+        anterior->sig = nuevo;
+    } else {
+        nuevo->sig = primero;
+        primero = nuevo;
+    }
+    indice.emplace_hint(siguiente, nuevo->contacto, nuevo);
+    ++ultimo;
+}
+
+void CLista::devsiguiente(CNodo** destino, int modo)
+{
+    actual = primero;
+    for (int paso = 0; paso < posicion + 1 && actual; ++paso)
+        actual = actual->sig;
+    if (posicion != ultimo)
+        ++posicion;
+    if (actual) {
+        *destino = actual;
+    } else if (modo == 1) {
+        posicion = 0;
+        *destino = primero;
+    } else {
+        *destino = nullptr;
+    }
+}
+
+CNodo* CLista::buscar(const CCadena& direccion, short, CNodo** destino)
+{
+    int k = 0;
+    for (actual = primero; actual; actual = actual->sig, ++k) {
+        if (strcmp(actual->contacto.c_str(), direccion.texto) == 0) {
+            posicion = k;
+            *destino = actual;
+            return actual;
+        }
+    }
+    return nullptr;
+}
+
+char** CLista::nombres()
+{
+    tablanombres = new char*[static_cast<size_t>(ultimo) + 2]();
+    int k = 0;
+    for (actual = primero; actual; actual = actual->sig, ++k) {
+        tablanombres[k] = new char[largofila];
+        copiatexto(tablanombres[k], largofila, actual->contacto.c_str());
+        printf("Se ha cargado : %d %s\n", k, actual->contacto.c_str());
+        fflush(stdout);
+    }
+    tablanombres[k] = nullptr;
+    return tablanombres;
+}

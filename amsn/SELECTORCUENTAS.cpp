@@ -1,0 +1,128 @@
+#include "amsn/SELECTORCUENTAS.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "amsn/TRATARAMSN.h"
+#include "app/config.h"
+#include "graphics/dibujo.h"
+#include "util/textos.h"
+
+bool SELECTORCUENTAS::hayamsn(const DIRECTORIOS& listado)
+{
+    for (const std::string& entrada : listado.entradas)
+        if (entrada == ".amsn")
+            return true;
+    return false;
+}
+
+void SELECTORCUENTAS::descubre(const DIRECTORIOS& listado)
+{
+    cuentas.clear();
+    elegida = 0;
+    for (const std::string& entrada : listado.entradas) {
+        if (espuntoopuntos(entrada) || !contiene(entrada.c_str(), "_hotmail_"))
+            continue;
+        if (cuentas.size() == maxcuentas)
+            fprintf(stderr, "Hay mas de %zu cuentas, se ignora: %s\n", maxcuentas, entrada.c_str());
+        else if (entrada.size() > largofila)
+            fprintf(stderr, "Nombre de cuenta demasiado largo, se ignora: %s\n", entrada.c_str());
+        else
+            cuentas.push_back(entrada);
+    }
+}
+
+void SELECTORCUENTAS::arriba()
+{
+    elegida = elegida == 0 ? ncuentas() : elegida - 1;
+}
+
+void SELECTORCUENTAS::abajo()
+{
+    elegida = elegida == ncuentas() ? 0 : elegida + 1;
+}
+
+bool SELECTORCUENTAS::intenta(int k, const std::string& rutaamsn) const
+{
+    const std::string cache = rutaamsn + cuentas[static_cast<size_t>(k)] + "/displaypic/cache";
+    if (dir.fijaruta(cache.c_str()))
+        dir.listarconbarra();
+    return dir.nentradas >= 3;
+}
+
+void SELECTORCUENTAS::rechaza(const std::string& rutaamsn) const
+{
+    if (dir.fijaruta(rutaamsn.c_str()))
+        dir.listarconbarra();
+}
+
+void SELECTORCUENTAS::dibuja(SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color, TTF_Font* fuente) const
+{
+    pega(respaldo, screen, 0, 0);
+    *color = "ROJO";
+    pegatexto(screen, fuente, "SELECCIONA UNA CUENTA DE HOTMAIL", color->color, resolX / 2 - 102, 2);
+    for (int k = 0; k < ncuentas(); ++k) {
+        const std::string& carpeta = cuentas[static_cast<size_t>(k)];
+        *color = k == elegida ? "VERDE" : "BLANCO";
+        const int x = resolX / 2 - 3 * static_cast<int>(carpeta.size());
+        pegatexto(screen, fuente, TRATARAMSN::muestradir(carpeta.c_str()).c_str(), color->color, x, 20 + 10 * k);
+    }
+    *color = ensalir() ? "VERDE" : "ROSA";
+    pegatexto(screen, fuente, "SALIR", color->color, resolX / 2 - 15, 20 + 10 * ncuentas());
+    printf("%d\n", elegida);
+    fflush(stdout);
+    SDL_Flip(screen);
+}
+
+int SELECTORCUENTAS::ejecuta(const std::string& rutaamsn, SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
+{
+    const Uint8* teclas = SDL_GetKeyState(nullptr);
+    SDL_Surface* respaldo = copiapantalla(screen);
+    elegida = 0;
+    bool redibujar = true;
+    bool aceptada = false;
+    SDL_Event evento;
+    while (!aceptada) {
+        while (SDL_PollEvent(&evento)) {
+            if (aceptada)
+                continue;
+            if (teclas[SDLK_RETURN]) {
+                if (ensalir()) {
+                    SDL_Quit();
+                    exit(1);
+                }
+                if (intenta(elegida, rutaamsn)) {
+                    aceptada = true;
+                    continue;
+                }
+                pega(respaldo, screen, 0, 0);
+                *color = "AMARILLO";
+                fprintf(stderr, "Error!! El contacto %s no tiene imágenes guardadas o caché\n",
+                        TRATARAMSN::muestradir(cuentas[static_cast<size_t>(elegida)].c_str()).c_str());
+                pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
+                          resolX / 2 - 165, 10);
+                SDL_Flip(screen);
+                delay(3);
+                rechaza(rutaamsn);
+                redibujar = true;
+            }
+            if (teclas[SDLK_UP]) {
+                printf("UP");
+                arriba();
+                redibujar = true;
+            }
+            if (teclas[SDLK_DOWN]) {
+                printf("DOWN");
+                abajo();
+                dibuja(screen, respaldo, color, fuente);
+                redibujar = false;
+            } else if (redibujar) {
+                dibuja(screen, respaldo, color, fuente);
+                redibujar = false;
+            }
+        }
+        delaya(1000);
+    }
+    SDL_FreeSurface(respaldo);
+    return elegida;
+}

@@ -1,0 +1,42 @@
+// What the account picker decides: which folders of ~/.amsn/ are offered, which
+// row is highlighted and whether a chosen account's cache is usable.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/COLOR.h"
+#include "util/DIRECTORIOS.h"
+
+class SELECTORCUENTAS {
+public:
+    static constexpr size_t maxcuentas = 100;
+    static constexpr size_t largofila = 254;
+
+    std::vector<std::string> cuentas; // account folder names, in listing order
+    int elegida = 0;                  // rows 0..ncuentas()-1 are accounts, ncuentas() is "SALIR"
+
+    // True when the home listing holds an entry named exactly ".amsn".
+    static bool hayamsn(const DIRECTORIOS& listado);
+    // Records every "_hotmail_" folder of a listing of ~/.amsn/, up to maxcuentas.
+    void descubre(const DIRECTORIOS& listado);
+
+    int ncuentas() const { return static_cast<int>(cuentas.size()); }
+    bool ensalir() const { return elegida == ncuentas(); }
+    void arriba();
+    void abajo();
+
+    // Lists the cache of account row k into dir; true when it is usable.
+    bool intenta(int k, const std::string& rutaamsn) const;
+    // Puts dir back on ~/.amsn/ after a refusal.
+    void rechaza(const std::string& rutaamsn) const;
+
+    // The picker screen: returns the accepted row, or ends the program on "SALIR".
+    int ejecuta(const std::string& rutaamsn, SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
+
+private:
+    void dibuja(SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color, TTF_Font* fuente) const;
+};

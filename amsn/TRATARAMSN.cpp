@@ -1,0 +1,92 @@
+#include "amsn/TRATARAMSN.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "amsn/SELECTORCUENTAS.h"
+#include "util/DIRECTORIOS.h"
+#include "util/textos.h"
+
+char cuentamsn[255] = "";
+
+namespace {
+
+[[noreturn]] void sinamsn()
+{
+    fprintf(stderr, "No se encontro el direcotrio de amsn");
+    exit(1);
+}
+
+} // namespace
+
+TRATARAMSN::TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
+{
+    dir.HOME();
+    if (dir.nentradas < 3 || !SELECTORCUENTAS::hayamsn(dir))
+        sinamsn();
+
+    std::string rutaamsn = dir.ruta;
+    rutaamsn += "/.amsn/";
+    if (dir.fijaruta(rutaamsn.c_str()))
+        dir.listarconbarra();
+
+    SELECTORCUENTAS selector;
+    selector.descubre(dir);
+    const int elegida = selector.ejecuta(rutaamsn, screen, color, fuente);
+    copiatexto(cuentamsn, muestradir(selector.cuentas[static_cast<size_t>(elegida)].c_str()).c_str());
+    cuenta();
+}
+
+void TRATARAMSN::cuenta()
+{
+    nficheros = dir.nentradas;
+    nimagenes = 0;
+    for (const std::string& entrada : dir.entradas)
+        nimagenes += contiene(entrada.c_str(), ".png");
+    printf("Encontrados %d archivos de los que son imagenes %d\n", nficheros, nimagenes);
+    fflush(stdout);
+}
+
+void TRATARAMSN::avanzacontacto()
+{
+    lista.devsiguiente(&contactoac, 0);
+    if (!contactoac) {
+        contactoac = lista.primero;
+        lista.posicion = 0;
+    }
+}
+
+std::string TRATARAMSN::muestradir(const char* carpeta)
+{
+    std::string direccion = carpeta;
+    const size_t inicio = direccion.rfind("_hotmail_");
+    if (inicio == std::string::npos)
+        return direccion;
+    direccion[inicio] = '@';
+    // The closing '_' and every later one separate domain labels.
+    for (size_t i = inicio + strlen("_hotmail"); i < direccion.size(); ++i)
+        if (direccion[i] == '_')
+            direccion[i] = '.';
+    return direccion;
+}
+
+CCadena TRATARAMSN::nombrecont(std::nullptr_t, int)
+{
+    return CCadena(contactoac ? contactoac->contacto.c_str() : nullptr);
+}
+
+CCadena TRATARAMSN::nombrecont(char* destino, size_t capacidad, int modo)
+{
+    if (modo == 0) {
+        if (contactoac)
+            copiatexto(destino, capacidad, contactoac->contacto.c_str());
+        else
+            fprintf(stderr, "contacto actual es nulo :-s\n");
+    } else if (modo == 1 && contactoac) {
+        copiatexto(destino, capacidad, contactoac->contacto.c_str());
+        if (char* arroba = strchr(destino, '@'))
+            *arroba = '\0';
+    }
+    return nombrecont(nullptr, modo);
+}

@@ -1,0 +1,58 @@
+// The aMSN cache processor: the chosen account, its picture cache, the contact
+// index and the current contact.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstddef>
+#include <string>
+
+#include "amsn/CLista.h"
+#include "graphics/COLOR.h"
+#include "util/CCadena.h"
+
+// The chosen account's address, shown at the top of the menu.
+extern char cuentamsn[255];
+
+class TRATARAMSN {
+public:
+    int nficheros = 0; // entries of the cache listing
+    int nimagenes = 0; // of them, those whose names contain ".png"
+    CLista lista;
+    CNodo* contactoac = nullptr;
+    char** nombres = nullptr;
+
+    // Finds ~/.amsn/ and its hotmail accounts and lets the user choose one; returns
+    // with dir listing that account's picture cache, or ends the program.
+    TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
+    TRATARAMSN(const TRATARAMSN&) = delete;
+    TRATARAMSN& operator=(const TRATARAMSN&) = delete;
+
+    // The address that an account folder's name stands for.
+    static std::string muestradir(const char* carpeta);
+
+    // The current contact's address (empty when there is none). With a buffer,
+    // modo 0 also copies the address there and modo 1 its user part.
+    CCadena nombrecont(std::nullptr_t, int modo);
+    template <size_t N>
+    CCadena nombrecont(char (&destino)[N], int modo)
+    {
+        return nombrecont(destino, N, modo);
+    }
+
+    // Makes the next contact current, going back to the first after the last.
+    void avanzacontacto();
+
+    // Reads every metadata file of the cache into the contact index.
+    void cargarlista();
+
+    // Copy the pictures of every contact, or of the contact with that address from
+    // the current one on; the result is the percentage of the pictures copied.
+    int separaarchivos(int avances, int tope, SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho);
+    int separauncontac(const char* direccion, SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho);
+
+private:
+    CCadena nombrecont(char* destino, size_t capacidad, int modo);
+    void cuenta();
+};

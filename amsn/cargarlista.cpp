@@ -1,0 +1,28 @@
+#include <cstdio>
+
+#include "amsn/TRATARAMSN.h"
+#include "amsn/metadatos.h"
+#include "util/DIRECTORIOS.h"
+#include "util/textos.h"
+
+void TRATARAMSN::cargarlista()
+{
+    printf("Hay %d archivos en los que buscar :-s\n", nficheros);
+    fflush(stdout);
+    if (nficheros <= 0)
+        return;
+    for (size_t p = 0; p < dir.entradas.size(); ++p) {
+        const std::string& entrada = dir.entradas[p];
+        if (espuntoopuntos(entrada) || !contiene(entrada.c_str(), ".dat"))
+            continue;
+        const std::string ruta = std::string(dir.ruta) + entrada;
+        FILE* archivo = fopen(ruta.c_str(), "rt");
+        if (!archivo) {
+            fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
+            continue;
+        }
+        const std::string direccion = leedireccion(archivo);
+        fclose(archivo);
+        lista.insertar(new CNodo(direccion, static_cast<int>(p) + 1));
+    }
+}

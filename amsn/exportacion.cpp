@@ -1,0 +1,141 @@
+#include "amsn/exportacion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+int porcentaje(int contador, int total)
+{
+    if (total <= 0)
+        return 0;
+    const long double cociente = static_cast<long double>(contador) / static_cast<long double>(total);
+    return static_cast<int>(cociente * 100);
+}
+
+std::string partesegura(std::string usuario)
+{
+    for (char& c : usuario)
+        if (c == '/')
+            c = '_';
+    if (usuario.empty() || usuario == "." || usuario == "..")
+        usuario.insert(0, "_");
+    return usuario;
+}
+
+std::string rutaorigen(const std::string& carpetacache, const std::string& entrada)
+{
+    std::string ruta = carpetacache + entrada;
+    if (ruta.size() >= 3)
+        ruta.replace(ruta.size() - 3, 3, "png");
+    return ruta;
+}
+
+std::string nombrearchivo(const std::string& usuario, int k)
+{
+    return usuario + "_" + std::to_string(k) + ".png";
+}
+
+MARCOPROGRESO MARCOPROGRESO::calcula(int porcentaje, int ancho, size_t largonombre)
+{
+    return {porcentaje * (ancho - 20) / 100, ancho / 2 - 3 * static_cast<int>(largonombre),
+            porcentaje * (ancho - 20) / 200};
+}
+
+namespace {
+
+// A name no picture file can have (they never start with '.') and no other
+// running copy can pick.
+int abretemporal(const std::string& carpeta, std::string& temporal)
+{
+    for (int intento = 0; intento < 100; ++intento) {
+        temporal = carpeta + "/.retratero-" + std::to_string(getpid()) + "-" + std::to_string(intento) + ".tmp";
+        const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool escribetodo(int fd, const char* datos, size_t largo)
+{
+    while (largo > 0) {
+        const ssize_t escritos = write(fd, datos, largo);
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos <= 0)
+            return false;
+        datos += escritos;
+        largo -= static_cast<size_t>(escritos);
+    }
+    return true;
+}
+
+COPIA vuelca(int origen, int destino)
+{
+    char bloque[64 * 1024];
+    for (;;) {
+        const ssize_t leidos = read(origen, bloque, sizeof bloque);
+        if (leidos < 0 && errno == EINTR)
+            continue;
+        if (leidos < 0)
+            return COPIA::errorlectura;
+        if (leidos == 0)
+            return COPIA::hecha;
+        if (!escribetodo(destino, bloque, static_cast<size_t>(leidos)))
+            return COPIA::errorescritura;
+    }
+}
+
+} // namespace
+
+COPIA copiaarchivo(const std::string& origen, const std::string& destino)
+{
+    const int fdorigen = open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fdorigen < 0) {
+        fprintf(stderr, "No se pudo abrir el origen: %s\n", origen.c_str());
+        fflush(stderr);
+        return COPIA::sinorigen;
+    }
+    const size_t barra = destino.rfind('/');
+    const std::string carpeta = barra == std::string::npos ? "." : destino.substr(0, barra);
+    std::string temporal;
+    const int fddestino = abretemporal(carpeta, temporal);
+    if (fddestino < 0) {
+        fprintf(stderr, "No se pudo crear el destino: %s\n", destino.c_str());
+        fflush(stderr);
+        close(fdorigen);
+        return COPIA::sindestino;
+    }
+    COPIA resultado = vuelca(fdorigen, fddestino);
+    if (close(fddestino) != 0 && resultado == COPIA::hecha)
+        resultado = COPIA::errorescritura;
+    close(fdorigen);
+    if (resultado == COPIA::hecha && rename(temporal.c_str(), destino.c_str()) != 0)
+        resultado = COPIA::errorescritura;
+    if (resultado != COPIA::hecha) {
+        unlink(temporal.c_str());
+        fputs(resultado == COPIA::errorlectura ? "Error al leer el origen.\n" : "Error al escribir el destino.\n",
+              stderr);
+    }
+    return resultado;
+}
+
+void RECUENTO::anota(COPIA resultado)
+{
+    if (resultado == COPIA::hecha)
+        ++copiadas;
+    else
+        fallo = true;
+}
+
+int RECUENTO::resultado() const
+{
+    if (procesadas == 0)
+        return 0;
+    const int hecho = porcentaje(copiadas, total);
+    return fallo && hecho > 99 ? 99 : hecho;
+}

@@ -1,0 +1,124 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "amsn/TRATARAMSN.h"
+#include "amsn/exportacion.h"
+#include "app/config.h"
+#include "graphics/PANTALLAPROGRESO.h"
+#include "util/DIRECTORIOS.h"
+#include "util/textos.h"
+
+namespace {
+
+// Saves the current contact and the list's position and puts both back when the
+// export ends, whichever way it returns.
+class CURSORGUARDADO {
+public:
+    explicit CURSORGUARDADO(TRATARAMSN& trata)
+        : trata(trata), contacto(trata.contactoac), posicion(trata.lista.posicion)
+    {
+    }
+    ~CURSORGUARDADO()
+    {
+        trata.contactoac = contacto;
+        trata.lista.posicion = posicion;
+    }
+    CURSORGUARDADO(const CURSORGUARDADO&) = delete;
+    CURSORGUARDADO& operator=(const CURSORGUARDADO&) = delete;
+
+private:
+    TRATARAMSN& trata;
+    CNodo* contacto;
+    int posicion;
+};
+
+void sincontactos()
+{
+    fprintf(stderr, "Error o no hay contactos :-(\n");
+}
+
+std::string raizcopias()
+{
+    std::string raiz = carpetapersonal() + dirsaves;
+    mkdir(raiz.c_str(), 0777);
+    return raiz;
+}
+
+// Copies every picture of the current contact into its folder under raiz.
+void copiacontacto(TRATARAMSN& trata, const std::string& raiz, PANTALLAPROGRESO& progreso, RECUENTO& recuento)
+{
+    char usuario[900] = "";
+    trata.nombrecont(usuario, 1);
+    const std::string parte = partesegura(usuario);
+    const std::string carpeta = raiz + parte;
+    mkdir(carpeta.c_str(), 0777);
+    int k = 0;
+    for (const int imagen : trata.contactoac->imagenes) {
+        const std::string origen = rutaorigen(dir.ruta, dir.entradas[static_cast<size_t>(imagen - 1)]);
+        const std::string archivo = nombrearchivo(parte, k);
+        const int hecho = recuento.siguiente();
+        if (hecho <= 100)
+            progreso.marco(hecho, archivo);
+        progreso.restaura();
+        recuento.anota(copiaarchivo(origen, carpeta + "/" + archivo));
+        ++k;
+    }
+}
+
+int imagenesindexadas(const CLista& lista)
+{
+    int total = 0;
+    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
+        total += nodo->nimagenes;
+    return total;
+}
+
+} // namespace
+
+int TRATARAMSN::separaarchivos(int, int, SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho)
+{
+    CURSORGUARDADO guardado(*this);
+    contactoac = lista.primero;
+    lista.posicion = 0;
+    SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
+    PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
+    if (!contactoac)
+        sincontactos();
+    const std::string raiz = raizcopias();
+    // No ".png" entry was counted, yet the index has pictures: count those instead.
+    RECUENTO recuento(nimagenes > 0 ? nimagenes : imagenesindexadas(lista));
+    while (contactoac) {
+        copiacontacto(*this, raiz, progreso, recuento);
+        lista.devsiguiente(&contactoac, 0);
+        if (!contactoac)
+            sincontactos();
+    }
+    return recuento.resultado();
+}
+
+int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR* color, TTF_Font* fuente,
+                               int ancho)
+{
+    CURSORGUARDADO guardado(*this);
+    char titulo[255] = "";
+    concatena(titulo, "RETRATERO: ->copiando ");
+    concatena(titulo, direccion);
+    concatena(titulo, "<-");
+    SDL_WM_SetCaption(titulo, nullptr);
+    PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
+    const std::string raiz = raizcopias();
+    while (contactoac) {
+        if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
+            RECUENTO recuento(contactoac->nimagenes);
+            copiacontacto(*this, raiz, progreso, recuento);
+            return recuento.resultado();
+        }
+        printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);
+        lista.devsiguiente(&contactoac, 0);
+        if (!contactoac)
+            sincontactos();
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "graphics/dibujo.h"
+
+#include <SDL_image.h>
+
+#include "app/config.h"
+
+void pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y)
+{
+    if (!origen || !destino)
+        return;
+    SDL_Rect lugar = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_UpperBlit(origen, nullptr, destino, &lugar);
+}
+
+void pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SDL_Color color, int x, int y)
+{
+    if (!texto || !*texto)
+        return;
+    SDL_Surface* rotulo = TTF_RenderUTF8_Blended(fuente, texto, color);
+    pega(rotulo, destino, x, y);
+    SDL_FreeSurface(rotulo);
+}
+
+SDL_Surface* creasuperficiepantalla()
+{
+    const SDL_PixelFormat* formato = SDL_GetVideoInfo()->vfmt;
+    return SDL_CreateRGBSurface(SDL_HWSURFACE, resolX, resolY, formato->BitsPerPixel, formato->Rmask,
+                                formato->Gmask, formato->Bmask, formato->Amask);
+}
+
+SDL_Surface* copiapantalla(SDL_Surface* pantalla)
+{
+    SDL_Surface* copia = creasuperficiepantalla();
+    if (copia && pantalla) {
+        SDL_Rect todo = {0, 0, static_cast<Uint16>(resolX), static_cast<Uint16>(resolY)};
+        SDL_UpperBlit(pantalla, nullptr, copia, &todo);
+    }
+    return copia;
+}
+
+SDL_Surface* decodifica(const unsigned char* datos, size_t largo)
+{
+    return IMG_Load_RW(SDL_RWFromMem(const_cast<unsigned char*>(datos), static_cast<int>(largo)), 1);
+}

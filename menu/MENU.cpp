@@ -1,0 +1,10 @@
+#include "menu/MENU.h"
+
+const char* MENU::texto(int entrada, bool seleccionada)
+{
+    static const char* const marcadas[nentradas] = {"> Modo Normal", "> Sigueinte Contacto ",
+                                                    "> Copiar solo avatares de: ", "> Lista de contactos", "> Salir"};
+    static const char* const llanas[nentradas] = {"Modo Normal", "Sigueinte Contacto", "Copiar solo avatares de: ",
+                                                  "Lista de contactos", "Salir"};
+    return seleccionada ? marcadas[entrada] : llanas[entrada];
+}

@@ -1,0 +1,91 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/config.h"
+#include "graphics/IMAGENES.h"
+#include "graphics/dibujo.h"
+#include "menu/MENU.h"
+#include "util/textos.h"
+
+void IMAGENES::redibujamenu(const MENU& menu, const char* nombre)
+{
+    pega(fondo, screen, 0, 0);
+    SDL_Flip(screen);
+    texto(fuentegrande, cuentamsn, resolX / 2 - 6 * static_cast<int>(strlen(cuentamsn)), 1, "ROJO", 0);
+    printfSDL(version, 1, resolY - 30, "VERDE", 0);
+    printfSDL(creditos, resolX - 6 * static_cast<int>(strlen(creditos)), resolY - 30, "ROJO", 0);
+    const char* const colorentrada[2] = {"BLANCO", "AZUL"};
+    for (int entrada = 0; entrada < MENU::nentradas; ++entrada) {
+        const bool marcada = entrada == menu.seleccion;
+        const int y = resolY / 2 + 10 * (entrada - 2);
+        printfSDL(menu.texto(entrada), 3, y, colorentrada[marcada], entrada == MENU::salir ? 1 : 0);
+        if (entrada == MENU::unsolo)
+            printfSDL(nombre, menu.xnombre(), resolY / 2, "AMARILLO", 0);
+    }
+}
+
+void IMAGENES::pantallafinal(int resultado)
+{
+    texto(fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", ancho / 2 - 135, alto / 2, "AZUL", 1);
+    printf("%i", resultado);
+    if (resultado < 100)
+        printfSDL("Nota: Pudieron quedar algunos archivos sin copiar...", 10, alto / 2 + 10, "AMARILLO", 1);
+    delay(4);
+    SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
+}
+
+void IMAGENES::mainmenu(int inicial)
+{
+    borrarconfondo();
+    teclas = SDL_GetKeyState(nullptr);
+    char nombre[255] = "";
+    copiatexto(nombre, trata->nombrecont(nullptr, 0).texto);
+    MENU menu(inicial);
+    bool redibujar = true;
+    SDL_Event evento;
+    for (;;) {
+        if (SDL_PollEvent(&evento)) {
+            if (teclas[SDLK_RETURN]) {
+                switch (menu.seleccion) {
+                case MENU::normal:
+                    borrarconfondo();
+                    pantallafinal(trata->separaarchivos(0, 0, screen, &color, fuente, ancho));
+                    break;
+                case MENU::siguiente:
+                    deslizacarrusel(nombre);
+                    break;
+                case MENU::unsolo: {
+                    SDL_WM_SetCaption("RETRATERO  -> Copiando... <-", nullptr);
+                    borrarconfondo();
+                    const int resultado = trata->separauncontac(nombre, screen, &color, fuente, ancho);
+                    borrarconfondo();
+                    pantallafinal(resultado);
+                    break;
+                }
+                case MENU::lista:
+                    listacontactos(nombre);
+                    break;
+                default:
+                    salir();
+                }
+                redibujar = true;
+            }
+            if (teclas[SDLK_UP]) {
+                printf("UP");
+                menu.arriba();
+                redibujar = true;
+            }
+            if (teclas[SDLK_DOWN]) {
+                printf("DOWN");
+                menu.abajo();
+                redibujar = true;
+            }
+            if (redibujar) {
+                redibujamenu(menu, nombre);
+                redibujar = false;
+            }
+        }
+        delaya(1000);
+    }
+}

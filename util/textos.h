@@ -1,0 +1,40 @@
+// Text, number and pause helpers. Every write is bounded by the destination's
+// capacity: a text that does not fit is cut there and the call returns false.
+#pragma once
+
+#include <cstddef>
+
+bool concatena(char* destino, size_t capacidad, const char* origen);
+
+template <size_t N>
+bool concatena(char (&destino)[N], const char* origen)
+{
+    return concatena(destino, N, origen);
+}
+
+// Bounded strcpy: the destination always ends up terminated.
+bool copiatexto(char* destino, size_t capacidad, const char* origen);
+
+template <size_t N>
+bool copiatexto(char (&destino)[N], const char* origen)
+{
+    return copiatexto(destino, N, origen);
+}
+
+// 1 when buscada occurs in cadena, byte for byte; an empty buscada is in every text.
+int contiene(const char* cadena, const char* buscada);
+
+// Decimal text of valor (empty for a negative one). With no buffer, returns a new
+// 255-byte text that the caller releases with delete[]; otherwise returns null.
+char* numerocar(int valor, char* destino, size_t capacidad);
+char* numerocar(int valor, std::nullptr_t);
+
+template <size_t N>
+char* numerocar(int valor, char (&destino)[N])
+{
+    return numerocar(valor, destino, N);
+}
+
+// Sleep tiempo × 100 µs, and tiempo seconds.
+void delaya(float tiempo);
+void delay(float tiempo);
