@@ -1,0 +1,231 @@
+#include "apoyo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace apoyo {
+
+std::string nombrehex(int n)
+{
+    char texto[64];
+    snprintf(texto, sizeof texto, "%056x", n);
+    return texto;
+}
+
+CASAPRUEBA::CASAPRUEBA()
+{
+    char plantilla[] = "/tmp/retratero-casa-XXXXXX";
+    if (!mkdtemp(plantilla))
+        throw std::runtime_error("mkdtemp");
+    ruta = plantilla;
+    setenv("HOME", ruta.c_str(), 1);
+}
+
+CASAPRUEBA::~CASAPRUEBA()
+{
+    std::error_code ignorado;
+    // A test may leave a folder without write access; give it back first.
+    for (auto it = fs::recursive_directory_iterator(ruta, ignorado); it != fs::recursive_directory_iterator();
+         it.increment(ignorado))
+        if (it->is_directory(ignorado))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignorado);
+    fs::remove_all(ruta, ignorado);
+}
+
+void CASAPRUEBA::carpeta(const std::string& relativa)
+{
+    fs::create_directories(ruta + "/" + relativa);
+}
+
+void CASAPRUEBA::archivo(const std::string& relativa, const std::string& contenido)
+{
+    const fs::path destino = ruta + "/" + relativa;
+    fs::create_directories(destino.parent_path());
+    std::ofstream(destino, std::ios::binary) << contenido;
+}
+
+std::string CASAPRUEBA::cuenta(const std::string& carpeta, const std::vector<IMAGENCACHE>& imagenes)
+{
+    const std::string cache = ".amsn/" + carpeta + "/displaypic/cache";
+    this->carpeta(cache);
+    for (size_t i = 0; i < imagenes.size(); ++i) {
+        const IMAGENCACHE& imagen = imagenes[i];
+        const std::string base = cache + "/" + nombrehex(static_cast<int>(i) + 1);
+        if (imagen.condat)
+            archivo(base + ".dat",
+                    imagen.datos.empty() ? "1200000000\n" + imagen.direccion + "\n" : imagen.datos);
+        if (imagen.conpng)
+            archivo(base + ".png", imagen.contenido);
+    }
+    return ruta + "/" + cache;
+}
+
+std::string leearchivo(const std::string& ruta)
+{
+    std::ifstream entrada(ruta, std::ios::binary);
+    std::ostringstream texto;
+    texto << entrada.rdbuf();
+    return texto.str();
+}
+
+std::string CASAPRUEBA::lee(const std::string& relativa) const
+{
+    return leearchivo(ruta + "/" + relativa);
+}
+
+bool CASAPRUEBA::existe(const std::string& relativa) const
+{
+    return fs::exists(ruta + "/" + relativa);
+}
+
+std::vector<std::string> CASAPRUEBA::lista(const std::string& relativa) const
+{
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(ruta + "/" + relativa))
+        nombres.push_back(entrada.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+void arrancasdl()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(SDL_GetError());
+}
+
+void suelta()
+{
+    int n = 0;
+    Uint8* teclas = SDL_GetKeyState(&n);
+    for (int i = 0; i < n; ++i)
+        teclas[i] = 0;
+}
+
+void pulsa(std::initializer_list<SDLKey> teclas)
+{
+    suelta();
+    Uint8* estado = SDL_GetKeyState(nullptr);
+    for (SDLKey tecla : teclas)
+        estado[tecla] = 1;
+}
+
+void encola(int eventos)
+{
+    for (int i = 0; i < eventos; ++i) {
+        SDL_Event evento = {};
+        evento.type = SDL_USEREVENT;
+        SDL_PushEvent(&evento);
+    }
+}
+
+namespace {
+
+std::string temporal(const char* prefijo)
+{
+    std::string plantilla = std::string("/tmp/retratero-") + prefijo + "-XXXXXX";
+    const int fd = mkstemp(plantilla.data());
+    if (fd < 0)
+        throw std::runtime_error("mkstemp");
+    close(fd);
+    return plantilla;
+}
+
+void redirige(int fd, const std::string& ruta)
+{
+    const int archivo = open(ruta.c_str(), O_WRONLY | O_TRUNC);
+    dup2(archivo, fd);
+    close(archivo);
+}
+
+} // namespace
+
+FINAL enhijo(const std::function<void()>& tarea, int segundos)
+{
+    const std::string rutasalida = temporal("salida"), rutaerrores = temporal("errores");
+    fflush(nullptr);
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        redirige(1, rutasalida);
+        redirige(2, rutaerrores);
+        tarea();
+        exit(0);
+    }
+    FINAL final;
+    int estado = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    while (waitpid(hijo, &estado, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > limite) {
+            kill(hijo, SIGKILL);
+            waitpid(hijo, &estado, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    final.salio = WIFEXITED(estado);
+    final.estado = final.salio ? WEXITSTATUS(estado) : -1;
+    final.salida = leearchivo(rutasalida);
+    final.errores = leearchivo(rutaerrores);
+    unlink(rutasalida.c_str());
+    unlink(rutaerrores.c_str());
+    return final;
+}
+
+CAPTURA::CAPTURA() : rutasalida(temporal("salida")), rutaerrores(temporal("errores"))
+{
+    fflush(nullptr);
+    copiasalida = dup(1);
+    copiaerrores = dup(2);
+    redirige(1, rutasalida);
+    redirige(2, rutaerrores);
+}
+
+CAPTURA::~CAPTURA()
+{
+    termina();
+    unlink(rutasalida.c_str());
+    unlink(rutaerrores.c_str());
+}
+
+void CAPTURA::termina()
+{
+    if (!activa)
+        return;
+    activa = false;
+    fflush(nullptr);
+    dup2(copiasalida, 1);
+    dup2(copiaerrores, 2);
+    close(copiasalida);
+    close(copiaerrores);
+}
+
+std::string CAPTURA::salida()
+{
+    termina();
+    return leearchivo(rutasalida);
+}
+
+std::string CAPTURA::errores()
+{
+    termina();
+    return leearchivo(rutaerrores);
+}
+
+} // namespace apoyo

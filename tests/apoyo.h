@@ -1,0 +1,86 @@
+// Test support: throw-away aMSN home folders, SDL under the dummy driver with
+// keys held and events queued, and running code in a child to see how it ends.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace apoyo {
+
+// 56 lower-case hexadecimal digits, as aMSN names its cached pictures.
+std::string nombrehex(int n);
+
+// One cached picture: its metadata file says `direccion` on its second line.
+struct IMAGENCACHE {
+    std::string direccion;
+    std::string contenido = "\x89PNG\r\n\x1a\n";
+    bool condat = true;
+    bool conpng = true;
+    std::string datos; // whole .dat text; empty means "<time>\n<direccion>\n"
+};
+
+// A home folder in /tmp, removed with everything in it at the end of the test.
+// HOME points at it while it lives.
+class CASAPRUEBA {
+public:
+    CASAPRUEBA();
+    ~CASAPRUEBA();
+    CASAPRUEBA(const CASAPRUEBA&) = delete;
+    CASAPRUEBA& operator=(const CASAPRUEBA&) = delete;
+
+    std::string ruta;
+
+    // ~/.amsn/<carpeta>/displaypic/cache holding the pictures, named by their
+    // index in `imagenes` (so listing order is table order). Returns the cache path.
+    std::string cuenta(const std::string& carpeta, const std::vector<IMAGENCACHE>& imagenes);
+    void archivo(const std::string& relativa, const std::string& contenido);
+    void carpeta(const std::string& relativa);
+    std::string lee(const std::string& relativa) const;
+    bool existe(const std::string& relativa) const;
+    // Names in a folder below the home, sorted, without "." and "..".
+    std::vector<std::string> lista(const std::string& relativa) const;
+};
+
+std::string leearchivo(const std::string& ruta);
+
+// SDL video under the dummy driver, brought up before the code under test so
+// that held keys and queued events survive its own SDL_Init.
+void arrancasdl();
+void suelta();
+void pulsa(std::initializer_list<SDLKey> teclas);
+void encola(int eventos = 1);
+
+struct FINAL {
+    bool salio = false; // ended through exit or a return, not a signal
+    int estado = -1;
+    std::string salida;  // standard output
+    std::string errores; // standard error
+};
+
+// Runs `tarea` in a child process with its standard streams captured; a tarea
+// that returns ends the child with status 0. Gives up after `segundos`.
+FINAL enhijo(const std::function<void()>& tarea, int segundos = 30);
+
+// Captures the standard streams of code that returns, in this process.
+class CAPTURA {
+public:
+    CAPTURA();
+    ~CAPTURA();
+    CAPTURA(const CAPTURA&) = delete;
+    CAPTURA& operator=(const CAPTURA&) = delete;
+    // Stops capturing (once) and gives what was written.
+    std::string salida();
+    std::string errores();
+
+private:
+    void termina();
+    int copiasalida, copiaerrores;
+    std::string rutasalida, rutaerrores;
+    bool activa = true;
+};
+
+} // namespace apoyo

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "apoyo.h"
+#include "util/CCadena.h"
+#include "util/textos.h"
+
+TEST(Concatena, JoinsInPlace)
+{
+    struct CASO {
+        const char* destino;
+        const char* origen;
+        const char* esperado;
+    };
+    const CASO casos[] = {
+        {"/saves amsn/", "ana", "/saves amsn/ana"},
+        {"", "ana", "ana"},
+        {"/saves amsn/", "", "/saves amsn/"},
+        {"", "", ""},
+    };
+    for (const CASO& caso : casos) {
+        char destino[40];
+        strcpy(destino, caso.destino);
+        EXPECT_TRUE(concatena(destino, caso.origen));
+        EXPECT_STREQ(destino, caso.esperado) << caso.destino << " + " << caso.origen;
+    }
+}
+
+TEST(Concatena, WritesOnlyTheOrigenAndItsTerminator)
+{
+    char destino[16];
+    memset(destino, 'X', sizeof destino);
+    strcpy(destino, "ab"); // L = 2
+    EXPECT_TRUE(concatena(destino, "cde")); // M = 3: bytes 2..5
+    EXPECT_STREQ(destino, "abcde");
+    for (size_t i = 6; i < sizeof destino; ++i)
+        EXPECT_EQ(destino[i], 'X') << "byte " << i;
+}
+
+TEST(Concatena, CutsAnOverlongOrigenAtTheCapacity)
+{
+    struct {
+        char destino[8];
+        char guarda[8];
+    } memoria;
+    memset(&memoria, 'G', sizeof memoria);
+    strcpy(memoria.destino, "abc");
+    EXPECT_FALSE(concatena(memoria.destino, "0123456789"));
+    EXPECT_STREQ(memoria.destino, "abc0123");
+    EXPECT_EQ(std::string(memoria.guarda, sizeof memoria.guarda), "GGGGGGGG");
+
+    char lleno[4] = {'a', 'b', 'c', 'd'}; // no terminator at all
+    EXPECT_FALSE(concatena(lleno, "x"));
+    EXPECT_EQ(std::string(lleno, 4), "abcd");
+}
+
+TEST(Contiene, FindsARunOfBytes)
+{
+    struct CASO {
+        const char* cadena;
+        const char* buscada;
+        int esperado;
+    };
+    const CASO casos[] = {
+        {"a.png", ".png", 1},     {".png", ".png", 1}, {"a.png.old", ".png", 1}, {"png", ".png", 0},
+        {"a.PNG", ".png", 0},     {"", ".png", 0},     {"anything", "", 1},      {"", "", 1},
+        {"x.data", ".dat", 1},    {"ab_hotmail_com", "_hotmail_", 1},
+    };
+    for (const CASO& caso : casos)
+        EXPECT_EQ(contiene(caso.cadena, caso.buscada), caso.esperado) << caso.cadena << " / " << caso.buscada;
+}
+
+TEST(Numerocar, WritesDecimalDigits)
+{
+    struct CASO {
+        int valor;
+        const char* esperado;
+    };
+    const CASO casos[] = {{0, "0"}, {7, "7"}, {42, "42"}, {100, "100"}, {2147483647, "2147483647"},
+                          {-1, ""}, {-2147483647 - 1, ""}};
+    for (const CASO& caso : casos) {
+        char destino[11];
+        memset(destino, 'X', sizeof destino);
+        EXPECT_EQ(numerocar(caso.valor, destino), nullptr);
+        EXPECT_STREQ(destino, caso.esperado) << caso.valor;
+    }
+}
+
+TEST(Numerocar, WithoutABufferReturnsANewText)
+{
+    char* nuevo = numerocar(2024, nullptr);
+    ASSERT_NE(nuevo, nullptr);
+    EXPECT_STREQ(nuevo, "2024");
+    nuevo[254] = 'x'; // 255 bytes are ours
+    delete[] nuevo;
+}
+
+TEST(Numerocar, CutsAtASmallBuffer)
+{
+    char destino[4];
+    numerocar(123456, destino);
+    EXPECT_STREQ(destino, "123");
+}
+
+TEST(Pausas, SleepTheirTime)
+{
+    using reloj = std::chrono::steady_clock;
+    auto mide = [](auto&& pausa) {
+        const auto antes = reloj::now();
+        pausa();
+        return std::chrono::duration<double>(reloj::now() - antes).count();
+    };
+    EXPECT_LT(mide([] { delaya(0); }), 0.005);
+    EXPECT_LT(mide([] { delay(0); }), 0.005);
+    const double cienms = mide([] { delaya(1000); });
+    EXPECT_GE(cienms, 0.1);
+    EXPECT_LT(cienms, 0.5);
+    const double diezms = mide([] { delaya(100); });
+    EXPECT_GE(diezms, 0.01);
+    EXPECT_LT(diezms, 0.09);
+    const double segundo = mide([] { delay(1.2f); });
+    EXPECT_GE(segundo, 1.2);
+    EXPECT_LT(segundo, 2.0);
+}
+
+TEST(CCadena, BuildsFromAText)
+{
+    const CCadena vacia(nullptr);
+    EXPECT_STREQ(vacia.texto, "");
+    EXPECT_EQ(vacia.longitud, 0u);
+    const CCadena ana("ana");
+    EXPECT_STREQ(ana.texto, "ana");
+    EXPECT_EQ(ana.longitud, 3u);
+    const std::string larga(1500, 'z');
+    const CCadena cortada(larga.c_str());
+    EXPECT_EQ(cortada.longitud, 999u);
+    EXPECT_EQ(std::string(cortada.texto), larga.substr(0, 999));
+}
+
+TEST(CCadena, AssignmentTracesEachStep)
+{
+    CCadena destino;
+    const CCadena origen("b@hotmail.com");
+    apoyo::CAPTURA captura;
+    destino = origen;
+    EXPECT_EQ(captura.salida(), "Operador igual Ccadena\nStrcp\nReturn \n");
+    EXPECT_STREQ(destino.texto, "b@hotmail.com");
+    EXPECT_EQ(destino.longitud, 13u);
+}
