@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "apoyo.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+std::vector<std::string> listado(const std::string& ruta)
+{
+    DIRECTORIOS d;
+    EXPECT_TRUE(d.fijaruta(ruta.c_str()));
+    d.listar();
+    EXPECT_EQ(d.nentradas, static_cast<int>(d.entradas.size()));
+    return d.entradas;
+}
+
+} // namespace
+
+TEST(Directorios, EmptyFolderListsDotAndDotDot)
+{
+    apoyo::CASAPRUEBA casa;
+    EXPECT_EQ(listado(casa.ruta), (std::vector<std::string>{".", ".."}));
+}
+
+TEST(Directorios, MissingFolderFails)
+{
+    apoyo::CASAPRUEBA casa;
+    DIRECTORIOS d;
+    d.fijaruta((casa.ruta + "/nothing").c_str());
+    d.listar();
+    EXPECT_EQ(d.nentradas, -1);
+    EXPECT_TRUE(d.entradas.empty());
+    // A listing that worked before is not kept after a failed one.
+    d.fijaruta(casa.ruta.c_str());
+    d.listar();
+    EXPECT_EQ(d.nentradas, 2);
+    d.fijaruta((casa.ruta + "/nothing").c_str());
+    d.listar();
+    EXPECT_EQ(d.nentradas, -1);
+    EXPECT_TRUE(d.entradas.empty());
+}
+
+TEST(Directorios, SortsByteByByte)
+{
+    apoyo::CASAPRUEBA casa;
+    for (const char* nombre : {"b", "B", "#hash", " space", ".amsn", "a.png", "-dash"})
+        casa.archivo(nombre, "");
+    EXPECT_EQ(listado(casa.ruta), (std::vector<std::string>{" space", "#hash", "-dash", ".", "..", ".amsn", "B",
+                                                             "a.png", "b"}));
+    EXPECT_TRUE(espuntoopuntos("."));
+    EXPECT_TRUE(espuntoopuntos(".."));
+    EXPECT_FALSE(espuntoopuntos(".amsn"));
+    EXPECT_FALSE(espuntoopuntos("..."));
+}
+
+TEST(Directorios, ListarConBarraAppendsOneSlashAlways)
+{
+    apoyo::CASAPRUEBA casa;
+    struct CASO {
+        std::string ruta;
+        std::string esperada;
+        int nentradas;
+    };
+    const CASO casos[] = {
+        {casa.ruta, casa.ruta + "/", 2},
+        {casa.ruta + "/", casa.ruta + "//", 2},
+        {casa.ruta + "/missing", casa.ruta + "/missing/", -1},
+    };
+    for (const CASO& caso : casos) {
+        DIRECTORIOS d;
+        d.fijaruta(caso.ruta.c_str());
+        d.listarconbarra();
+        EXPECT_EQ(d.ruta, caso.esperada);
+        EXPECT_EQ(d.nentradas, caso.nentradas) << caso.ruta;
+    }
+}
+
+TEST(Directorios, OverlongPathsAreRefusedNotCut)
+{
+    const std::string larga(5000, 'a');
+    DIRECTORIOS d;
+    apoyo::CAPTURA captura;
+    EXPECT_FALSE(d.fijaruta(("/" + larga).c_str()));
+    EXPECT_STREQ(d.ruta, "");
+    EXPECT_EQ(d.nentradas, -1);
+    EXPECT_NE(captura.errores().find("Ruta demasiado larga"), std::string::npos);
+}
+
+TEST(Directorios, HomeFromTheEnvironmentOrThePasswordDatabase)
+{
+    apoyo::CASAPRUEBA casa; // sets HOME
+    casa.archivo("x", "");
+    DIRECTORIOS d;
+    char destino[1000] = "junk";
+    d.HOME(destino);
+    EXPECT_EQ(destino, casa.ruta);
+    EXPECT_STREQ(d.ruta, "") << "the copying form lists nothing";
+
+    d.HOME();
+    EXPECT_EQ(d.ruta, casa.ruta);
+    EXPECT_EQ(d.entradas, (std::vector<std::string>{".", "..", "x"}));
+
+    unsetenv("HOME");
+    EXPECT_FALSE(carpetapersonal().empty()) << "falls back to the password database";
+    setenv("HOME", casa.ruta.c_str(), 1);
+}
+
+TEST(Directorios, HomeTooLongForItsBufferIsRefused)
+{
+    const std::string larga = "/" + std::string(1200, 'h');
+    setenv("HOME", larga.c_str(), 1);
+    DIRECTORIOS d;
+    char destino[1000] = "junk";
+    apoyo::CAPTURA captura;
+    d.HOME(destino);
+    EXPECT_STREQ(destino, "");
+    EXPECT_NE(captura.errores().find(larga), std::string::npos);
+}
+
+TEST(Directorios, StartUpListsTheWorkingFolderAndRecordsHome)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("comic.ttf", "");
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        if (chdir(casa.ruta.c_str()) != 0)
+            exit(3);
+        preparadirectorio();
+        const bool bien = dir.ruta == casa.ruta && dir.home == casa.ruta &&
+                          dir.entradas == std::vector<std::string>{".", "..", "comic.ttf"};
+        exit(bien ? 0 : 4);
+    });
+    EXPECT_EQ(final.estado, 0);
+    EXPECT_EQ(final.errores, "");
+}
+
+TEST(Directorios, StartUpWithAnUnreadableWorkingFolderTakesRoot)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.carpeta("gone");
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        if (chdir((casa.ruta + "/gone").c_str()) != 0 || rmdir((casa.ruta + "/gone").c_str()) != 0)
+            exit(3);
+        preparadirectorio();
+        exit(std::string(dir.ruta) == "/" && dir.nentradas > 2 ? 0 : 4);
+    });
+    EXPECT_EQ(final.estado, 0);
+    EXPECT_EQ(final.errores, "No se puedo obtener el directorio principal tomaremos \"/\"");
+}
