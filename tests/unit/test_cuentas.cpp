@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "amsn/SELECTORCUENTAS.h"
+#include "amsn/TRATARAMSN.h"
+#include "apoyo.h"
+#include "graphics/COLOR.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+// A display and a font, as the graphics controller hands them to the processor.
+class SESION {
+public:
+    SESION()
+    {
+        apoyo::arrancasdl();
+        screen = SDL_SetVideoMode(600, 480, 32, 0);
+        TTF_Init();
+        fuente = TTF_OpenFont("comic.ttf", 12);
+    }
+    ~SESION()
+    {
+        if (trata) {
+            for (CNodo* nodo = trata->lista.primero; nodo;) {
+                CNodo* siguiente = nodo->sig;
+                delete nodo;
+                nodo = siguiente;
+            }
+            trata->lista.primero = nullptr;
+        }
+        trata.reset();
+        if (fuente)
+            TTF_CloseFont(fuente);
+        TTF_Quit();
+        SDL_Quit();
+    }
+    SESION(const SESION&) = delete;
+    SESION& operator=(const SESION&) = delete;
+
+    // Holds the keys, queues the events and runs the constructor (picker included).
+    TRATARAMSN& abre(std::initializer_list<SDLKey> teclas, int eventos)
+    {
+        apoyo::pulsa(teclas);
+        apoyo::encola(eventos);
+        trata = std::make_unique<TRATARAMSN>(screen, &color, fuente);
+        return *trata;
+    }
+
+    SDL_Surface* screen = nullptr;
+    TTF_Font* fuente = nullptr;
+    COLOR color;
+    std::unique_ptr<TRATARAMSN> trata;
+};
+
+// A cache with something in it: accepted by the picker.
+const std::vector<apoyo::IMAGENCACHE> unaimagen = {{"zed@hotmail.com"}};
+
+// The picker's next keys, held once it has written `lineas` lines. Every redraw
+// ends with a line and reads no key after it, so the keys never change under an
+// event being handled.
+struct PASO {
+    size_t lineas;
+    std::vector<SDLKey> teclas;
+};
+
+std::thread guion(std::vector<PASO> pasos)
+{
+    return std::thread([pasos] {
+        for (const PASO& paso : pasos) {
+            for (;;) {
+                const std::string salida = apoyo::leearchivo("/proc/self/fd/1");
+                if (static_cast<size_t>(std::count(salida.begin(), salida.end(), '\n')) >= paso.lineas)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            apoyo::suelta();
+            Uint8* estado = SDL_GetKeyState(nullptr);
+            for (SDLKey tecla : paso.teclas)
+                estado[tecla] = 1;
+            apoyo::encola(1);
+        }
+    });
+}
+
+// The account folders that discovery offers for ~/.amsn/ as the fixture left it.
+std::vector<std::string> ofrecidas(const apoyo::CASAPRUEBA& casa, std::string* errores = nullptr)
+{
+    DIRECTORIOS listado;
+    listado.fijaruta((casa.ruta + "/.amsn/").c_str());
+    listado.listarconbarra();
+    SELECTORCUENTAS selector;
+    apoyo::CAPTURA captura;
+    selector.descubre(listado);
+    if (errores)
+        *errores = captura.errores();
+    EXPECT_EQ(selector.elegida, 0);
+    return selector.cuentas;
+}
+
+} // namespace
+
+TEST(Muestradir, TurnsAFolderNameIntoTheAddress)
+{
+    struct CASO {
+        const char* carpeta;
+        const char* direccion;
+    };
+    const CASO casos[] = {
+        {"ana_hotmail_com", "ana@hotmail.com"},
+        {"bob_hotmail_es", "bob@hotmail.es"},
+        {"carl_hotmail_co_uk", "carl@hotmail.co.uk"},
+        {"_hotmail_com", "@hotmail.com"}, // 12 characters
+        {"dani_perez_hotmail_com", "dani_perez@hotmail.com"},
+        {"a_hotmail_com_hotmail_es", "a_hotmail_com@hotmail.es"}, // the last one counts
+        {"eva_hotmail_", "eva@hotmail."},
+        {"fran_hotmail__com", "fran@hotmail..com"},
+        {"0123456789abcdef", "0123456789abcdef"},
+        {"ana_gmail_com", "ana_gmail_com"}, // shorter than 12
+        {"ana_hotmail", "ana_hotmail"},
+        {"a_b", "a_b"}, // shorter than 4
+        {"_", "_"},
+        {"", ""},
+        {"ana_HOTMAIL_com", "ana_HOTMAIL_com"},
+    };
+    for (const CASO& caso : casos) {
+        const std::string direccion = TRATARAMSN::muestradir(caso.carpeta);
+        EXPECT_EQ(direccion, caso.direccion) << caso.carpeta;
+        EXPECT_EQ(direccion.size(), strlen(caso.carpeta)) << caso.carpeta;
+    }
+}
+
+TEST(Descubre, OffersEveryHotmailFolderOfTheListing)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> carpetas;
+        std::vector<std::string> archivos;
+        std::vector<std::string> esperado;
+    };
+    const CASO casos[] = {
+        {"adjacent accounts", {"ana_hotmail_com", "bob_hotmail_com", "carl_hotmail_es"}, {},
+         {"ana_hotmail_com", "bob_hotmail_com", "carl_hotmail_es"}},
+        {"a real profile folder",
+         {"plugins", "skins", "bob_yahoo_com", "ana_hotmail_com", "carl_gmail_com", "zed_hotmail_es", "ana_Hotmail_com"},
+         {"profiles", "config.xml"},
+         {"ana_hotmail_com", "zed_hotmail_es"}},
+        {"entries sorting before the dot", {"-ana_hotmail_com"}, {"#x"}, {"-ana_hotmail_com"}},
+        {"two entries sorting before the dot", {"#ana_hotmail_com", "-bob_hotmail_com"}, {},
+         {"#ana_hotmail_com", "-bob_hotmail_com"}},
+        {"no account", {"plugins", "skins"}, {"profiles"}, {}},
+        {"empty", {}, {}, {}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.carpeta(".amsn");
+        for (const std::string& carpeta : caso.carpetas)
+            casa.carpeta(".amsn/" + carpeta);
+        for (const std::string& archivo : caso.archivos)
+            casa.archivo(".amsn/" + archivo, "x");
+        std::string errores;
+        EXPECT_EQ(ofrecidas(casa, &errores), caso.esperado);
+        EXPECT_EQ(errores, "");
+    }
+}
+
+TEST(Descubre, AFailedListingOffersNothing)
+{
+    DIRECTORIOS listado;
+    listado.fijaruta("/nonexistent/.amsn/");
+    listado.listarconbarra();
+    ASSERT_EQ(listado.nentradas, -1);
+    SELECTORCUENTAS selector;
+    selector.cuentas = {"stale_hotmail_com"};
+    selector.elegida = 1;
+    selector.descubre(listado);
+    EXPECT_TRUE(selector.cuentas.empty());
+    EXPECT_EQ(selector.elegida, 0);
+    EXPECT_TRUE(selector.ensalir());
+}
+
+TEST(Descubre, OffersAHundredAccountsAndReportsTheRest)
+{
+    apoyo::CASAPRUEBA casa;
+    std::vector<std::string> cien;
+    for (int k = 0; k <= 100; ++k) {
+        char nombre[32];
+        snprintf(nombre, sizeof nombre, "u%03d_hotmail_com", k);
+        casa.carpeta(std::string(".amsn/") + nombre);
+        if (k < 100)
+            cien.push_back(nombre);
+    }
+    std::string errores;
+    EXPECT_EQ(ofrecidas(casa, &errores), cien);
+    EXPECT_EQ(std::count(errores.begin(), errores.end(), '\n'), 1) << errores;
+    EXPECT_NE(errores.find("u100_hotmail_com"), std::string::npos) << errores;
+}
+
+TEST(Descubre, RefusesAFolderNameLongerThanARow)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cabe = std::string(254 - 12, 'a') + "_hotmail_com";
+    const std::string larga = std::string(255 - 12, 'b') + "_hotmail_com";
+    casa.carpeta(".amsn/" + cabe);
+    casa.carpeta(".amsn/" + larga);
+    std::string errores;
+    EXPECT_EQ(ofrecidas(casa, &errores), std::vector<std::string>{cabe});
+    EXPECT_EQ(std::count(errores.begin(), errores.end(), '\n'), 1) << errores;
+    EXPECT_NE(errores.find(larga), std::string::npos) << errores;
+}
+
+TEST(Selector, UpAndDownWrapAroundTheSalirRow)
+{
+    struct CASO {
+        int ncuentas;
+        int elegida;
+        bool arriba;
+        int esperado;
+    };
+    const CASO casos[] = {
+        {0, 0, true, 0},  {0, 0, false, 0}, // only SALIR
+        {1, 0, true, 1},  {1, 1, false, 0}, {1, 0, false, 1}, {1, 1, true, 0},
+        {3, 0, true, 3},  {3, 3, false, 0}, {3, 1, true, 0},  {3, 1, false, 2},
+        {3, 2, false, 3}, {3, 3, true, 2},
+    };
+    for (const CASO& caso : casos) {
+        SELECTORCUENTAS selector;
+        for (int k = 0; k < caso.ncuentas; ++k)
+            selector.cuentas.push_back("c" + std::to_string(k) + "_hotmail_com");
+        selector.elegida = caso.elegida;
+        caso.arriba ? selector.arriba() : selector.abajo();
+        EXPECT_EQ(selector.elegida, caso.esperado)
+            << caso.ncuentas << " accounts, row " << caso.elegida << (caso.arriba ? " up" : " down");
+        EXPECT_EQ(selector.ensalir(), caso.esperado == caso.ncuentas);
+    }
+}
+
+TEST(Selector, AcceptsACacheWithAtLeastOneFile)
+{
+    struct CASO {
+        const char* nombre;
+        bool concache;
+        std::vector<apoyo::IMAGENCACHE> imagenes;
+        bool aceptada;
+        int nentradas;
+    };
+    apoyo::IMAGENCACHE solodat{"ana@hotmail.com"};
+    solodat.conpng = false;
+    const CASO casos[] = {
+        {"no cache folder", false, {}, false, -1},
+        {"empty cache", true, {}, false, 2},
+        {"one file", true, {solodat}, true, 3},
+        {"a pair", true, {{"ana@hotmail.com"}}, true, 4},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string rutaamsn = casa.ruta + "/.amsn/";
+        if (caso.concache)
+            casa.cuenta("ana_hotmail_com", caso.imagenes);
+        else
+            casa.carpeta(".amsn/ana_hotmail_com");
+        SELECTORCUENTAS selector;
+        selector.cuentas = {"ana_hotmail_com"};
+        EXPECT_EQ(selector.intenta(0, rutaamsn), caso.aceptada);
+        EXPECT_EQ(dir.nentradas, caso.nentradas);
+        EXPECT_EQ(std::string(dir.ruta), rutaamsn + "ana_hotmail_com/displaypic/cache/");
+        selector.rechaza(rutaamsn);
+        EXPECT_EQ(std::string(dir.ruta), rutaamsn + "/");
+        EXPECT_EQ(dir.entradas, (std::vector<std::string>{".", "..", "ana_hotmail_com"}));
+    }
+}
+
+TEST(Tratar, EndsWhenThereIsNoAmsnFolder)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> carpetas;
+        std::vector<std::string> archivos;
+        bool sincasa;
+    };
+    const CASO casos[] = {
+        {"only . and ..", {}, {}, false},
+        {"only notes.amsn", {}, {"notes.amsn"}, false},
+        {"names that merely contain .amsn", {".amsn.old", "amsn", "Documents"}, {"x.amsn", ".amsnrc"}, false},
+        {"a wrong case", {".AMSN", ".Amsn"}, {}, false},
+        {"home folder missing", {}, {}, true},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        for (const std::string& carpeta : caso.carpetas)
+            casa.carpeta(carpeta);
+        for (const std::string& archivo : caso.archivos)
+            casa.archivo(archivo, "x");
+        // Accounts that would be found if the wrong folder were entered.
+        for (const std::string& carpeta : caso.carpetas)
+            casa.archivo(carpeta + "/ana_hotmail_com/displaypic/cache/1.dat", "1\nzed@hotmail.com\n");
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            if (caso.sincasa)
+                setenv("HOME", (casa.ruta + "/missing").c_str(), 1);
+            SESION sesion;
+            sesion.abre({SDLK_RETURN}, 1);
+        });
+        EXPECT_TRUE(final.salio);
+        EXPECT_EQ(final.estado, 1);
+        EXPECT_EQ(final.errores, "No se encontro el direcotrio de amsn");
+        EXPECT_EQ(final.salida, "");
+    }
+}
+
+TEST(Picker, WithNoAccountOnlySalirIsOffered)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<SDLKey> tecla;
+        std::string traza;
+    };
+    const CASO casos[] = {
+        {"return at once", {}, ""},
+        {"up stays on salir", {SDLK_UP}, "UP0\n"},
+        {"down stays on salir", {SDLK_DOWN}, "DOWN0\n"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.carpeta(".amsn/plugins");
+        casa.carpeta(".amsn/bob_yahoo_com/displaypic/cache");
+        casa.archivo(".amsn/profiles", "x");
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            SESION sesion;
+            if (caso.tecla.empty()) {
+                sesion.abre({SDLK_RETURN}, 1);
+                return;
+            }
+            guion({{1, {SDLK_RETURN}}}).detach();
+            apoyo::suelta();
+            SDL_GetKeyState(nullptr)[caso.tecla[0]] = 1;
+            apoyo::encola(1);
+            sesion.trata = std::make_unique<TRATARAMSN>(sesion.screen, &sesion.color, sesion.fuente);
+        });
+        EXPECT_TRUE(final.salio);
+        EXPECT_EQ(final.estado, 1);
+        EXPECT_EQ(final.errores, "");
+        EXPECT_EQ(final.salida, caso.traza);
+    }
+}
+
+TEST(Picker, ReturnOnSalirEndsWithStatusOne)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", unaimagen);
+    casa.cuenta("bob_hotmail_com", unaimagen);
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        SESION sesion;
+        // Up from row 0 goes to SALIR (row 2); then Return there.
+        guion({{1, {SDLK_RETURN}}}).detach();
+        sesion.abre({SDLK_UP}, 1);
+    });
+    EXPECT_TRUE(final.salio);
+    EXPECT_EQ(final.estado, 1);
+    EXPECT_EQ(final.errores, "");
+    EXPECT_EQ(final.salida, "UP2\n");
+}
+
+TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)
+{
+    struct CASO {
+        const char* nombre;
+        bool concache;
+    };
+    const CASO casos[] = {{"empty cache", true}, {"no cache folder", false}};
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        if (caso.concache)
+            casa.cuenta("ana_hotmail_com", {});
+        else
+            casa.carpeta(".amsn/ana_hotmail_com");
+        const std::string cachebob = casa.cuenta("bob_hotmail_es", unaimagen);
+        SESION sesion;
+        apoyo::CAPTURA captura;
+        const auto antes = std::chrono::steady_clock::now();
+        // Event 1: Return refuses row 0, then Down moves to row 1; event 2: Return accepts it.
+        TRATARAMSN& trata = sesion.abre({SDLK_RETURN, SDLK_DOWN}, 2);
+        const auto espera = std::chrono::steady_clock::now() - antes;
+        const std::string salida = captura.salida();
+        EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
+        EXPECT_EQ(salida, "DOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
+        EXPECT_GE(espera, std::chrono::seconds(3));
+        EXPECT_STREQ(cuentamsn, "bob@hotmail.es");
+        EXPECT_EQ(std::string(dir.ruta), cachebob + "/");
+        EXPECT_EQ(trata.nficheros, 4);
+        EXPECT_EQ(trata.nimagenes, 1);
+        EXPECT_EQ(trata.lista.primero, nullptr);
+        EXPECT_EQ(trata.contactoac, nullptr);
+    }
+}
+
+TEST(Picker, RedrawsTheSameRowAfterARefusal)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {});
+    const std::string cachebob = casa.cuenta("bob_hotmail_com", unaimagen);
+    SESION sesion;
+    apoyo::CAPTURA captura;
+    std::thread resto = guion({{1, {SDLK_DOWN}}, {2, {SDLK_RETURN}}});
+    sesion.abre({SDLK_RETURN}, 1);
+    resto.join();
+    EXPECT_EQ(captura.salida(), "0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
+    EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
+    EXPECT_STREQ(cuentamsn, "bob@hotmail.com");
+    EXPECT_EQ(std::string(dir.ruta), cachebob + "/");
+}
+
+TEST(Picker, ReturnWithDownHeldReturnsTheAcceptedAccount)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("#x", "x"); // sorts before "." in the home listing
+    const std::string cache =
+        casa.cuenta("-ana_hotmail_com", {{"zed@hotmail.com"}, {"amy@hotmail.com", "", true, false}});
+    casa.cuenta("bob_hotmail_com", unaimagen);
+    SESION sesion;
+    apoyo::CAPTURA captura;
+    TRATARAMSN& trata = sesion.abre({SDLK_RETURN, SDLK_DOWN}, 1);
+    EXPECT_EQ(captura.salida(), "Encontrados 5 archivos de los que son imagenes 1\n");
+    EXPECT_EQ(captura.errores(), "");
+    EXPECT_STREQ(cuentamsn, "-ana@hotmail.com");
+    EXPECT_EQ(std::string(dir.ruta), cache + "/");
+    EXPECT_EQ(dir.nentradas, 5);
+    EXPECT_EQ(trata.nficheros, 5);
+    EXPECT_EQ(trata.nimagenes, 1);
+}
+
+TEST(Nombrecont, GivesTheCurrentContactsAddress)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", unaimagen);
+    SESION sesion;
+    TRATARAMSN& trata = sesion.abre({SDLK_RETURN}, 1);
+
+    struct CASO {
+        const char* contacto; // null: no current contact
+        bool conbuffer;
+        int modo;
+        const char* enbuffer; // what the buffer holds afterwards
+        const char* errores;
+    };
+    const CASO casos[] = {
+        {"ana@hotmail.com", false, 0, "sin tocar", ""},
+        {"ana@hotmail.com", true, 0, "ana@hotmail.com", ""},
+        {"ana@hotmail.com", true, 1, "ana", ""},
+        {"ana@hotmail.com", true, 2, "sin tocar", ""},
+        {"ana@b@hotmail.com", true, 1, "ana", ""},
+        {"sinarroba", true, 1, "sinarroba", ""},
+        {"@hotmail.com", true, 1, "", ""},
+        {"", true, 0, "", ""},
+        {nullptr, false, 0, "sin tocar", ""},
+        {nullptr, true, 0, "sin tocar", "contacto actual es nulo :-s\n"},
+        {nullptr, true, 1, "sin tocar", ""},
+        {nullptr, false, 1, "sin tocar", ""},
+        {nullptr, true, 2, "sin tocar", ""},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(std::string(caso.contacto ? caso.contacto : "(null)") + (caso.conbuffer ? " buffer" : " null") +
+                     " modo " + std::to_string(caso.modo));
+        std::unique_ptr<CNodo> nodo(caso.contacto ? new CNodo(caso.contacto, 3) : nullptr);
+        trata.contactoac = nodo.get();
+        char destino[255] = "sin tocar";
+        apoyo::CAPTURA captura;
+        const CCadena resultado = caso.conbuffer ? trata.nombrecont(destino, caso.modo) : trata.nombrecont(nullptr, caso.modo);
+        EXPECT_EQ(captura.errores(), caso.errores);
+        EXPECT_EQ(captura.salida(), "");
+        const std::string esperado = caso.contacto ? caso.contacto : "";
+        EXPECT_EQ(std::string(resultado.texto), esperado);
+        EXPECT_EQ(resultado.longitud, esperado.size());
+        EXPECT_STREQ(destino, caso.enbuffer);
+        EXPECT_EQ(trata.contactoac, nodo.get());
+    }
+    trata.contactoac = nullptr;
+}
