@@ -1,2 +1,147 @@
 #!/bin/sh
-echo "no install test yet"
+# Installs build/ (as the build and test steps leave it; RETRATERO_BUILD names
+# another build folder) the ways a packager and a user do, checks what lands
+# where, that the launcher finds its files from any working folder, and runs the
+# installed program once through its launcher in a real X server.
+set -eu
+cd "$(dirname "$0")/../.."
+build=${RETRATERO_BUILD:-build}
+inicio=$(date +%s)
+
+if [ ! -x "$build/retratero" ] || [ ! -f "$build/cmake_install.cmake" ]; then
+    echo "install test: $build holds no configured build of retratero; build first" >&2
+    exit 1
+fi
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/retratero-install.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 1' HUP INT TERM
+
+fallos=0
+falla() {
+    echo "install test: FAIL: $*" >&2
+    fallos=$((fallos + 1))
+}
+
+instala() { # instala DESTDIR PREFIX
+    if ! DESTDIR=$1 cmake --install "$build" --prefix "$2" >"$tmp/install.log" 2>&1; then
+        cat "$tmp/install.log" >&2
+        echo "install test: FAIL: cmake --install --prefix $2 (DESTDIR=$1)" >&2
+        exit 1
+    fi
+}
+
+# --- A packager's install: DESTDIR staging under the usual prefix ---------------
+dest=$tmp/dest
+prefix=/usr/local
+raiz=$dest$prefix
+instala "$dest" "$prefix"
+
+# Exactly these files, nothing outside the prefix, each with its kind.
+cat >"$tmp/esperado" <<EOF
+exe  .$prefix/bin/retratero
+exe  .$prefix/libexec/retratero/retratero
+data .$prefix/share/applications/retratero.desktop
+data .$prefix/share/icons/hicolor/128x128/apps/retratero.png
+data .$prefix/share/man/man1/retratero.1
+data .$prefix/share/retratero/comic.ttf
+EOF
+(cd "$dest" && find . ! -type d | LC_ALL=C sort) >"$tmp/hay"
+awk '{print $2}' "$tmp/esperado" | LC_ALL=C sort >"$tmp/deberia"
+if ! diff -u "$tmp/deberia" "$tmp/hay" >"$tmp/diferencia"; then
+    falla "installed files differ from the expected layout:"
+    cat "$tmp/diferencia" >&2
+fi
+while read -r clase ruta; do
+    archivo=$dest/$ruta
+    if [ ! -f "$archivo" ]; then
+        falla "$ruta is not a plain file"
+    elif [ "$clase" = exe ] && [ ! -x "$archivo" ]; then
+        falla "$ruta is not executable"
+    elif [ "$clase" = data ] && [ -x "$archivo" ]; then
+        falla "$ruta is executable"
+    fi
+done <"$tmp/esperado"
+
+cmp -s "$build/comic.ttf" "$raiz/share/retratero/comic.ttf" || falla "comic.ttf is not the build's font"
+
+# The desktop entry: valid, and pointing at the launcher and the icon installed.
+escritorio=$raiz/share/applications/retratero.desktop
+if ! desktop-file-validate "$escritorio" >"$tmp/validate" 2>&1 || [ -s "$tmp/validate" ]; then
+    falla "desktop-file-validate:"
+    cat "$tmp/validate" >&2
+fi
+for linea in Type=Application Exec=retratero Icon=retratero Terminal=false; do
+    grep -qx "$linea" "$escritorio" || falla "the desktop entry lacks $linea"
+done
+grep -q '^Categories=\(.*;\)\?Utility;' "$escritorio" || falla "the desktop entry is not in Utility"
+for clave in Name 'Name\[es\]' Comment 'Comment\[es\]'; do
+    grep -q "^$clave=." "$escritorio" || falla "the desktop entry lacks $clave"
+done
+orden=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$escritorio")
+[ -x "$raiz/bin/$orden" ] || falla "Exec=$orden is not the installed launcher"
+
+# The icon: a PNG as large as the folder it sits in says.
+/usr/bin/python3 - "$raiz/share/icons/hicolor/128x128/apps/retratero.png" <<'EOF' || falla "the icon is not a 128x128 PNG"
+import struct, sys
+cabeza = open(sys.argv[1], "rb").read(24)
+assert cabeza[:8] == b"\x89PNG\r\n\x1a\n" and cabeza[12:16] == b"IHDR", "not a PNG"
+assert struct.unpack(">II", cabeza[16:24]) == (128, 128), struct.unpack(">II", cabeza[16:24])
+EOF
+
+# The manual page: formats without a single warning, has what a reader looks for.
+manual=$raiz/share/man/man1/retratero.1
+if ! groff -man -Tutf8 -ww -z "$manual" 2>"$tmp/groff" || [ -s "$tmp/groff" ]; then
+    falla "groff warns about the manual page:"
+    cat "$tmp/groff" >&2
+fi
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>"$tmp/manerr" | col -b >"$tmp/man.txt" || true
+[ ! -s "$tmp/manerr" ] || { falla "man -l:"; cat "$tmp/manerr" >&2; }
+for texto in NAME SYNOPSIS KEYS FILES ENVIRONMENT 'EXIT STATUS' 'displaypic/cache' \
+    'saves amsn' 'Sigueinte Contacto' 'Lista de contactos' 'Copiar solo avatares de:' Salir HOME; do
+    grep -qF "$texto" "$tmp/man.txt" || falla "the manual page does not mention \"$texto\""
+done
+lexgrog "$manual" 2>&1 | grep -q '"retratero - ' || falla "whatis cannot read the manual page's NAME"
+
+# --- Where the launcher finds the program -------------------------------------
+# staged: DESTDIR tree whose configured prefix does not exist, so only the
+# launcher's own location can lead it to the program. real: a genuine prefix,
+# whose configured paths must lead a copy of the launcher placed anywhere.
+instala "$tmp/staged" "$tmp/gone"
+instala "" "$tmp/real"
+mkdir -p "$tmp/empty" "$tmp/links" "$tmp/moved" "$tmp/alone"
+ln -s "$tmp/staged$tmp/gone/bin/retratero" "$tmp/links/retratero"
+cp "$tmp/real/bin/retratero" "$tmp/moved/retratero"
+cp "$tmp/staged$tmp/gone/bin/retratero" "$tmp/alone/retratero"
+
+# The program reaching the aMSN search proves that it found comic.ttf in its
+# working folder (the font is opened first); the home has no .amsn.
+llego='No se encontro el direcotrio de amsn'
+while read -r caso lanzador estado mensaje; do
+    [ -n "$caso" ] || continue
+    r=0
+    (cd / && HOME=$tmp/empty SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout 20 "$lanzador" >"$tmp/out" 2>"$tmp/err") || r=$?
+    [ "$r" -eq "$estado" ] || falla "launcher $caso: exit status $r, not $estado"
+    case $mensaje in
+        llego) grep -qF "$llego" "$tmp/err" || falla "launcher $caso: the program did not start" ;;
+        *) grep -qF "retratero: missing" "$tmp/err" || falla "launcher $caso: no message naming what is missing" ;;
+    esac
+done <<EOF
+staged   $tmp/staged$tmp/gone/bin/retratero  1    llego
+symlink  $tmp/links/retratero                 1    llego
+moved    $tmp/moved/retratero                 1    llego
+alone    $tmp/alone/retratero                 127  missing
+EOF
+
+# --- One run as a person makes it, through the staged launcher, from / --------
+timeout 120 /usr/bin/python3 tests/install/scenario.py \
+    "$raiz/bin/retratero" "$raiz/libexec/retratero/retratero" "$raiz/share/retratero" / ||
+    falla "the end-to-end run through the installed launcher"
+
+segundos=$(($(date +%s) - inicio))
+if [ "$fallos" -ne 0 ]; then
+    echo "install test: $fallos failure(s) (${segundos} s)" >&2
+    exit 1
+fi
+echo "install test: layout, desktop entry, icon, manual page, launcher and one run: ok (${segundos} s)"
