@@ -15,16 +15,14 @@ install(FILES "${CMAKE_BINARY_DIR}/comic.ttf" DESTINATION "${CMAKE_INSTALL_DATAD
 
 # The launcher holds the install's own paths, which are only known for sure at
 # install time (`cmake --install --prefix` may differ from the configured prefix).
-set(RETRATERO_LAUNCHER "${CMAKE_BINARY_DIR}/packaging/retratero")
 install(CODE "
     set(RETRATERO_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
     set(RETRATERO_LIBEXECDIR [[${CMAKE_INSTALL_LIBEXECDIR}]])
     set(RETRATERO_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
     set(RETRATERO_TEMPLATE [[${RETRATERO_PACKAGING}/retratero.in]])
-    set(RETRATERO_LAUNCHER [[${RETRATERO_LAUNCHER}]])
+    set(RETRATERO_WORKDIR [[${CMAKE_BINARY_DIR}/packaging]])
     include([[${RETRATERO_PACKAGING}/launcher.cmake]])
 ")
-install(PROGRAMS "${RETRATERO_LAUNCHER}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 install(FILES "${RETRATERO_PACKAGING}/retratero.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

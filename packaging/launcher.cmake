@@ -1,8 +1,8 @@
-# Run by `cmake --install`: writes the launcher with the paths of this install,
+# Run by `cmake --install`: installs the launcher with the paths of this install,
 # so that `--prefix` given at install time is honoured as well as the configured
 # CMAKE_INSTALL_PREFIX. Expects RETRATERO_BINDIR, RETRATERO_LIBEXECDIR and
 # RETRATERO_DATADIR (as GNUInstallDirs gives them), RETRATERO_TEMPLATE and
-# RETRATERO_LAUNCHER (the file to write).
+# RETRATERO_WORKDIR (a folder of the build to write the launcher in first).
 
 function(retratero_fulldir out dir)
     if(NOT IS_ABSOLUTE "${dir}")
@@ -29,4 +29,11 @@ foreach(var RETRATERO_PROGRAM_DIR RETRATERO_DATA_DIR RETRATERO_REL_PROGRAM RETRA
     string(REPLACE "'" "'\\''" ${var} "${${var}}")
 endforeach()
 
-configure_file("${RETRATERO_TEMPLATE}" "${RETRATERO_LAUNCHER}" @ONLY)
+# A name of its own for each destination, so that installs into different
+# places running side by side do not swap their paths.
+string(SHA1 destino "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(launcher "${RETRATERO_WORKDIR}/retratero-${destino}")
+configure_file("${RETRATERO_TEMPLATE}" "${launcher}" @ONLY)
+# file(INSTALL) adds DESTDIR and records the file in install_manifest.txt.
+file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM RENAME retratero FILES "${launcher}")
+file(REMOVE "${launcher}")
