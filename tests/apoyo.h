@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class IMAGENES;
+
 namespace apoyo {
 
 // 56 lower-case hexadecimal digits, as aMSN names its cached pictures.
@@ -50,9 +52,17 @@ std::string leearchivo(const std::string& ruta);
 // SDL video under the dummy driver, brought up before the code under test so
 // that held keys and queued events survive its own SDL_Init.
 void arrancasdl();
+// Held keys stay held through the program's own SDL_SetVideoMode.
 void suelta();
 void pulsa(std::initializer_list<SDLKey> teclas);
 void encola(int eventos = 1);
+
+// The program as start-up leaves it, on the home folder that HOME names (it must
+// hold one usable account, which the picker accepts at once).
+IMAGENES* arrancaprograma();
+
+// The colour of the display's pixel at (x, y).
+SDL_Color pixel(SDL_Surface* superficie, int x, int y);
 
 struct FINAL {
     bool salio = false; // ended through exit or a return, not a signal

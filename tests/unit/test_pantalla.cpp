@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "apoyo.h"
+#include "graphics/IMAGENES.h"
+
+namespace {
+
+const char primermensaje[] = "****ERRROR CR\xc3\x83\xc2\x84\xc3\x82\xc2\x82\xc3\x83\xc2\x82\xc3\x82\xc2\x83"
+                             "\xc3\x84\xc2\x82\xc3\x82\xc2\x82\xc3\x83\xc2\x82\xc3\x82\xc2\x8dTICO!!!!****\n";
+
+// A home with one usable account, so the program can start up without a person.
+class Pantalla : public ::testing::Test {
+protected:
+    apoyo::CASAPRUEBA casa;
+    IMAGENES* g = nullptr;
+
+    void SetUp() override
+    {
+        casa.cuenta("ana_hotmail_com", {{"b@hotmail.com"}});
+        g = apoyo::arrancaprograma();
+    }
+
+    void pintanegro() { SDL_FillRect(g->screen, nullptr, SDL_MapRGB(g->screen->format, 0, 0, 0)); }
+
+    // Blended text at 12 points never reaches full strength: a pixel of the text
+    // is the asked colour scaled down, so its hue is the colour's.
+    struct TINTA {
+        int propios = 0;
+        int ajenos = 0;
+        int maximo = 0;
+    };
+    TINTA tinta(int x, int y, SDL_Color esperado)
+    {
+        TINTA t;
+        for (int j = y; j < y + 20; ++j)
+            for (int i = x; i < x + 60; ++i) {
+                const SDL_Color c = apoyo::pixel(g->screen, i, j);
+                const int canales[3] = {c.r, c.g, c.b};
+                const int pedidos[3] = {esperado.r, esperado.g, esperado.b};
+                int fuerza = 0;
+                bool ajeno = false;
+                for (int k = 0; k < 3; ++k) {
+                    if (pedidos[k] == 0)
+                        ajeno |= canales[k] != 0;
+                    else if (fuerza == 0)
+                        fuerza = canales[k];
+                    else
+                        ajeno |= canales[k] != fuerza;
+                }
+                if (ajeno)
+                    ++t.ajenos;
+                else if (fuerza > 0)
+                    ++t.propios;
+                t.maximo = std::max(t.maximo, fuerza);
+            }
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(Pantalla, TextIsDrawnInTheColourAskedFor)
+{
+    struct CASO {
+        const char* nombre;
+        SDL_Color color;
+    };
+    const CASO casos[] = {{"ROJO", {255, 0, 0, 0}}, {"AZUL", {0, 0, 255, 0}}, {"AMARILLO", {255, 255, 0, 0}}};
+    for (const CASO& caso : casos) {
+        pintanegro();
+        g->printfSDL("Prueba", 30, 30, caso.nombre, 0);
+        const TINTA t = tinta(30, 30, caso.color);
+        EXPECT_GT(t.propios, 50) << caso.nombre;
+        EXPECT_GT(t.maximo, 200) << caso.nombre;
+        EXPECT_EQ(t.ajenos, 0) << caso.nombre;
+        EXPECT_EQ(tinta(200, 200, caso.color).propios, 0) << "nothing drawn elsewhere";
+    }
+}
+
+TEST_F(Pantalla, NoColourDrawsInTheColourSetLast)
+{
+    g->color = "VERDE";
+    pintanegro();
+    g->printfSDL("Prueba", 30, 30, nullptr, 0);
+    const TINTA t = tinta(30, 30, {0, 255, 0, 0});
+    EXPECT_GT(t.propios, 50);
+    EXPECT_EQ(t.ajenos, 0);
+}
+
+TEST_F(Pantalla, EmptyTextOnlyChangesTheColour)
+{
+    pintanegro();
+    apoyo::CAPTURA captura;
+    g->printfSDL("", 30, 30, "AZUL", 1);
+    EXPECT_EQ(captura.salida(), "") << "no flip, no trace";
+    EXPECT_EQ(g->color.color.b, 255);
+    EXPECT_EQ(g->color.color.r, 0);
+    EXPECT_EQ(tinta(30, 30, {0, 0, 255, 0}).propios, 0);
+}
+
+TEST_F(Pantalla, OnlyRefrescoOneFlipsAndTraces)
+{
+    for (int refresco : {0, 2, -1}) {
+        apoyo::CAPTURA captura;
+        g->printfSDL("Purbas", 80, 20, "AZUL", refresco);
+        EXPECT_EQ(captura.salida(), "") << refresco;
+    }
+    apoyo::CAPTURA captura;
+    g->printfSDL("Purbas", 80, 20, "AZUL", 1);
+    EXPECT_EQ(captura.salida(), "Refresco\n");
+}
+
+TEST_F(Pantalla, BackgroundIsShown)
+{
+    pintanegro();
+    g->borrarconfondo();
+    int iluminados = 0;
+    for (int y = 0; y < 480; y += 8)
+        for (int x = 0; x < 600; x += 8) {
+            const SDL_Color c = apoyo::pixel(g->screen, x, y);
+            iluminados += c.r + c.g + c.b > 0;
+        }
+    EXPECT_GT(iluminados, 600) << "the galaxy covers the screen";
+}
+
+TEST_F(Pantalla, MissingPreconditionsEndTheProgramInOrder)
+{
+    struct CASO {
+        bool sinfuente, sintexto, sinpantalla;
+        const char* mensaje;
+    };
+    const CASO casos[] = {
+        {true, true, true, "Error en PrintfSDL, no se ha cargado la fuente!"},
+        {false, true, true, "Error en PrintfSDL, no se especifico ningun array de caracteres"},
+        {false, false, true, "Error en PrintfSDL, screen no esta indicializado!!"},
+    };
+    for (const CASO& caso : casos) {
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            if (caso.sinfuente)
+                g->fuente = nullptr;
+            if (caso.sinpantalla)
+                g->screen = nullptr;
+            g->printfSDL(caso.sintexto ? nullptr : "x", 0, 0, "ROJO", 1);
+        });
+        EXPECT_TRUE(final.salio);
+        EXPECT_EQ(final.estado, 1) << caso.mensaje;
+        EXPECT_EQ(final.salida, caso.mensaje);
+        EXPECT_EQ(final.errores, "");
+    }
+}
+
+namespace {
+
+// Runs the built program in `carpeta` with the given video driver.
+apoyo::FINAL programa(const std::string& carpeta, const char* driver)
+{
+    return apoyo::enhijo([&] {
+        if (chdir(carpeta.c_str()) != 0)
+            _exit(3);
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(RETRATERO_EXE, "retratero", static_cast<char*>(nullptr));
+        _exit(4);
+    });
+}
+
+} // namespace
+
+TEST(Arranque, WithoutTheFontEndsWithTheFirstCriticalMessage)
+{
+    apoyo::CASAPRUEBA casa;
+    const apoyo::FINAL final = programa(casa.ruta, "dummy");
+    EXPECT_EQ(final.estado, 1);
+    ASSERT_GE(final.salida.size(), strlen(primermensaje));
+    EXPECT_EQ(final.salida.substr(0, strlen(primermensaje)), primermensaje);
+    EXPECT_EQ(final.salida.substr(strlen(primermensaje)), "Couldn't open comic.ttf") << "the SDL error follows";
+}
+
+TEST(Arranque, WithNoVideoDeviceEndsWithTheSdlMessage)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const apoyo::FINAL final = programa(cwd, "nosuchdriver");
+    EXPECT_EQ(final.estado, 1);
+    EXPECT_EQ(final.salida, "");
+    EXPECT_EQ(final.errores.rfind("Fallo al iniciar SDL", 0), 0u);
+    EXPECT_GT(final.errores.size(), strlen("Fallo al iniciar SDL"));
+}
+
+TEST(Arranque, WithoutAnAmsnFolderEndsWithItsMessage)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("notes.amsn", "");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const apoyo::FINAL final = programa(cwd, "dummy");
+    EXPECT_EQ(final.estado, 1);
+    EXPECT_EQ(final.errores, "No se encontro el direcotrio de amsn");
+}
