@@ -215,6 +215,13 @@ FINAL enhijo(const std::function<void()>& tarea, int segundos)
     if (hijo == 0) {
         redirige(1, rutasalida);
         redirige(2, rutaerrores);
+        // The program ends through exit() holding everything it made, by design;
+        // the leak check at exit (under the sanitizers) would report that and
+        // trip over the parent's SDL timer thread, which the child lacks.
+        on_exit([](int estado, void*) {
+            fflush(nullptr);
+            _exit(estado);
+        }, nullptr);
         tarea();
         exit(0);
     }
