@@ -139,9 +139,9 @@ TEST(Leedireccion, ReadsTheSecondLineOnly)
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        std::string memoria = caso.datos.empty() ? std::string(1, 'x') : caso.datos;
-        FILE* archivo = fmemopen(memoria.data(), caso.datos.size() ? caso.datos.size() : 0, "r");
-        if (!archivo) { // fmemopen may refuse a zero size
+        std::string memoria = caso.datos + '\0'; // a buffer even for the empty file
+        FILE* archivo = fmemopen(memoria.data(), caso.datos.size(), "r");
+        if (!archivo) { // older C libraries refuse a zero size
             archivo = tmpfile();
             ASSERT_NE(archivo, nullptr);
         }
