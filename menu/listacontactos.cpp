@@ -32,21 +32,19 @@ void IMAGENES::listacontactos(char (&nombre)[255])
             delaya(500);
             continue;
         }
-        if (teclas[SDLK_UP]) {
-            pagina.arriba();
-            redibujar = true;
-        }
-        if (teclas[SDLK_DOWN]) {
-            pagina.abajo();
-            redibujar = true;
-        }
-        if (teclas[SDLK_RIGHT]) {
-            pagina.derecha();
-            redibujar = true;
-        }
-        if (teclas[SDLK_LEFT]) {
-            pagina.izquierda();
-            redibujar = true;
+        // In this order, each on the state the one before left.
+        static constexpr struct {
+            SDLKey tecla;
+            void (PAGINADOR::*mueve)();
+        } flechas[] = {{SDLK_UP, &PAGINADOR::arriba},
+                       {SDLK_DOWN, &PAGINADOR::abajo},
+                       {SDLK_RIGHT, &PAGINADOR::derecha},
+                       {SDLK_LEFT, &PAGINADOR::izquierda}};
+        for (const auto& flecha : flechas) {
+            if (teclas[flecha.tecla]) {
+                (pagina.*flecha.mueve)();
+                redibujar = true;
+            }
         }
         if (teclas[SDLK_RETURN])
             break;
