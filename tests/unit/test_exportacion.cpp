@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "amsn/exportacion.h"
+#include "apoyo.h"
+#include "graphics/PANTALLAPROGRESO.h"
+#include "montaje.h"
+#include "util/DIRECTORIOS.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr const char* finrecorrido = "Error o no hay contactos :-(\n";
+
+mode_t mascara()
+{
+    const mode_t actual = umask(0);
+    umask(actual);
+    return actual;
+}
+
+mode_t modo(const std::string& ruta)
+{
+    struct stat datos {};
+    if (stat(ruta.c_str(), &datos) != 0)
+        return 0;
+    return datos.st_mode & 07777;
+}
+
+// A cached picture's bytes that a text-mode or C-string copy would change.
+std::string binario(char marca)
+{
+    return "\x89PNG\r\n\x1a\n"s + '\0' + "\r\n" + '\x1a' + '\0' + marca + "\n\r" + '\xff';
+}
+
+} // namespace
+
+TEST(Porcentaje, QuotientFirstThenTruncated)
+{
+    struct CASO {
+        int contador, total, esperado;
+    };
+    const CASO casos[] = {{1, 4, 25}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {53, 100, 52},
+                          {59, 100, 58}, {4, 5, 80}, {5, 4, 125}, {0, 7, 0}, {1, 0, 0}};
+    for (const CASO& caso : casos)
+        EXPECT_EQ(porcentaje(caso.contador, caso.total), caso.esperado) << caso.contador << " of " << caso.total;
+}
+
+TEST(Recuento, FramesCountEveryPictureAndTheResultOnlyTheCopiedOnes)
+{
+    RECUENTO cuatro(4);
+    std::vector<int> marcos;
+    for (int i = 0; i < 4; ++i)
+        marcos.push_back(cuatro.siguiente());
+    EXPECT_EQ(marcos, (std::vector<int>{25, 50, 75, 100}));
+
+    const COPIA h = COPIA::hecha;
+    struct CASO {
+        const char* nombre;
+        int total;
+        std::vector<COPIA> copias;
+        int esperado;
+    };
+    const CASO casos[] = {
+        {"all of 4", 4, {h, h, h, h}, 100},
+        {"4 against a total of 5", 5, {h, h, h, h}, 80},
+        {"one source missing", 3, {h, COPIA::sinorigen, h}, 66},
+        {"formula reaches 100 despite a failure", 2, {h, h, COPIA::sindestino}, 99},
+        {"read error", 1, {COPIA::errorlectura}, 0},
+        {"write error", 2, {h, COPIA::errorescritura}, 50},
+        {"more pictures than the total, all copied", 1, {h, h}, 200},
+        {"nothing processed", 3, {}, 0},
+    };
+    for (const CASO& caso : casos) {
+        RECUENTO recuento(caso.total);
+        for (COPIA copia : caso.copias) {
+            recuento.siguiente();
+            recuento.anota(copia);
+        }
+        EXPECT_EQ(recuento.resultado(), caso.esperado) << caso.nombre;
+    }
+}
+
+TEST(RutasExportacion, UserPartStaysOneFolderBelowTheRoot)
+{
+    const std::pair<std::string, std::string> casos[] = {
+        {"ana", "ana"},          {"../../x", ".._.._x"}, {"..", "_.."},   {".", "_."},
+        {"", "_"},               {"a/b", "a_b"},         {"/", "_"},      {"...", "..."},
+        {".hidden", ".hidden"},  {"a..b", "a..b"},
+    };
+    for (const auto& [usuario, esperado] : casos)
+        EXPECT_EQ(partesegura(usuario), esperado) << usuario;
+}
+
+TEST(RutasExportacion, SourceAndFileNames)
+{
+    EXPECT_EQ(rutaorigen("/c/cache/", "0123.dat"), "/c/cache/0123.png");
+    EXPECT_EQ(rutaorigen("/c/", "x.datos"), "/c/x.dapng") << "the whole path's last three characters";
+    EXPECT_EQ(nombrearchivo("ana", 0), "ana_0.png");
+    EXPECT_EQ(nombrearchivo("ana", 12), "ana_12.png");
+}
+
+TEST(MarcoProgreso, BarAndTextPositions)
+{
+    struct CASO {
+        int porcentaje, ancho;
+        size_t largo;
+        int barra, xnombre, xporcentaje;
+    };
+    const CASO casos[] = {
+        {50, 600, 9, 290, 273, 145}, {100, 600, 9, 580, 273, 290}, {25, 600, 10, 145, 270, 72},
+        {1, 600, 0, 5, 300, 2},      {50, 320, 9, 150, 133, 75},
+    };
+    for (const CASO& caso : casos) {
+        const MARCOPROGRESO m = MARCOPROGRESO::calcula(caso.porcentaje, caso.ancho, caso.largo);
+        EXPECT_EQ(m.anchobarra, caso.barra) << caso.porcentaje << "% on " << caso.ancho;
+        EXPECT_EQ(m.xnombre, caso.xnombre) << caso.porcentaje << "% on " << caso.ancho;
+        EXPECT_EQ(m.xporcentaje, caso.xporcentaje) << caso.porcentaje << "% on " << caso.ancho;
+    }
+}
+
+TEST(CopiaArchivo, FinishedFileHasThePlainCreateModeAndNoTemporaryStays)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string contenido = binario('m') + std::string(200000, '\0') + binario('n');
+    casa.archivo("origen.png", contenido);
+    casa.carpeta("destino");
+    const mode_t previa = umask(0);
+    for (mode_t mascara : {mode_t(022), mode_t(077), mode_t(0), mode_t(0227)}) {
+        umask(mascara);
+        const std::string destino = casa.ruta + "/destino/d.png";
+        fs::remove(destino);
+        EXPECT_EQ(copiaarchivo(casa.ruta + "/origen.png", destino), COPIA::hecha);
+        EXPECT_EQ(modo(destino), 0666 & ~mascara) << std::oct << mascara;
+        EXPECT_EQ(casa.lee("destino/d.png"), contenido);
+        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+    }
+    umask(previa);
+}
+
+TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
+{
+    struct CASO {
+        const char* nombre;
+        const char* origen; // below the home
+        COPIA esperado;
+        std::string mensaje; // before the paths are filled in
+    };
+    const CASO casos[] = {
+        {"missing source", "noexiste.png", COPIA::sinorigen, "No se pudo abrir el origen: @origen\n"},
+        {"source that cannot be read", "carpeta.png", COPIA::errorlectura, "Error al leer el origen.\n"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.carpeta("carpeta.png");
+        casa.archivo("destino/d.png", "anterior");
+        const std::string origen = casa.ruta + "/" + caso.origen;
+        apoyo::CAPTURA captura;
+        const COPIA resultado = copiaarchivo(origen, casa.ruta + "/destino/d.png");
+        std::string mensaje = caso.mensaje;
+        if (const size_t marca = mensaje.find("@origen"); marca != std::string::npos)
+            mensaje.replace(marca, 7, origen);
+        EXPECT_EQ(captura.errores(), mensaje);
+        EXPECT_EQ(captura.salida(), "");
+        EXPECT_EQ(resultado, caso.esperado);
+        EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
+        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+    }
+}
+
+namespace {
+
+// The program on a fixture home with one account holding `imagenes`; its two
+// exports run with standard output and error captured.
+class Exportacion : public ::testing::Test {
+protected:
+    apoyo::CASAPRUEBA casa;
+    IMAGENES* g = nullptr;
+    std::string cache;
+    std::string salida, errores;
+
+    void arranca(const std::vector<apoyo::IMAGENCACHE>& imagenes)
+    {
+        cache = casa.cuenta("yo_hotmail_com", imagenes);
+        g = montaje::arranca();
+    }
+
+    int todos()
+    {
+        apoyo::CAPTURA captura;
+        const int resultado = g->trata->separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho);
+        salida = captura.salida();
+        errores = captura.errores();
+        return resultado;
+    }
+
+    int uno(const char* direccion)
+    {
+        apoyo::CAPTURA captura;
+        const int resultado = g->trata->separauncontac(direccion, g->screen, &g->color, g->fuente, g->ancho);
+        salida = captura.salida();
+        errores = captura.errores();
+        return resultado;
+    }
+
+    std::string guardado(const std::string& relativa) const { return casa.lee("saves amsn/" + relativa); }
+    std::vector<std::string> carpeta(const std::string& relativa) const
+    {
+        return casa.lista("saves amsn" + (relativa.empty() ? "" : "/" + relativa));
+    }
+    std::string fuente(int n) const { return std::string(dir.ruta) + apoyo::nombrehex(n) + ".png"; }
+};
+
+} // namespace
+
+TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
+{
+    const std::string grande = [] {
+        std::string bytes(150000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7 % 256);
+        return bytes;
+    }();
+    arranca({montaje::imagen("ana@hotmail.com", binario('0')), montaje::imagen("bob@x.com", binario('b')),
+             montaje::imagen("ana@hotmail.com", grande), montaje::imagen("ana@hotmail.com", binario('2'))});
+    TRATARAMSN& t = *g->trata;
+    ASSERT_EQ(montaje::actual(t), "bob@x.com") << "start-up leaves the last contact current";
+    ASSERT_EQ(t.lista.posicion, 1);
+
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(salida, "");
+    EXPECT_EQ(carpeta(""), (std::vector<std::string>{"ana", "bob"}));
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png", "ana_2.png"}));
+    EXPECT_EQ(guardado("ana/ana_0.png"), binario('0'));
+    EXPECT_EQ(guardado("ana/ana_1.png"), grande);
+    EXPECT_EQ(guardado("ana/ana_2.png"), binario('2'));
+    EXPECT_EQ(carpeta("bob"), (std::vector<std::string>{"bob_0.png"}));
+    EXPECT_EQ(guardado("bob/bob_0.png"), binario('b'));
+
+    const mode_t m = mascara();
+    EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana/ana_1.png"), 0666 & ~m);
+    EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana"), 0777 & ~m);
+    EXPECT_EQ(modo(casa.ruta + "/saves amsn"), 0777 & ~m);
+
+    EXPECT_EQ(montaje::actual(t), "bob@x.com");
+    EXPECT_EQ(t.lista.posicion, 1);
+}
+
+TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
+{
+    arranca({montaje::imagen("carla@x"), montaje::imagen("ana@x"), montaje::imagen("_x@x"), montaje::imagen("Bob@x"),
+             montaje::imagen("ana@x"), montaje::imagen("abe@x")});
+    // The root is there already, so each contact folder's making can be watched.
+    casa.carpeta("saves amsn");
+    const int vigia = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(vigia, 0);
+    ASSERT_GE(inotify_add_watch(vigia, (casa.ruta + "/saves amsn").c_str(), IN_CREATE), 0);
+
+    EXPECT_EQ(todos(), 100);
+
+    std::vector<std::string> creadas;
+    alignas(inotify_event) char bloque[16384];
+    for (ssize_t leidos; (leidos = read(vigia, bloque, sizeof bloque)) > 0;)
+        for (char* p = bloque; p < bloque + leidos;) {
+            const auto* evento = reinterpret_cast<const inotify_event*>(p);
+            creadas.push_back(evento->name);
+            p += sizeof(inotify_event) + evento->len;
+        }
+    close(vigia);
+    EXPECT_EQ(creadas, (std::vector<std::string>{"Bob", "_x", "abe", "ana", "carla"}));
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
+}
+
+TEST_F(Exportacion, CurrentContactAndPositionComeBack)
+{
+    arranca({montaje::imagen("a@x"), montaje::imagen("b@x"), montaje::imagen("c@x"), montaje::imagen("d@x")});
+    TRATARAMSN& t = *g->trata;
+    struct CASO {
+        const char* desde;
+        const char* direccion; // null: every contact
+    };
+    const CASO casos[] = {{"b@x", nullptr}, {"d@x", nullptr}, {"a@x", "c@x"}, {"b@x", "b@x"},
+                          {"b@x", "nadie@x"}, {"c@x", "a@x"}};
+    for (const CASO& caso : casos) {
+        montaje::elige(t, caso.desde);
+        const int posicion = t.lista.posicion;
+        if (caso.direccion)
+            uno(caso.direccion);
+        else
+            todos();
+        EXPECT_EQ(montaje::actual(t), caso.desde) << (caso.direccion ? caso.direccion : "every contact");
+        EXPECT_EQ(t.lista.posicion, posicion) << (caso.direccion ? caso.direccion : "every contact");
+    }
+}
+
+TEST_F(Exportacion, MissingPictureLeavesAGapAndTheNote)
+{
+    arranca({montaje::imagen("ana@x", binario('0')), montaje::imagen("ana@x", binario('1'), false),
+             montaje::imagen("ana@x", binario('2'))});
+    // Two picture files counted, both copied: only the failure keeps it below 100.
+    EXPECT_EQ(todos(), 99);
+    EXPECT_EQ(errores, "No se pudo abrir el origen: " + fuente(2) + "\n" + finrecorrido);
+    EXPECT_TRUE(fs::equivalent(dir.ruta, cache));
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_2.png"}));
+    EXPECT_EQ(guardado("ana/ana_0.png"), binario('0'));
+    EXPECT_EQ(guardado("ana/ana_2.png"), binario('2'));
+}
+
+TEST_F(Exportacion, ReadOnlyContactFolderKeepsTheEarlierCopy)
+{
+    arranca({montaje::imagen("ana@x", "nueva"), montaje::imagen("bob@x", "de bob")});
+    casa.archivo("saves amsn/ana/ana_0.png", "anterior");
+    chmod((casa.ruta + "/saves amsn/ana").c_str(), 0555);
+    // The child gives up root, so the folder's permissions bind; everything else
+    // in the home stays open to it.
+    chmod(casa.ruta.c_str(), 0777);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/.amsn"))
+        fs::permissions(entrada.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        prctl(PR_SET_DUMPABLE, 1); // the leak checker traces the child at its exit
+        printf("%d", g->trata->separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho));
+    });
+    ASSERT_TRUE(final.salio);
+    EXPECT_EQ(final.estado, 0);
+    EXPECT_EQ(final.errores,
+              "No se pudo crear el destino: " + casa.ruta + "/saves amsn/ana/ana_0.png\n" + finrecorrido);
+    EXPECT_EQ(final.salida, "50") << "one of two copied: below 100, the menu shows its note";
+    EXPECT_EQ(guardado("ana/ana_0.png"), "anterior");
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png"}));
+    EXPECT_EQ(guardado("bob/bob_0.png"), "de bob");
+    EXPECT_EQ(carpeta("bob"), (std::vector<std::string>{"bob_0.png"}));
+}
+
+TEST_F(Exportacion, SecondRunRewrites)
+{
+    arranca({montaje::imagen("ana@x", "primera"), montaje::imagen("ana@x", "segunda")});
+    EXPECT_EQ(todos(), 100);
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/cache/" + apoyo::nombrehex(1) + ".png", "cambiada");
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/cache/" + apoyo::nombrehex(2) + ".png", "");
+
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido) << "existing folders and files give no message";
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
+    EXPECT_EQ(guardado("ana/ana_0.png"), "cambiada");
+    EXPECT_EQ(guardado("ana/ana_1.png"), "");
+
+    EXPECT_EQ(uno("ana@x"), 100);
+    EXPECT_EQ(errores, "");
+    EXPECT_EQ(guardado("ana/ana_0.png"), "cambiada");
+}
+
+TEST_F(Exportacion, TotalIsEveryCachedPicture)
+{
+    // A picture file without metadata counts in the total but is never copied.
+    arranca({montaje::imagen("ana@x"), montaje::imagen("ana@x"), montaje::huerfana(), montaje::imagen("ana@x"),
+             montaje::imagen("ana@x")});
+    EXPECT_EQ(todos(), 80);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png", "ana_2.png", "ana_3.png"}));
+}
+
+TEST_F(Exportacion, EmptyIndexCopiesNothing)
+{
+    arranca({montaje::huerfana()});
+    EXPECT_EQ(todos(), 0);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(carpeta(""), std::vector<std::string>{});
+}
+
+TEST_F(Exportacion, CraftedAddressesStayInsideTheSaveRoot)
+{
+    const bool habiax = fs::exists("/tmp/x");
+    arranca({montaje::imagen("../../x@y", "1"), montaje::imagen("../x@y", "2"), montaje::imagen("..@y", "3"),
+             montaje::imagen(".@y", "4"), montaje::imagen("@y", "5"), montaje::imagen("a/b@y", "6")});
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(casa.lista(""), (std::vector<std::string>{".amsn", "saves amsn"}));
+    EXPECT_EQ(fs::exists("/tmp/x"), habiax);
+    EXPECT_EQ(carpeta(""), (std::vector<std::string>{".._.._x", ".._x", "_", "_.", "_..", "a_b"}));
+    EXPECT_EQ(guardado(".._.._x/.._.._x_0.png"), "1");
+    EXPECT_EQ(guardado(".._x/.._x_0.png"), "2");
+    EXPECT_EQ(guardado("_../_.._0.png"), "3");
+    EXPECT_EQ(guardado("_./_._0.png"), "4");
+    EXPECT_EQ(guardado("_/__0.png"), "5");
+    EXPECT_EQ(guardado("a_b/a_b_0.png"), "6");
+}
+
+TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
+{
+    arranca({montaje::imagen("a1@x", "a"), montaje::imagen("b2@x", "b"), montaje::imagen("c3@x", "c"),
+             montaje::imagen("d4@x", "d0"), montaje::imagen("e5@x", "e"), montaje::imagen("d4@x", "d1")});
+    TRATARAMSN& t = *g->trata;
+    struct CASO {
+        const char* nombre;
+        const char* desde;
+        const char* direccion;
+        std::string salida, errores;
+        int resultado;
+        std::vector<std::string> carpetas;
+    };
+    const CASO casos[] = {
+        {"the current contact", "d4@x", "d4@x", "", "", 100, {"d4"}},
+        {"the third after the current", "a1@x", "d4@x",
+         "a1@x No es : d4@x\nb2@x No es : d4@x\nc3@x No es : d4@x\n", "", 100, {"d4"}},
+        {"only an earlier contact has it", "c3@x", "a1@x",
+         "c3@x No es : a1@x\nd4@x No es : a1@x\ne5@x No es : a1@x\n", finrecorrido, 0, {}},
+        {"case counts", "e5@x", "E5@x", "e5@x No es : E5@x\n", finrecorrido, 0, {}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        fs::remove_all(casa.ruta + "/saves amsn");
+        montaje::elige(t, caso.desde);
+        const int posicion = t.lista.posicion;
+        EXPECT_EQ(uno(caso.direccion), caso.resultado);
+        EXPECT_EQ(salida, caso.salida);
+        EXPECT_EQ(errores, caso.errores);
+        EXPECT_EQ(carpeta(""), caso.carpetas);
+        EXPECT_EQ(montaje::actual(t), caso.desde);
+        EXPECT_EQ(t.lista.posicion, posicion);
+    }
+    EXPECT_EQ(carpeta(""), std::vector<std::string>{}) << "the save root is made even when nothing is copied";
+    montaje::elige(t, "d4@x");
+    uno("d4@x");
+    EXPECT_EQ(carpeta("d4"), (std::vector<std::string>{"d4_0.png", "d4_1.png"}));
+    EXPECT_EQ(guardado("d4/d4_0.png"), "d0");
+    EXPECT_EQ(guardado("d4/d4_1.png"), "d1");
+}
+
+TEST_F(Exportacion, ProgressFrameDrawsTheBarOverTheSavedScreen)
+{
+    arranca({montaje::imagen("ana@x")});
+    const auto rojo = [&](int x, int y) {
+        Uint8 r = 0, v = 0, a = 0;
+        SDL_LockSurface(g->screen);
+        const auto* fila = static_cast<const Uint8*>(g->screen->pixels) + y * g->screen->pitch;
+        Uint32 valor = 0;
+        memcpy(&valor, fila + x * g->screen->format->BytesPerPixel, g->screen->format->BytesPerPixel);
+        SDL_UnlockSurface(g->screen);
+        SDL_GetRGB(valor, g->screen->format, &r, &v, &a);
+        return r == 255 && v == 0 && a == 0;
+    };
+    g->borrarconfondo();
+    PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
+    progreso.marco(50, "ana_0.png");
+    // The percentage text stands over the bar from x 145 on; look either side of it.
+    for (int x : {10, 80, 140, 200, 299})
+        EXPECT_TRUE(rojo(x, 51)) << x;
+    EXPECT_FALSE(rojo(9, 51));
+    EXPECT_FALSE(rojo(300, 51));
+    EXPECT_FALSE(rojo(80, 49));
+    EXPECT_FALSE(rojo(80, 60));
+    EXPECT_EQ(g->color.color.r, 255);
+    EXPECT_EQ(g->color.color.g, 255) << "left white after the frame";
+    EXPECT_EQ(g->color.color.b, 255) << "left white after the frame";
+    progreso.restaura();
+    EXPECT_FALSE(rojo(80, 51)) << "no bar stays over to the next frame";
+}
