@@ -1,0 +1,578 @@
+"""The end-to-end scenarios: each writes its own fixture home, runs the
+program under its own X server as a person would, and checks the traces,
+the files and, where only the screen shows it, screenshots."""
+
+import os
+import time
+
+import casas
+from casas import TUBERIA, binario
+from conductor import CLASES, ESPERA, FALLO, SESION, pidecierre, protocolos
+
+MENU_Y = (220, 230, 240, 250, 260)      # the five menu entries, 10 px apart
+TRES = b"Operador igual Ccadena\nStrcp\nReturn \n"   # one carousel advance
+TITULO_MENU = "RETRATERO  -> Menú Principal <-".encode()
+TITULO_TODOS = "RETRATERO: ->Redistribullendo imágenes<-".encode()
+
+
+def comprueba(condicion, mensaje, *datos):
+    if not condicion:
+        raise FALLO(mensaje % datos if datos else mensaje)
+
+
+# ---------------------------------------------------------------------------
+# Steps shared by the scenarios
+# ---------------------------------------------------------------------------
+
+def conraton(prog, texto, plazo=4):
+    """Wait for a redraw that the next event makes; if none comes (the key
+    release was taken earlier), move the mouse as a person would."""
+    try:
+        return prog.espera(texto, plazo=plazo, exacto=True)
+    except ESPERA:
+        prog.mueveraton()
+        return prog.espera(texto, plazo=10, exacto=True)
+
+
+def abre(prog):
+    """The window appears, gets the focus, and the picker draws its list on
+    the first event: its trace is the highlighted row, 0."""
+    prog.buscaventana()
+    conraton(prog, b"0\n")
+
+
+def eligecuenta(prog, casa, cuenta, abajo=0):
+    """Move the picker's highlight down and take the account; wait for the
+    start-up to reach the menu's first redraw."""
+    for fila in range(1, abajo + 1):
+        prog.pulsa("Down")
+        prog.espera(b"DOWN%d\n" % fila, exacto=True)
+    prog.pulsa("Return")
+    nficheros, nimagenes = casas.recuento(casa, cuenta)
+    prog.espera(b"Encontrados %d archivos de los que son imagenes %d\n"
+                % (nficheros, nimagenes), exacto=True)
+    prog.espera(b"Refresco\nRefresco\n")       # "Prueba", "Purbas"
+    conraton(prog, b"Refresco\n")               # the menu
+
+
+def menu(prog, tecla, veces=1):
+    """Up or Down in the menu: each press prints its name and redraws."""
+    for _ in range(veces):
+        prog.pulsa(tecla)
+        prog.espera(tecla.upper().encode() + b"Refresco\n", exacto=True)
+
+
+def terminacopia(prog, resultado=100):
+    """After Return on an export: the completion screen's flip, then, once
+    the returned check is called, 4 s on it and the result printed with %i
+    and the menu redrawn."""
+    i = prog.espera(b"Refresco\n", plazo=60, exacto=True)
+    return lambda: _resultado(prog, prog.momento(i), resultado)
+
+
+def _resultado(prog, visto, resultado):
+    # "%i" has no line end: it comes out with the redraw's "Refresco\n"
+    i = prog.espera(b"%dRefresco\n" % resultado, plazo=15, exacto=True)
+    quieta = prog.momento(i) - visto
+    comprueba(3.9 <= quieta <= 8, "the completion screen stayed %.1f s, not 4", quieta)
+
+
+def fotografia(raiz):
+    vista = {}
+    for carpeta, subcarpetas, archivos in os.walk(raiz):
+        for n in subcarpetas + archivos:
+            ruta = os.path.join(carpeta, n)
+            st = os.lstat(ruta)
+            vista[os.path.relpath(ruta, raiz)] = (st.st_mode, st.st_size, st.st_mtime_ns)
+    return vista
+
+
+def copiasiguales(casa, esperadas):
+    hechas = casas.copiashechas(casa)
+    faltan = sorted(set(esperadas) - set(hechas))
+    sobran = sorted(set(hechas) - set(esperadas))
+    distintas = sorted(r for r in set(esperadas) & set(hechas) if hechas[r] != esperadas[r])
+    comprueba(not faltan and not sobran and not distintas,
+              "copies under saves amsn: missing %s, unexpected %s, different %s",
+              faltan, sobran, distintas)
+
+
+# ---------------------------------------------------------------------------
+# Screen checks
+# ---------------------------------------------------------------------------
+
+def compruebamenu(img, seleccion):
+    """The selected entry in AZUL, the four others in BLANCO."""
+    for entrada, y in enumerate(MENU_Y):
+        # the letters' bodies; the font's tails reach into the next line
+        azul = img.cuenta("AZUL", 0, y + 3, 125, y + 11)
+        blanco = img.cuenta("BLANCO", 0, y + 3, 125, y + 11)
+        if entrada == seleccion:
+            comprueba(azul >= 25 and blanco <= azul // 4,
+                      "%s: menu entry %d is selected but shows %d blue and %d white pixels",
+                      img.ruta, entrada, azul, blanco)
+        else:
+            comprueba(blanco >= 25 and azul <= 3,
+                      "%s: menu entry %d is not selected but shows %d blue and %d white pixels",
+                      img.ruta, entrada, azul, blanco)
+
+
+def xnombre(img):
+    """Left edge of the current contact's name, in AMARILLO on entry 2's line."""
+    columnas = img.columnas("AMARILLO", 130, 243, 420, 252)
+    comprueba(len(columnas) >= 20, "%s: no yellow contact name on the third menu line", img.ruta)
+    return columnas[0]
+
+
+def manchas(img, clase, x0, y0, x1, y1):
+    """Groups of touching pixels of a class in a box, largest first."""
+    es = CLASES[clase]
+    libres = {(x, y) for y in range(y0, y1) for x in range(x0, x1) if es(img.pixel(x, y))}
+    grupos = []
+    while libres:
+        pila = [libres.pop()]
+        grupo = []
+        while pila:
+            x, y = pila.pop()
+            grupo.append((x, y))
+            for v in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if v in libres:
+                    libres.remove(v)
+                    pila.append(v)
+        grupos.append(grupo)
+    return sorted(grupos, key=len, reverse=True)
+
+
+def compruebaacento(img, x0, y0):
+    """"OPERACION CONCLUIDA CON ÉXITO" in blue from (x0, y0): four words,
+    and over the first letter of the last one, and nowhere else, an acute
+    accent: a short stroke rising to the right."""
+    filas = [y for y in range(y0, y0 + 25) if img.cuenta("AZUL", x0, y, x0 + 280, y + 1) >= 20]
+    comprueba(len(filas) >= 8, "%s: no blue completion message at y %d", img.ruta, y0)
+    arriba, abajo = filas[0], filas[-1]
+    palabras = []
+    for x in img.columnas("AZUL", x0 - 5, arriba, x0 + 300, abajo + 1):
+        if palabras and x - palabras[-1][1] <= 4:
+            palabras[-1][1] = x
+        else:
+            palabras.append([x, x])
+    # the galaxy's blue specks make columns of their own, a pixel or two wide
+    palabras = [p for p in palabras if p[1] - p[0] >= 6]
+    comprueba(len(palabras) == 4, "%s: the completion message shows %d words, not 4: %s",
+              img.ruta, len(palabras), palabras)
+    comprueba(abs(palabras[0][0] - x0) <= 3,
+              "%s: the completion message starts at x %d, not %d", img.ruta, palabras[0][0], x0)
+    marcas = [m for m in manchas(img, "AZUL", palabras[0][0], arriba - 7, palabras[-1][1] + 1, arriba)
+              if len(m) >= 3]
+    comprueba(len(marcas) == 1, "%s: %d marks above the capitals, not one accent", img.ruta, len(marcas))
+    marca = marcas[0]
+    xs = [x for x, _ in marca]
+    inicio = palabras[3][0]
+    comprueba(min(xs) >= inicio - 1 and max(xs) <= inicio + 10,
+              "%s: the mark above the capitals is at x %d..%d, not over the É at %d",
+              img.ruta, min(xs), max(xs), inicio)
+    comprueba(max(xs) - min(xs) <= 5, "%s: the mark over the É is %d px wide, too wide for an acute",
+              img.ruta, max(xs) - min(xs) + 1)
+    primera = min(y for _, y in marca)
+    ultima = max(y for _, y in marca)
+
+    def medio(fila):
+        return sum(x for x, y in marca if y == fila) / sum(1 for _, y in marca if y == fila)
+
+    comprueba(ultima > primera and medio(primera) > medio(ultima),
+              "%s: the mark over the É does not rise to the right (an acute does)", img.ruta)
+
+
+def compruebabarra(img, porcentaje, contitulo, archivo):
+    """One progress frame: the red bar at (10, 50), 10 px high and
+    porcentaje * 580 / 100 wide; the file name in blue at y 55 centred by its
+    length; the percentage text at half the bar's width; the title only from
+    the second frame on."""
+    ancho = porcentaje * 580 // 100
+    columnas = [x for x in range(600) if sum(img.pixel(x, y) == (255, 0, 0) for y in range(50, 60)) >= 5]
+    comprueba(columnas, "%s: no progress bar at y 50..59", img.ruta)
+    comprueba(columnas[0] == 10 and columnas[-1] == 10 + ancho - 1
+              and len(columnas) >= 0.9 * ancho,
+              "%s: the bar covers x %d..%d (%d columns), not 10..%d for %d%%",
+              img.ruta, columnas[0], columnas[-1], len(columnas), 10 + ancho - 1, porcentaje)
+    for y0, y1 in ((46, 50), (60, 64)):
+        fuera = img.cuenta("BARRA", 10, y0, 10 + ancho, y1)
+        comprueba(fuera == 0, "%s: %d bar pixels at y %d..%d: the bar is not 10 px high",
+                  img.ruta, fuera, y0, y1 - 1)
+    nombre = img.columnas("AZUL", 100, 58, 500, 68)
+    esperado = 300 - 3 * len(archivo)
+    comprueba(nombre and abs(nombre[0] - esperado) <= 3,
+              "%s: the file name starts at x %s, not %d", img.ruta, nombre[:1], esperado)
+    # white over the bar: there the sky (and its stars) is painted over
+    claro = [x for x in range(10, 10 + ancho) if any(min(img.pixel(x, y)) >= 120 for y in range(50, 58))]
+    esperado = porcentaje * 580 // 200
+    comprueba(claro and abs(claro[0] - esperado) <= 3,
+              "%s: the percentage text starts at x %s, not %d", img.ruta, claro[:1], esperado)
+    titulo = img.cuenta("ROJO", 190, 36, 440, 48)
+    if contitulo:
+        comprueba(titulo >= 60, "%s: no red title at y 35 (%d red pixels)", img.ruta, titulo)
+    else:
+        comprueba(titulo == 0, "%s: the first frame already shows the title (%d red pixels)",
+                  img.ruta, titulo)
+
+
+# ---------------------------------------------------------------------------
+# The scenarios
+# ---------------------------------------------------------------------------
+
+def arranque(entorno):
+    """Start-up traces, byte for byte and in order, on a home with a
+    non-hotmail account, two hotmail ones, repeated contacts, an address in
+    capitals and a picture with no metadata file."""
+    casa = entorno.casa
+    tabla = casas.escribecasa(casa, {
+        "carl_gmail_com": [("dave@gmail.com", binario("d", 50))],
+        "ana_hotmail_com": [
+            ("luis@hotmail.com", binario("l0", 300)),
+            ("Zoe@msn.com", binario("z0", 200)),
+            ("carmen@yahoo.es", binario("c0", 100)),
+            ("luis@hotmail.com", binario("l1", 400)),
+            ("carmen@yahoo.es", binario("c1", 150)),
+        ],
+        "pepe_hotmail_es": [("x@y.z", binario("x", 10))],
+    })
+    with open(os.path.join(casas.cachede(casa, "ana_hotmail_com"), "f" * 56 + ".png"), "wb") as f:
+        f.write(binario("suelta", 64))
+    comprueba(casas.cuentasqueofrece(tabla) == ["ana@hotmail.com", "pepe@hotmail.es"],
+              "fixture: unexpected accounts")
+    nficheros, nimagenes = casas.recuento(casa, "ana_hotmail_com")
+    comprueba((nficheros, nimagenes) == (13, 6), "fixture: cache has %d entries, %d pictures",
+              nficheros, nimagenes)
+    with entorno.sesion() as prog:
+        abre(prog)
+        prog.pulsa("Return")
+        esperado = (b"Encontrados 13 archivos de los que son imagenes 6\n"
+                    b"Hay 13 archivos en los que buscar :-s\n"
+                    b"Cargando fondo...." + TRES * 3)
+        for i, (direccion, _) in enumerate(casas.contactos(tabla["ana_hotmail_com"])):
+            esperado += b"Se ha cargado : %d %s\n" % (i, direccion.encode())
+        esperado += b"Refresco\nRefresco\n"
+        prog.espera(esperado, exacto=True)
+        conraton(prog, b"Refresco\n")
+        time.sleep(1)
+        comprueba(prog.todo() == b"0\n" + esperado + b"Refresco\n",
+                  "standard output after start-up: %r", prog.todo())
+        comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
+        comprueba(prog.titulo() == b"RETRATERO", "window title %r", prog.titulo())
+
+
+def rechazo(entorno):
+    """The picker refuses an account with an empty cache: the message in
+    yellow for 3 s over a screen without the list, the list again, and then
+    Down and Return take the next account."""
+    casa = entorno.casa
+    casas.escribecasa(casa, {
+        "eva_hotmail_com": [],
+        "pepe_hotmail_es": [("ana@hotmail.com", binario("a", 100)),
+                            ("bea@msn.com", binario("b", 100))],
+    })
+    with entorno.sesion() as prog:
+        abre(prog)
+        img = prog.captura("selector")
+        # rows at y 20 + 10 k: eva highlighted (VERDE), pepe in BLANCO, SALIR in ROSA
+        comprueba(img.cuenta("ROJO", 190, 4, 410, 13) >= 40, "%s: no red title", img.ruta)
+        comprueba(img.cuenta("VERDE", 200, 23, 400, 31) >= 25, "%s: row 0 is not highlighted", img.ruta)
+        comprueba(img.cuenta("BLANCO", 200, 33, 400, 41) >= 25, "%s: row 1 is not white", img.ruta)
+        comprueba(img.cuenta("ROSA", 280, 43, 330, 51) >= 10, "%s: no pink SALIR", img.ruta)
+
+        pulsada = prog.aprieta("Return")
+        time.sleep(0.3)
+        prog.suelta("Return")
+        linea = "Error!! El contacto eva@hotmail.com no tiene imágenes guardadas o caché\n".encode()
+        prog.esperaerror(linea)
+        time.sleep(0.3)
+        img = prog.captura("rechazo")
+        amarillo = img.filas("AMARILLO", 130, 0, 480, 60)
+        comprueba(len(img.columnas("AMARILLO", 130, 0, 480, 60)) >= 150 and amarillo
+                  and 10 <= amarillo[0] <= 15 and amarillo[-1] <= 27,
+                  "%s: no yellow refusal message at y 10 (yellow rows %s)", img.ruta, amarillo)
+        for clase in ("VERDE", "ROSA"):
+            comprueba(img.cuenta(clase, 0, 0, 600, 120) == 0,
+                      "%s: the list is still on screen (%s pixels)", img.ruta, clase)
+        comprueba(img.cuenta("ROJO", 190, 4, 410, 10) == 0, "%s: the title is still on screen", img.ruta)
+
+        pausa = prog.momento(prog.espera(b"0\n", plazo=10, exacto=True)) - pulsada
+        comprueba(3.0 <= pausa <= 6, "the refusal stayed %.1f s, not 3", pausa)
+        img = prog.captura("selectorotravez")
+        comprueba(img.cuenta("VERDE", 200, 23, 400, 31) >= 25, "%s: row 0 is not highlighted again", img.ruta)
+        comprueba(img.cuenta("AMARILLO", 130, 0, 480, 60) == 0, "%s: the message stayed", img.ruta)
+
+        eligecuenta(prog, casa, "pepe_hotmail_es", abajo=1)
+        img = prog.captura("menu")
+        # the account chosen, in 24-point red at the top
+        comprueba(img.cuenta("ROJO", 100, 5, 500, 30) >= 150, "%s: no account address at the top", img.ruta)
+        comprueba(prog.errores() == linea, "standard error: %r", prog.errores())
+
+
+def modonormal(entorno):
+    """"Modo Normal": every picture of every contact under saves amsn, byte
+    for byte, in listing order; the completion screen with its accent; the
+    result 100 printed after it; the aMSN folder untouched."""
+    casa = entorno.casa
+    tabla = casas.escribecasa(casa, {
+        "ana_hotmail_com": [
+            ("luis.martin@hotmail.com", binario("l0", 3000)),
+            ("MARTA@HOTMAIL.COM", binario("m0", 500)),
+            ("luis.martin@hotmail.com", binario("l1", 200 * 1024)),   # several blocks
+            ("sara@msn.com", binario("s0", 1)),
+            ("sinarroba", binario("n0", 700)),
+            ("luis.martin@hotmail.com", binario("l2", 0)),
+            ("MARTA@HOTMAIL.COM", binario("m1", 800)),
+        ],
+        "otra_hotmail_com": [("nadie@hotmail.com", binario("o", 90))],
+    })
+    antes = fotografia(os.path.join(casa, ".amsn"))
+    with entorno.sesion() as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        prog.pulsa("Return")
+        resultado = terminacopia(prog)
+        time.sleep(0.3)
+        img = prog.captura("completado")
+        compruebaacento(img, 165, 240)
+        comprueba(img.cuenta("AMARILLO", 0, 250, 600, 270) == 0,
+                  "%s: the note shows after a complete copy", img.ruta)
+        comprueba(prog.titulo() == TITULO_TODOS, "window title during the completion screen: %r",
+                  prog.titulo())
+        resultado()
+        comprueba(prog.titulo() == TITULO_MENU, "window title after it: %r", prog.titulo())
+        copiasiguales(casa, casas.copiasde(tabla["ana_hotmail_com"]))
+        comprueba(casas.carpetashechas(casa) == ["MARTA", "luis.martin", "sara", "sinarroba"],
+                  "folders under saves amsn: %s", casas.carpetashechas(casa))
+        comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error: %r", prog.errores())
+    comprueba(fotografia(os.path.join(casa, ".amsn")) == antes, "the program changed the .amsn folder")
+
+
+CARRUSEL = ["ana@hotmail.com", "beto@msn.com", "carla@yahoo.es", "dani@hotmail.es", "elena@gmail.com"]
+
+
+def carrusel(entorno):
+    """After start-up the carousel has made the fourth contact current; each
+    "Sigueinte Contacto" moves to the next (the fifth, then the first, by
+    wrapping) and "Copiar solo avatares de: " copies that contact alone."""
+    casa = entorno.casa
+    entradas = []
+    for i, d in enumerate(CARRUSEL):
+        entradas += [(d, binario(d + "0", 100 + i)), (d, binario(d + "1", 50 + i))]
+    entradas.reverse()          # listing order is not the address order
+    casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+    with entorno.sesion() as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        hechas = {}
+        menu(prog, "Down")                          # "Sigueinte Contacto"
+        for actual in ("elena@gmail.com", "ana@hotmail.com"):
+            prog.pulsa("Return")
+            prog.espera(TRES + b"Refresco\n", plazo=20, exacto=True)
+            menu(prog, "Down")                      # "Copiar solo avatares de: "
+            prog.pulsa("Return")
+            resultado = terminacopia(prog)
+            titulo = ("RETRATERO: ->copiando %s<-" % actual).encode()
+            comprueba(prog.titulo() == titulo, "window title %r, not %r", prog.titulo(), titulo)
+            resultado()
+            hechas.update(casas.copiasde(entradas, solo=actual))
+            copiasiguales(casa, hechas)
+            menu(prog, "Up")                        # back to "Sigueinte Contacto"
+        comprueba(b" No es : " not in prog.todo(), "the copy searched past the current contact")
+        comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
+
+
+def lista(entorno):
+    """The list browser: Down twice, Right to the next page (back to its
+    first row), Down, Return chooses name 47; the single copy then copies
+    that contact alone."""
+    casa = entorno.casa
+    direcciones = ["contacto%02d@hotmail.com" % i for i in range(60)]
+    entradas = [(d, binario(d, 30 + i)) for i, d in enumerate(direcciones)]
+    casas.escribecasa(casa, {"ana_hotmail_com": entradas[::-1]})
+    elegido = direcciones[47]
+    with entorno.sesion() as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        menu(prog, "Down", 3)                      # "Lista de contactos"
+        prog.pulsa("Return")
+        for tecla in ("Down", "Down", "Right", "Down"):
+            prog.pulsa(tecla)
+        time.sleep(0.5)
+        img = prog.captura("lista")
+        # the cursor on row 1: number in VERDE at x 1, name in ROJO at x 16
+        comprueba(img.cuenta("VERDE", 0, 13, 16, 20) >= 5, "%s: no green number on row 1", img.ruta)
+        comprueba(img.cuenta("ROJO", 16, 13, 200, 20) >= 30, "%s: no red name on row 1", img.ruta)
+        for fila in (0, 2, 12):
+            y = 10 * fila
+            comprueba(img.cuenta("AMARILLO", 0, y + 3, 16, y + 10) >= 5 and
+                      img.cuenta("AZUL", 16, y + 3, 200, y + 10) >= 20,
+                      "%s: row %d is not a yellow number and a blue name", img.ruta, fila)
+        # 60 names from 46: rows 0..13, no row number below
+        comprueba(img.cuenta("AMARILLO", 0, 143, 16, 480) == 0, "%s: rows past name 59", img.ruta)
+        comprueba(b"Devuelvo" not in prog.despues(), "chose before Return")
+        prog.pulsa("Return")
+        prog.espera(b"Devuelvo: %s\nContactoac: %s\nRefresco\n" % (elegido.encode(), elegido.encode()),
+                    exacto=True)
+        menu(prog, "Up")                           # "Copiar solo avatares de: "
+        prog.pulsa("Return")
+        resultado = terminacopia(prog)
+        resultado()
+        copiasiguales(casa, casas.copiasde(entradas, solo=elegido))
+        comprueba(b" No es : " not in prog.todo(), "the copy searched past the chosen contact")
+        comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
+
+
+def salir(entorno):
+    """"Salir" in the menu, and "SALIR" in the picker, end the program with
+    exit status 1 and nothing on standard error."""
+    casa = entorno.casa
+    casas.escribecasa(casa, {"ana_hotmail_com": [("bea@msn.com", binario("b", 10))]})
+    with entorno.sesion() as prog:
+        abre(prog)
+        prog.pulsa("Up")                          # row 0 -> SALIR
+        prog.espera(b"UP1\n", exacto=True)
+        prog.pulsa("Return")
+        estado = prog.esperafin()
+        comprueba(estado == 1, "SALIR: exit status %d, not 1", estado)
+        comprueba(prog.todo() == b"0\nUP1\n", "SALIR: standard output %r", prog.todo())
+        comprueba(prog.errores() == b"", "SALIR: standard error %r", prog.errores())
+    with entorno.sesion() as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        menu(prog, "Up")                          # 0 -> 4, "Salir"
+        prog.pulsa("Return")
+        estado = prog.esperafin()
+        comprueba(estado == 1, "Salir: exit status %d, not 1", estado)
+        comprueba(prog.despues() == b"", "Salir: standard output after the menu: %r", prog.despues())
+        comprueba(prog.errores() == b"", "Salir: standard error %r", prog.errores())
+    comprueba(casas.carpetashechas(casa) is None, "quitting made the save folder")
+
+
+def cierre(entorno):
+    """A window manager's close request (WM_DELETE_WINDOW) reaches the
+    program as an event like any other: with Down held it moves the
+    selection once more, without a key it does nothing, and the program
+    goes on until "Salir"."""
+    casa = entorno.casa
+    casas.escribecasa(casa, {"ana_hotmail_com": [("bea@msn.com", binario("b", 10))]})
+    with entorno.sesion() as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        comprueba("WM_DELETE_WINDOW" in protocolos(prog.xvfb.display, prog.ventana),
+                  "the window does not take close requests: WM_PROTOCOLS %s",
+                  protocolos(prog.xvfb.display, prog.ventana))
+        prog.aprieta("Down")
+        try:
+            prog.espera(b"DOWNRefresco\n", exacto=True)
+            time.sleep(0.3)
+            pidecierre(prog.xvfb.display, prog.ventana)
+            # the close request is taken while Down is held: one step more
+            prog.espera(b"DOWNRefresco\n", plazo=5, exacto=True)
+        finally:
+            prog.suelta("Down")
+        for _ in range(3):
+            pidecierre(prog.xvfb.display, prog.ventana)
+            time.sleep(0.3)
+        time.sleep(1.5)
+        comprueba(prog.vivo(), "the program ended on a close request (status %s)", prog.proceso.poll())
+        comprueba(prog.despues() == b"", "a close request with no key did something: %r", prog.despues())
+        img = prog.captura("trascierre")
+        compruebamenu(img, 2)
+        menu(prog, "Down", 2)                     # 2 -> 4, "Salir"
+        prog.pulsa("Return")
+        estado = prog.esperafin()
+        comprueba(estado == 1, "exit status %d, not 1", estado)
+        comprueba(prog.errores() == b"", "standard error %r", prog.errores())
+
+
+def pantalla(entorno):
+    """What only the screen shows: the menu's colours and the contact
+    name's shift on entry 2, and the progress frames, frozen on two
+    pictures fed through named pipes (25 % without the title, 50 % with
+    it), then the completion screen."""
+    casa = entorno.casa
+    contenido = [binario("p0", 5000), binario("p1", 70000)]
+    entradas = [("ana@hotmail.com", TUBERIA), ("ana@hotmail.com", TUBERIA),
+                ("ana@hotmail.com", binario("p2", 10)), ("ana@hotmail.com", binario("p3", 20))]
+    casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+    cache = casas.cachede(casa, "ana_hotmail_com")
+    tuberias = sorted(os.path.join(cache, n) for n in os.listdir(cache)
+                      if n.endswith(".png") and os.path.exists(os.path.join(cache, n))
+                      and not os.path.isfile(os.path.join(cache, n)))
+    comprueba(len(tuberias) == 2, "fixture: %d pipes", len(tuberias))
+    with entorno.sesion() as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        img = prog.captura("menu0")
+        compruebamenu(img, 0)
+        x0 = xnombre(img)
+        menu(prog, "Down")
+        compruebamenu(prog.captura("menu1"), 1)
+        menu(prog, "Down")
+        img = prog.captura("menu2")
+        compruebamenu(img, 2)
+        # anti-aliased edges over a different patch of sky: give a pixel
+        comprueba(abs(xnombre(img) - x0 - 12) <= 1, "the contact name moved %d px with entry 2, not 12",
+                  xnombre(img) - x0)
+        menu(prog, "Up", 2)
+        compruebamenu(prog.captura("menu0otravez"), 0)
+
+        prog.pulsa("Return")
+        destino = os.path.join(casas.raizcopias(casa), "ana")
+        for i, (tuberia, datos, porcentaje) in enumerate(zip(tuberias, contenido, (25, 50))):
+            prog.esperabloqueo()
+            if i == 0:
+                comprueba(prog.titulo() == TITULO_TODOS, "window title during the copy: %r", prog.titulo())
+            img = prog.captura("progreso%d" % porcentaje)
+            compruebabarra(img, porcentaje, i > 0, "ana_%d.png" % i)
+            fd = os.open(tuberia, os.O_WRONLY | os.O_NONBLOCK)
+            try:
+                os.set_blocking(fd, True)
+                os.write(fd, datos)
+            finally:
+                os.close(fd)
+            hecho = os.path.join(destino, "ana_%d.png" % i)
+            limite = time.monotonic() + 10
+            while not os.path.exists(hecho):
+                comprueba(time.monotonic() < limite, "%s did not appear", hecho)
+                time.sleep(0.05)
+        resultado = terminacopia(prog)
+        time.sleep(0.3)
+        img = prog.captura("completado")
+        compruebaacento(img, 165, 240)
+        resultado()
+        esperadas = {"ana/ana_0.png": contenido[0], "ana/ana_1.png": contenido[1],
+                     "ana/ana_2.png": entradas[2][1], "ana/ana_3.png": entradas[3][1]}
+        copiasiguales(casa, esperadas)
+        comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error: %r", prog.errores())
+
+
+ESCENARIOS = {
+    "arranque": arranque,
+    "rechazo": rechazo,
+    "modonormal": modonormal,
+    "carrusel": carrusel,
+    "lista": lista,
+    "salir": salir,
+    "cierre": cierre,
+    "pantalla": pantalla,
+}
+
+
+class ENTORNO:
+    """What a scenario is given: its home folder and how to start a run."""
+
+    def __init__(self, programa, carpetatrabajo, carpeta):
+        self.programa = programa
+        self.carpetatrabajo = carpetatrabajo
+        self.carpeta = carpeta
+        self.casa = os.path.join(carpeta, "casa")
+        os.makedirs(self.casa)
+        self.nsesiones = 0
+
+    def sesion(self):
+        self.nsesiones += 1
+        carpeta = os.path.join(self.carpeta, "sesion%d" % self.nsesiones)
+        os.makedirs(carpeta)
+        return SESION(self.programa, self.carpetatrabajo, self.casa, carpeta)

@@ -1,0 +1,95 @@
+"""The README's screenshots: one run on the sample home of
+tools/make_sample_home.py, through every screen, as a person goes.
+
+The progress display lasts a moment on a real export; to catch it, the
+picture half-way through bob@hotmail.es's export is turned into a named
+pipe, fed its own bytes once the frame has been photographed."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import casas
+import escenarios
+from conductor import FALLO, SESION
+from make_sample_home import write_sample_home
+
+CUENTA = "bob_hotmail_es"
+
+
+def ordenexportacion(cache):
+    """Names of the .dat files in the order "Modo Normal" copies them."""
+    por = {}
+    for n in sorted(os.listdir(cache), key=lambda n: n.encode()):
+        if n.endswith(".dat"):
+            with open(os.path.join(cache, n), "rb") as f:
+                direccion = f.read().split(b"\n")[1]
+            por.setdefault(direccion, []).append(n)
+    return [n for d in sorted(por) for n in por[d]]
+
+
+def guarda(img, docs, nombre):
+    destino = os.path.join(docs, nombre)
+    subprocess.run(["convert", img.ruta, "-strip", "-define", "png:compression-level=9", destino],
+                   check=True, timeout=60)
+    print("wrote %s" % destino)
+
+
+def capturas(programa, carpetatrabajo, docs):
+    os.makedirs(docs, exist_ok=True)
+    carpeta = tempfile.mkdtemp(prefix="retratero-muestra-")
+    try:
+        casa = os.path.join(carpeta, "casa")
+        write_sample_home(casa, out=None)
+        cache = casas.cachede(casa, CUENTA)
+        orden = ordenexportacion(cache)
+        mitad = os.path.join(cache, orden[len(orden) // 2 - 1][:-3] + "png")
+        with open(mitad, "rb") as f:
+            contenido = f.read()
+        os.remove(mitad)
+        os.mkfifo(mitad)
+
+        with SESION(programa, carpetatrabajo, casa, carpeta) as prog:
+            escenarios.abre(prog)
+            guarda(prog.captura("selector"), docs, "selector.png")
+
+            prog.pulsa("Down", 2)                    # eva@hotmail.com, empty
+            prog.espera(b"DOWN1\nDOWN2\n", exacto=True)
+            prog.pulsa("Return")
+            prog.esperaerror(b"eva@hotmail.com")
+            time.sleep(0.3)
+            guarda(prog.captura("rechazo"), docs, "rechazo.png")
+            prog.espera(b"2\n", plazo=10, exacto=True)      # the list again, same row
+            prog.pulsa("Up")
+            prog.espera(b"UP1\n", exacto=True)
+            escenarios.eligecuenta(prog, casa, CUENTA)
+            guarda(prog.captura("menu"), docs, "menu.png")
+
+            prog.pulsa("Return")                     # "Modo Normal"
+            prog.esperabloqueo(plazo=60)
+            guarda(prog.captura("progreso"), docs, "progreso.png")
+            fd = os.open(mitad, os.O_WRONLY | os.O_NONBLOCK)
+            try:
+                os.set_blocking(fd, True)
+                os.write(fd, contenido)
+            finally:
+                os.close(fd)
+            resultado = escenarios.terminacopia(prog)
+            time.sleep(0.3)
+            guarda(prog.captura("completado"), docs, "completado.png")
+            resultado()
+
+            escenarios.menu(prog, "Down", 3)         # "Lista de contactos"
+            prog.pulsa("Return")
+            prog.pulsa("Down", 4)
+            time.sleep(0.5)
+            guarda(prog.captura("lista"), docs, "lista.png")
+            prog.pulsa("Return")
+            prog.espera(b"Contactoac: ")
+        shutil.rmtree(carpeta)
+        return 0
+    except FALLO as e:
+        print("FAIL sample: %s\nkept for inspection: %s" % (e, carpeta))
+        return 1
