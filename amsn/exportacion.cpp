@@ -22,7 +22,7 @@ std::string partesegura(std::string usuario)
         if (c == '/')
             c = '_';
     if (usuario.empty() || usuario == "." || usuario == "..")
-        usuario.insert(0, "_");
+        usuario.insert(0, 1, '_');
     return usuario;
 }
 
