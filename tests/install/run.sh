@@ -2,7 +2,8 @@
 # Installs build/ (as the build and test steps leave it; RETRATERO_BUILD names
 # another build folder) the ways a packager and a user do, checks what lands
 # where, that the launcher finds its files from any working folder, and runs the
-# installed program once through its launcher in a real X server.
+# installed program once through its launcher in a real X server (the
+# end-to-end driver of tests/e2e does that part).
 set -eu
 cd "$(dirname "$0")/../.."
 build=${RETRATERO_BUILD:-build}
@@ -134,9 +135,9 @@ moved    $tmp/moved/retratero                 1    llego
 alone    $tmp/alone/retratero                 127  missing
 EOF
 
-# --- One run as a person makes it, through the staged launcher, from / --------
-timeout 120 /usr/bin/python3 tests/install/scenario.py \
-    "$raiz/bin/retratero" "$raiz/libexec/retratero/retratero" "$raiz/share/retratero" / ||
+# --- One run as a person makes it: the end-to-end "Salir" scenario, through the
+# staged launcher, from / ---------------------------------------------------------
+timeout 150 /usr/bin/python3 tests/e2e/run.py salir --program "$raiz/bin/retratero" --workdir / ||
     falla "the end-to-end run through the installed launcher"
 
 segundos=$(($(date +%s) - inicio))
