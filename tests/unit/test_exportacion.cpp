@@ -26,13 +26,6 @@ namespace {
 
 constexpr const char* finrecorrido = "Error o no hay contactos :-(\n";
 
-mode_t mascara()
-{
-    const mode_t actual = umask(0);
-    umask(actual);
-    return actual;
-}
-
 mode_t modo(const std::string& ruta)
 {
     struct stat datos {};
@@ -236,6 +229,8 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
             bytes[i] = static_cast<char>(i * 7 % 256);
         return bytes;
     }();
+    // A mask that keeps a group's write bit apart from the usual one.
+    umask(002);
     arranca({montaje::imagen("ana@hotmail.com", binario('0')), montaje::imagen("bob@x.com", binario('b')),
              montaje::imagen("ana@hotmail.com", grande), montaje::imagen("ana@hotmail.com", binario('2'))});
     TRATARAMSN& t = *g->trata;
@@ -253,10 +248,9 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     EXPECT_EQ(carpeta("bob"), (std::vector<std::string>{"bob_0.png"}));
     EXPECT_EQ(guardado("bob/bob_0.png"), binario('b'));
 
-    const mode_t m = mascara();
-    EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana/ana_1.png"), 0666 & ~m);
-    EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana"), 0777 & ~m);
-    EXPECT_EQ(modo(casa.ruta + "/saves amsn"), 0777 & ~m);
+    EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana/ana_1.png"), 0664);
+    EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana"), 0775);
+    EXPECT_EQ(modo(casa.ruta + "/saves amsn"), 0775);
 
     EXPECT_EQ(montaje::actual(t), "bob@x.com");
     EXPECT_EQ(t.lista.posicion, 1);
