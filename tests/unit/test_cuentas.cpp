@@ -417,10 +417,11 @@ TEST(Picker, RedrawsTheSameRowAfterARefusal)
     const std::string cachebob = casa.cuenta("bob_hotmail_com", unaimagen);
     SESION sesion;
     apoyo::CAPTURA captura;
-    std::thread resto = guion({{1, {SDLK_DOWN}}, {2, {SDLK_RETURN}}});
-    sesion.abre({SDLK_RETURN}, 1);
+    // A first redraw with no key held, so that the one after the refusal is its own.
+    std::thread resto = guion({{1, {SDLK_RETURN}}, {2, {SDLK_DOWN}}, {3, {SDLK_RETURN}}});
+    sesion.abre({}, 1);
     resto.join();
-    EXPECT_EQ(captura.salida(), "0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
+    EXPECT_EQ(captura.salida(), "0\n0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
     EXPECT_STREQ(cuentamsn, "bob@hotmail.com");
     EXPECT_EQ(std::string(dir.ruta), cachebob + "/");
