@@ -8,7 +8,7 @@ ImageMagick's import.  Every process started here is killed and reaped when
 the run ends, whatever happens; the children also die with this process.
 
 Standard library only, plus the Debian tools xvfb, xdotool and imagemagick
-and the X library that SDL already needs.
+(its import) and the X library that SDL already needs.
 """
 
 import ctypes
@@ -17,10 +17,12 @@ import os
 import pty
 import re
 import signal
+import struct
 import subprocess
 import threading
 import time
 import tty
+import zlib
 
 TECLA_PULSADA = 0.3       # how long a key is held
 ENTRE_TECLAS = 0.5        # after a release, before the next press
@@ -101,12 +103,24 @@ class XVFB:
         while time.monotonic() < limite:
             if proceso.poll() is not None:
                 return False          # lost the race for this number
-            if os.path.exists(enchufe) and self._responde(numero):
+            # Another run's server may have taken the number a moment before
+            # ours gives up: the display is ours only if its lock names our
+            # process.
+            if self._dueno(numero) == proceso.pid and os.path.exists(enchufe) \
+                    and self._responde(numero):
                 self.proceso, self.numero, self.registro = proceso, numero, registro
                 return True
             time.sleep(0.05)
         _matagrupo(proceso)
         return False
+
+    @staticmethod
+    def _dueno(numero):
+        try:
+            with open("/tmp/.X%d-lock" % numero) as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return None
 
     @staticmethod
     def _responde(numero):
@@ -284,6 +298,35 @@ class IMAGEN:
         if len(datos) != ancho * alto * 3:
             raise FALLO("short screenshot %s" % ruta)
         return cls(ancho, alto, datos, ruta)
+
+    def guardapng(self, ruta, compacta=False):
+        """Write the pixels as a PNG (RGB, 8 bits).  compacta chooses each
+        row's filter, as image tools do, for files worth keeping."""
+        fila = self.ancho * 3
+        crudo = bytearray()
+        anterior = bytes(fila)
+        for y in range(self.alto):
+            actual = self.datos[y * fila:(y + 1) * fila]
+            if compacta:
+                resta = bytes((actual[i] - (actual[i - 3] if i >= 3 else 0)) & 255 for i in range(fila))
+                arriba = bytes((a - b) & 255 for a, b in zip(actual, anterior))
+                coste = lambda f: sum(v if v < 128 else 256 - v for v in f)
+                tipo, filtrada = min(((0, actual), (1, resta), (2, arriba)), key=lambda t: coste(t[1]))
+            else:
+                tipo, filtrada = 0, actual
+            crudo.append(tipo)
+            crudo += filtrada
+            anterior = actual
+
+        def trozo(tipo, datos):
+            return (struct.pack(">I", len(datos)) + tipo + datos
+                    + struct.pack(">I", zlib.crc32(tipo + datos)))
+
+        with open(ruta, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n"
+                    + trozo(b"IHDR", struct.pack(">IIBBBBB", self.ancho, self.alto, 8, 2, 0, 0, 0))
+                    + trozo(b"IDAT", zlib.compress(bytes(crudo), 9 if compacta else 1))
+                    + trozo(b"IEND", b""))
 
     def pixel(self, x, y):
         i = (y * self.ancho + x) * 3
@@ -558,12 +601,15 @@ class PROGRAMA:
         ruta = os.path.join(self.carpeta, "%02d-%s.png" % (self.ncapturas, nombre))
         x, y = self.origen
         corte = "%dx%d+%d+%d" % (ANCHO, ALTO, x, y)
-        for orden in (["import", "-window", "root", "-crop", corte, "+repage", ruta],
-                      ["convert", ruta, "ppm:-"]):
-            r = subprocess.run(orden, env=self.entorno, capture_output=True, timeout=30)
-            if r.returncode != 0:
-                raise FALLO("%s failed: %s" % (orden[0], r.stderr.decode(errors="replace")))
-        return IMAGEN.deppm(r.stdout, ruta)
+        r = subprocess.run(["import", "-window", "root", "-crop", corte, "+repage", "-depth", "8", "ppm:-"],
+                           env=self.entorno, capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise FALLO("import failed: %s" % r.stderr.decode(errors="replace"))
+        imagen = IMAGEN.deppm(r.stdout, ruta)
+        if (imagen.ancho, imagen.alto) != (ANCHO, ALTO):
+            raise FALLO("the screenshot is %dx%d" % (imagen.ancho, imagen.alto))
+        imagen.guardapng(ruta)
+        return imagen
 
     # -- the process's state ------------------------------------------------
 

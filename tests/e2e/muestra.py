@@ -7,7 +7,6 @@ pipe, fed its own bytes once the frame has been photographed."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import time
 
@@ -32,8 +31,7 @@ def ordenexportacion(cache):
 
 def guarda(img, docs, nombre):
     destino = os.path.join(docs, nombre)
-    subprocess.run(["convert", img.ruta, "-strip", "-define", "png:compression-level=9", destino],
-                   check=True, timeout=60)
+    img.guardapng(destino, compacta=True)
     print("wrote %s" % destino)
 
 
