@@ -172,6 +172,10 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
         {"arrows act before Return", {SDLK_DOWN, SDLK_RETURN}, "bb@x", 1},
         {"up on the first name: the last", {SDLK_UP, SDLK_RETURN}, "dddd@x", 3},
         {"right: the last", {SDLK_RIGHT, SDLK_RETURN}, "dddd@x", 3},
+        // Several arrows act in the order up, down, right, left, each on what the one before left.
+        {"down, then left", {SDLK_LEFT, SDLK_DOWN, SDLK_RETURN}, "a@x", 0},
+        {"up, then right", {SDLK_RIGHT, SDLK_UP, SDLK_RETURN}, "dddd@x", 3},
+        {"right, then left", {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}, "a@x", 0},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
