@@ -22,7 +22,13 @@ void TRATARAMSN::cargarlista()
             continue;
         }
         const std::string direccion = leedireccion(archivo);
+        // A folder named like a metadata file opens but cannot be read.
+        const bool ilegible = ferror(archivo);
         fclose(archivo);
+        if (ilegible) {
+            fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
+            continue;
+        }
         lista.insertar(new CNodo(direccion, static_cast<int>(p) + 1));
     }
 }

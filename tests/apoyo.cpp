@@ -174,6 +174,39 @@ IMAGENES* arrancaprograma()
     return graficos;
 }
 
+SESION::SESION()
+{
+    arrancasdl();
+    screen = SDL_SetVideoMode(600, 480, 32, 0);
+    TTF_Init();
+    fuente = TTF_OpenFont("comic.ttf", 12);
+}
+
+SESION::~SESION()
+{
+    if (trata) {
+        for (CNodo* nodo = trata->lista.primero; nodo;) {
+            CNodo* siguiente = nodo->sig;
+            delete nodo;
+            nodo = siguiente;
+        }
+        trata->lista.primero = nullptr;
+    }
+    trata.reset();
+    if (fuente)
+        TTF_CloseFont(fuente);
+    TTF_Quit();
+    SDL_Quit();
+}
+
+TRATARAMSN& SESION::abre(std::initializer_list<SDLKey> teclas, int eventos)
+{
+    pulsa(teclas);
+    encola(eventos);
+    trata = std::make_unique<TRATARAMSN>(screen, &color, fuente);
+    return *trata;
+}
+
 SDL_Color pixel(SDL_Surface* superficie, int x, int y)
 {
     SDL_LockSurface(superficie);

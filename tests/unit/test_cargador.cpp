@@ -28,49 +28,7 @@ namespace {
 
 constexpr const char* cuentaana = "ana_hotmail_com";
 
-// A display, a font and a processor whose account picker accepts row 0 on its
-// first event: what start-up leaves before the loader runs.
-class SESION {
-public:
-    SESION()
-    {
-        apoyo::arrancasdl();
-        screen = SDL_SetVideoMode(600, 480, 32, 0);
-        TTF_Init();
-        fuente = TTF_OpenFont("comic.ttf", 12);
-    }
-    ~SESION()
-    {
-        if (trata) {
-            for (CNodo* nodo = trata->lista.primero; nodo;) {
-                CNodo* siguiente = nodo->sig;
-                delete nodo;
-                nodo = siguiente;
-            }
-            trata->lista.primero = nullptr;
-        }
-        trata.reset();
-        if (fuente)
-            TTF_CloseFont(fuente);
-        TTF_Quit();
-        SDL_Quit();
-    }
-    SESION(const SESION&) = delete;
-    SESION& operator=(const SESION&) = delete;
-
-    TRATARAMSN& abre()
-    {
-        apoyo::pulsa({SDLK_RETURN});
-        apoyo::encola(1);
-        trata = std::make_unique<TRATARAMSN>(screen, &color, fuente);
-        return *trata;
-    }
-
-    SDL_Surface* screen = nullptr;
-    TTF_Font* fuente = nullptr;
-    COLOR color;
-    std::unique_ptr<TRATARAMSN> trata;
-};
+using apoyo::SESION;
 
 struct CONTACTO {
     std::string direccion;
@@ -270,4 +228,17 @@ TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
               "Hay 8 archivos en los que buscar :-s\n"
               "ana@hotmail.com 3\n"
               "carl@hotmail.es 7\n");
+}
+
+TEST(Cargarlista, AFolderNamedLikeMetadataIsReportedNotIndexed)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache = llenacache(casa, {{"a.dat", dat("ana@hotmail.com")}, {"a.png", "p"}});
+    casa.carpeta(".amsn/" + std::string(cuentaana) + "/displaypic/cache/b.dat");
+    SESION sesion;
+    TRATARAMSN& trata = sesion.abre();
+    apoyo::CAPTURA captura;
+    trata.cargarlista();
+    EXPECT_EQ(captura.errores(), "Fallo al abrir " + cache + "/b.dat\n");
+    EXPECT_EQ(indice(trata.lista), (std::vector<CONTACTO>{{"ana@hotmail.com", {3}}}));
 }

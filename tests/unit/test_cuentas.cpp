@@ -21,49 +21,7 @@
 
 namespace {
 
-// A display and a font, as the graphics controller hands them to the processor.
-class SESION {
-public:
-    SESION()
-    {
-        apoyo::arrancasdl();
-        screen = SDL_SetVideoMode(600, 480, 32, 0);
-        TTF_Init();
-        fuente = TTF_OpenFont("comic.ttf", 12);
-    }
-    ~SESION()
-    {
-        if (trata) {
-            for (CNodo* nodo = trata->lista.primero; nodo;) {
-                CNodo* siguiente = nodo->sig;
-                delete nodo;
-                nodo = siguiente;
-            }
-            trata->lista.primero = nullptr;
-        }
-        trata.reset();
-        if (fuente)
-            TTF_CloseFont(fuente);
-        TTF_Quit();
-        SDL_Quit();
-    }
-    SESION(const SESION&) = delete;
-    SESION& operator=(const SESION&) = delete;
-
-    // Holds the keys, queues the events and runs the constructor (picker included).
-    TRATARAMSN& abre(std::initializer_list<SDLKey> teclas, int eventos)
-    {
-        apoyo::pulsa(teclas);
-        apoyo::encola(eventos);
-        trata = std::make_unique<TRATARAMSN>(screen, &color, fuente);
-        return *trata;
-    }
-
-    SDL_Surface* screen = nullptr;
-    TTF_Font* fuente = nullptr;
-    COLOR color;
-    std::unique_ptr<TRATARAMSN> trata;
-};
+using apoyo::SESION;
 
 // A cache with something in it: accepted by the picker.
 const std::vector<apoyo::IMAGENCACHE> unaimagen = {{"zed@hotmail.com"}};
