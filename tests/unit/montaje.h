@@ -1,11 +1,8 @@
-// The program as start-up leaves it, built on a fixture home, for the tests of
-// the screens that come after start-up.
+// Fixture rows and the current contact, for the tests of the screens that come
+// after start-up (apoyo::arrancaprograma builds the program itself).
 #pragma once
 
-#include <SDL.h>
-
 #include <string>
-#include <vector>
 
 #include "amsn/TRATARAMSN.h"
 #include "apoyo.h"
@@ -31,20 +28,6 @@ inline apoyo::IMAGENCACHE huerfana()
     apoyo::IMAGENCACHE fila;
     fila.condat = false;
     return fila;
-}
-
-// The controller that `main` builds, on the home that HOME names (one account,
-// which the picker accepts on its first event). It lives until the process ends,
-// as the program's does.
-inline IMAGENES* arranca()
-{
-    apoyo::arrancasdl();
-    apoyo::pulsa({SDLK_RETURN});
-    apoyo::encola(1);
-    static IMAGENES* graficos = nullptr;
-    graficos = new IMAGENES(nullptr);
-    apoyo::suelta();
-    return graficos;
 }
 
 // The current contact's address, or "(ninguno)".

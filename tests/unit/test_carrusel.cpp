@@ -56,7 +56,7 @@ protected:
         if (imagenes.empty())
             imagenes.push_back(montaje::huerfana());
         casa.cuenta("yo_hotmail_com", imagenes);
-        g = montaje::arranca();
+        g = apoyo::arrancaprograma();
     }
 
     int anchotexto(const std::string& texto)

@@ -190,7 +190,7 @@ protected:
     void arranca(const std::vector<apoyo::IMAGENCACHE>& imagenes)
     {
         cache = casa.cuenta("yo_hotmail_com", imagenes);
-        g = montaje::arranca();
+        g = apoyo::arrancaprograma();
     }
 
     int todos()

@@ -137,7 +137,7 @@ protected:
     void arranca(const std::vector<apoyo::IMAGENCACHE>& imagenes)
     {
         casa.cuenta("yo_hotmail_com", imagenes);
-        g = montaje::arranca();
+        g = apoyo::arrancaprograma();
     }
 
     // Opens the browser with these keys held and one event queued.

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         casa.cuenta("yo_hotmail_com", {montaje::imagen("ana@x"), montaje::imagen("bob@x")});
-        g = montaje::arranca();
+        g = apoyo::arrancaprograma();
     }
 };
 
