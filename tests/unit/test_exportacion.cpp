@@ -3,9 +3,11 @@
 #include <grp.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +176,25 @@ TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
         EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
         EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
     }
+}
+
+TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("origen.png", std::string(300000, 'x'));
+    casa.archivo("destino/d.png", "anterior");
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        // A file-size limit makes every write past 1000 bytes fail, like a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite = {1000, 1000};
+        if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
+            _exit(90);
+        _exit(copiaarchivo(casa.ruta + "/origen.png", casa.ruta + "/destino/d.png") == COPIA::errorescritura ? 0 : 1);
+    });
+    EXPECT_EQ(final.estado, 0);
+    EXPECT_EQ(final.errores, "Error al escribir el destino.\n");
+    EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
+    EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
 }
 
 namespace {
