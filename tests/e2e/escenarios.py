@@ -62,6 +62,16 @@ def menu(prog, tecla, veces=1):
         prog.espera(tecla.upper().encode() + b"Refresco\n", exacto=True)
 
 
+def llenatuberia(tuberia, datos):
+    """Feeds a picture frozen as a named pipe, which lets its copy go on."""
+    fd = os.open(tuberia, os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        os.set_blocking(fd, True)
+        os.write(fd, datos)
+    finally:
+        os.close(fd)
+
+
 def terminacopia(prog, resultado=100):
     """After Return on an export: the completion screen's flip, then, once
     the returned check is called, 4 s on it and the result printed with %i
@@ -526,12 +536,7 @@ def pantalla(entorno):
                 comprueba(prog.titulo() == TITULO_TODOS, "window title during the copy: %r", prog.titulo())
             img = prog.captura("progreso%d" % porcentaje)
             compruebabarra(img, porcentaje, i > 0, "ana_%d.png" % i)
-            fd = os.open(tuberia, os.O_WRONLY | os.O_NONBLOCK)
-            try:
-                os.set_blocking(fd, True)
-                os.write(fd, datos)
-            finally:
-                os.close(fd)
+            llenatuberia(tuberia, datos)
             hecho = os.path.join(destino, "ana_%d.png" % i)
             limite = time.monotonic() + 10
             while not os.path.exists(hecho):

@@ -68,12 +68,7 @@ def capturas(programa, carpetatrabajo, docs):
             prog.pulsa("Return")                     # "Modo Normal"
             prog.esperabloqueo(plazo=60)
             guarda(prog.captura("progreso"), docs, "progreso.png")
-            fd = os.open(mitad, os.O_WRONLY | os.O_NONBLOCK)
-            try:
-                os.set_blocking(fd, True)
-                os.write(fd, contenido)
-            finally:
-                os.close(fd)
+            escenarios.llenatuberia(mitad, contenido)
             resultado = escenarios.terminacopia(prog)
             time.sleep(0.3)
             guarda(prog.captura("completado"), docs, "completado.png")
