@@ -108,6 +108,30 @@ def make_tux():
 
 BG_W, BG_H = 600, 480
 
+# Where the program writes over the background (x0, y0, x1, y1): the contact
+# list down the left side, the account name and progress bar at the top, the
+# version and credits at the bottom, the completion message and its note.
+# Pure blue text only reads on something near black, so the galaxy sits in
+# the free lower right and these areas get only faint, sparse stars.
+TEXT_AREAS = [
+    (0, 0, 262, BG_H),
+    (0, 0, BG_W, 74),
+    (0, 444, BG_W, 468),
+    (160, 234, 446, 268),
+]
+
+# Galaxy placement: centre, ring semi-axes and tilt.
+GAL_X, GAL_Y = 440.0, 336.0
+GAL_A, GAL_B = 128.0, 55.0
+GAL_TILT = -17
+
+
+def _in_text(x, y, margin=0.0):
+    for x0, y0, x1, y1 in TEXT_AREAS:
+        if x0 - margin <= x <= x1 + margin and y0 - margin <= y <= y1 + margin:
+            return True
+    return False
+
 
 def _add(base, layer):
     return ImageChops.add(base, layer)
@@ -125,18 +149,29 @@ def _scale(img, f):
     return img.point(lambda v: min(255, int(v * f)))
 
 
+def _text_shield(keep):
+    """RGB multiplier: full outside the text areas, `keep` (0..1) inside,
+    with a soft edge so no box shows."""
+    m = Image.new("L", (BG_W, BG_H), 255)
+    d = ImageDraw.Draw(m)
+    for x0, y0, x1, y1 in TEXT_AREAS:
+        d.rectangle([x0 - 4, y0 - 4, x1 + 4, y1 + 4], fill=int(255 * keep))
+    m = m.filter(ImageFilter.GaussianBlur(10))
+    return Image.merge("RGB", (m, m, m))
+
+
 def make_fondo():
     rng = random.Random(20240611)
 
-    # Background: near black with a faint deep-blue gradient.
+    # Background: near black with a faint deep-blue glow behind the galaxy.
     bg = Image.new("RGB", (BG_W, BG_H))
     px = bg.load()
     for y in range(BG_H):
         for x in range(BG_W):
-            dx = (x - 420) / 600.0
-            dy = (y - 150) / 480.0
-            t = max(0.0, 1.0 - math.sqrt(dx * dx + dy * dy) * 1.6)
-            px[x, y] = (int(2 + 6 * t), int(3 + 9 * t), int(10 + 26 * t))
+            dx = (x - GAL_X) / 600.0
+            dy = (y - GAL_Y) / 480.0
+            t = max(0.0, 1.0 - math.sqrt(dx * dx + dy * dy) * 2.2)
+            px[x, y] = (int(2 + 5 * t), int(3 + 7 * t), int(8 + 18 * t))
 
     # Faint nebulous clouds far away.
     def clouds(d):
@@ -146,9 +181,10 @@ def make_fondo():
             r = rng.uniform(20, 70)
             c = rng.choice([(10, 14, 40), (22, 8, 30), (6, 18, 32)])
             d.ellipse([x - r, y - r * 0.7, x + r, y + r * 0.7], fill=c)
-    bg = _add(bg, _scale(_glow_layer(clouds, 30), 0.8))
+    bg = _add(bg, _scale(_glow_layer(clouds, 30), 0.55))
 
-    # Stars: many faint ones, a few bright ones with glow.
+    # Stars: many faint ones, a few bright ones with glow.  Under the texts
+    # only one in two survives, faint and never a big one.
     def stars(d):
         for _ in range(1100):
             x = rng.uniform(0, BG_W)
@@ -157,6 +193,12 @@ def make_fondo():
             v = int(22 + 220 * b)
             tint = rng.choice([(1.0, 1.0, 1.0), (0.8, 0.9, 1.0),
                                (1.0, 0.92, 0.78), (0.85, 0.85, 1.0)])
+            keep = rng.random()
+            if _in_text(x, y, 3):
+                if keep > 0.5:
+                    continue
+                v = min(v, 64)
+                b = 0.0
             c = tuple(int(v * t) for t in tint)
             if b > 0.6:
                 d.ellipse([x - 1, y - 1, x + 1, y + 1], fill=c)
@@ -167,12 +209,14 @@ def make_fondo():
                       _scale(star_layer, 0.6))
     bg = _add(bg, star_layer)
 
+    # Bright stars with spikes, kept clear of the texts.
     bright = []
-    for _ in range(9):
-        bright.append((rng.uniform(0, BG_W), rng.uniform(0, BG_H),
-                       rng.uniform(1.2, 2.4),
-                       rng.choice([(255, 255, 255), (200, 220, 255),
-                                   (255, 230, 190)])))
+    while len(bright) < 9:
+        x, y = rng.uniform(0, BG_W), rng.uniform(0, BG_H)
+        s = rng.uniform(1.2, 2.4)
+        c = rng.choice([(255, 255, 255), (200, 220, 255), (255, 230, 190)])
+        if not _in_text(x, y, s * 5 + 6):
+            bright.append((x, y, s, c))
 
     def bright_glow(d):
         for x, y, s, c in bright:
@@ -192,17 +236,19 @@ def make_fondo():
     bg = _add(bg, _glow_layer(bright_glow, 4))
     bg = _add(bg, _glow_layer(bright_core, 0.7))
 
-    # The galaxy: tilted elliptical ring around a yellow core.
-    cx, cy = 300.0, 236.0
-    ra, rb = 170.0, 78.0          # ring semi-axes
-    tilt = math.radians(-17)
+    # The galaxy: tilted elliptical ring around a yellow core, drawn on its
+    # own layer so its glow can be held back where texts are.
+    cx, cy = GAL_X, GAL_Y
+    ra, rb = GAL_A, GAL_B
+    k = ra / 170.0                # size relative to the original drawing
+    tilt = math.radians(GAL_TILT)
     ct, st = math.cos(tilt), math.sin(tilt)
 
-    waves = [(rng.uniform(0, 2 * math.pi), k, rng.uniform(0.3, 1.0) / k)
-             for k in (2, 3, 5, 7, 11)]
+    waves = [(rng.uniform(0, 2 * math.pi), n, rng.uniform(0.3, 1.0) / n)
+             for n in (2, 3, 5, 7, 11)]
 
     def wobble(theta):
-        return sum(w * math.sin(k * theta + ph) for ph, k, w in waves)
+        return sum(w * math.sin(n * theta + ph) for ph, n, w in waves)
 
     def ring_point(theta, rscale=1.0, jitter=0.0):
         rr = rscale * (1.0 + 0.035 * wobble(theta))
@@ -212,102 +258,105 @@ def make_fondo():
         ey = b * math.sin(theta)
         return cx + ex * ct - ey * st, cy + ex * st + ey * ct
 
+    gal = Image.new("RGB", (BG_W, BG_H), (0, 0, 0))
+
     # Faint disc connecting core and ring.
     def disc(d):
         for i in range(14, 0, -1):
             f = i / 14.0
-            v = int(28 * (1 - f) + 6)
-            pts = [ring_point(2 * math.pi * k / 90, f * 0.95)
-                   for k in range(90)]
-            d.polygon(pts, fill=(v // 2, v // 2 + 2, v + 6))
-    bg = _add(bg, _glow_layer(disc, 12))
+            v = int(20 * (1 - f) + 4)
+            pts = [ring_point(2 * math.pi * j / 90, f * 0.95)
+                   for j in range(90)]
+            d.polygon(pts, fill=(v // 2, v // 2 + 2, v + 4))
+    gal = _add(gal, _glow_layer(disc, 10 * k))
 
     # Broad ring glow.
     def ring_wide(d):
-        pts = [ring_point(2 * math.pi * k / 240) for k in range(241)]
-        d.line(pts, fill=(40, 60, 120), width=26)
-    bg = _add(bg, _glow_layer(ring_wide, 14))
+        pts = [ring_point(2 * math.pi * j / 240) for j in range(241)]
+        d.line(pts, fill=(22, 34, 70), width=int(26 * k))
+    gal = _add(gal, _glow_layer(ring_wide, 14 * k))
 
     # Ring body: many small clumps, brighter on the near (lower) side.
     def ring_clumps(d):
-        for _ in range(4200):
+        for _ in range(3400):
             th = rng.uniform(0, 2 * math.pi)
             # width and brightness vary along the ring
-            width = 7.0 + 4.0 * wobble(th * 1.0 + 1.3)
-            x, y = ring_point(th, 1.0, max(2.5, width))
+            width = (7.0 + 4.0 * wobble(th * 1.0 + 1.3)) * k
+            x, y = ring_point(th, 1.0, max(2.0, width))
             near = 0.6 + 0.4 * math.sin(th + 0.4)
             dens = 0.55 + 0.45 * math.sin(3 * th + 2.0) * math.sin(5 * th)
             v = rng.uniform(0.2, 0.8) * near * (0.5 + dens)
             c = (int(110 * v), int(150 * v), int(230 * v))
-            r = rng.uniform(0.8, 2.2)
+            r = rng.uniform(0.7, 1.8)
             d.ellipse([x - r, y - r, x + r, y + r], fill=c)
-    clumps = _glow_layer(ring_clumps, 2.2)
-    bg = _add(bg, _scale(clumps, 0.9))
+    clumps = _glow_layer(ring_clumps, 1.8)
+    gal = _add(gal, _scale(clumps, 0.55))
 
-    # Thin bright crest of the ring.
+    # Thin crest of the ring.
     def ring_crest(d):
-        pts = [ring_point(2 * math.pi * k / 360) for k in range(361)]
-        d.line(pts, fill=(110, 140, 200), width=3)
-    bg = _add(bg, _scale(_glow_layer(ring_crest, 3.0), 0.5))
+        pts = [ring_point(2 * math.pi * j / 360) for j in range(361)]
+        d.line(pts, fill=(110, 140, 200), width=2)
+    gal = _add(gal, _scale(_glow_layer(ring_crest, 2.5), 0.3))
 
     # Faint spokes between core and ring.
     def spokes(d):
-        for k in range(11):
-            th = 2 * math.pi * k / 11 + rng.uniform(-0.15, 0.15)
+        for n in range(11):
+            th = 2 * math.pi * n / 11 + rng.uniform(-0.15, 0.15)
             pts = [ring_point(th + 0.5 * f, 0.3 + 0.65 * f)
                    for f in [i / 20.0 for i in range(21)]]
-            d.line(pts, fill=(20, 24, 44), width=4)
-    bg = _add(bg, _glow_layer(spokes, 5))
+            d.line(pts, fill=(14, 17, 32), width=3)
+    gal = _add(gal, _glow_layer(spokes, 4))
 
     # Star-forming knots: pink and orange.
     knots = []
-    for _ in range(30):
+    for _ in range(24):
         th = rng.uniform(0, 2 * math.pi)
-        x, y = ring_point(th, 1.0, 5.0)
+        x, y = ring_point(th, 1.0, 4.0)
         c = rng.choice([(255, 70, 130), (255, 120, 50), (255, 60, 100),
                         (255, 150, 60), (230, 80, 200)])
-        knots.append((x, y, rng.uniform(1.2, 3.0), c))
+        knots.append((x, y, rng.uniform(1.0, 2.4), c))
 
     def knot_glow(d):
         for x, y, s, c in knots:
             r = s * 2.6
             d.ellipse([x - r, y - r, x + r, y + r],
-                      fill=tuple(int(v * 0.7) for v in c))
+                      fill=tuple(int(v * 0.4) for v in c))
 
     def knot_core(d):
         for x, y, s, c in knots:
             r = s * 0.7
             d.ellipse([x - r, y - r, x + r, y + r],
-                      fill=tuple(int(v * 0.75) for v in c))
-    bg = _add(bg, _glow_layer(knot_glow, 4))
-    bg = _add(bg, _glow_layer(knot_core, 1.2))
+                      fill=tuple(int(v * 0.5) for v in c))
+    gal = _add(gal, _glow_layer(knot_glow, 3))
+    gal = _add(gal, _glow_layer(knot_core, 1.0))
 
-    # Core: yellowish glow with a bright centre.
+    # Core: dim yellowish glow with a brighter centre.
     def core(d):
         for i in range(30, 0, -1):
             f = i / 30.0
-            r = 46 * f
+            r = 46 * k * f
             v = (1 - f) ** 1.6
-            c = (int(40 + 215 * v), int(28 + 190 * v), int(8 + 110 * v))
+            c = (int(26 + 140 * v), int(18 + 120 * v), int(5 + 65 * v))
             pts = []
-            for k in range(64):
-                t = 2 * math.pi * k / 64
+            for j in range(64):
+                t = 2 * math.pi * j / 64
                 ex, ey = r * math.cos(t), r * 0.62 * math.sin(t)
                 pts.append((cx + ex * ct - ey * st, cy + ex * st + ey * ct))
             d.polygon(pts, fill=c)
-    bg = _add(bg, _glow_layer(core, 6))
+    gal = _add(gal, _glow_layer(core, 5))
 
     def core_halo(d):
-        r = 80
+        r = 80 * k
         pts = []
-        for k in range(64):
-            t = 2 * math.pi * k / 64
+        for j in range(64):
+            t = 2 * math.pi * j / 64
             ex, ey = r * math.cos(t), r * 0.6 * math.sin(t)
             pts.append((cx + ex * ct - ey * st, cy + ex * st + ey * ct))
-        d.polygon(pts, fill=(34, 26, 10))
-    bg = _add(bg, _glow_layer(core_halo, 22))
+        d.polygon(pts, fill=(22, 17, 6))
+    gal = _add(gal, _glow_layer(core_halo, 18))
 
-    return bg
+    gal = ImageChops.multiply(gal, _text_shield(0.3))
+    return _add(bg, gal)
 
 
 # ---------------------------------------------------------------------------
