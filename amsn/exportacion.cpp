@@ -1,12 +1,10 @@
 #include "amsn/exportacion.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <string_view>
 
 int porcentaje(int contador, int total)
 {
