@@ -41,6 +41,9 @@ IMAGENES::IMAGENES(TRATARAMSN* procesador)
         fprintf(stderr, "Fallo al iniciar SDL%s", SDL_GetError());
         exit(1);
     }
+    // SDL 1.2's timer subsystem runs a thread that wakes every millisecond, over 1 %
+    // of a core while the menu waits; nothing here uses SDL timers.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     if (TTF_Init() != 0)
         fallofuente();
     fuente = TTF_OpenFont("comic.ttf", 12);
