@@ -1,0 +1,616 @@
+// RETRATERO against the floor and against what a user would do instead: index
+// start-up, the "Modo Normal" export and the share of its progress frames.
+//
+// Configured through the environment (bench/run.sh sets it):
+//   BENCH_CASA20K   home with the 20,000-picture cache (index and export)
+//   BENCH_CASA100K  home with the 100,000-picture cache (index only)
+//   BENCH_VIDEO     "x11" draws the export on a real X display (DISPLAY), after
+//                   the cache processor has been made under the dummy driver
+// Standard output and error go to /dev/null while benchmarks run (the program's
+// traces); the console table goes to the original standard output.
+//
+// `bench_retratero --hijo-indice [FD]` is the whole-process index contender: the
+// program's start-up up to the end of cargarlista on the home that HOME names,
+// then exit (bench/run.sh also runs it under /usr/bin/time for peak memory).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ext/stdio_filebuf.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "amsn/TRATARAMSN.h"
+#include "amsn/exportacion.h"
+#include "app/config.h"
+#include "assets/gfx.h"
+#include "graphics/COLOR.h"
+#include "graphics/PANTALLAPROGRESO.h"
+#include "graphics/dibujo.h"
+#include "piso.h"
+#include "util/DIRECTORIOS.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using reloj = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------
+// The account picker sleeps 0.1 s after every pass of its event loop, also right
+// after it has accepted an account. That pause is a fixed wait, not index work:
+// it is counted here (the sleep itself still happens) and reported apart.
+
+namespace {
+std::atomic<long long> dormidons{0};
+std::atomic<bool> contandopausas{false};
+pid_t hiloprincipal = 0;
+} // namespace
+
+extern "C" int nanosleep(const struct timespec* pedido, struct timespec* resto)
+{
+    const auto inicio = reloj::now();
+    const int r = static_cast<int>(syscall(SYS_nanosleep, pedido, resto));
+    if (contandopausas.load() && gettid() == hiloprincipal)
+        dormidons += std::chrono::duration_cast<std::chrono::nanoseconds>(reloj::now() - inicio).count();
+    return r;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Fixtures
+
+struct PERFIL {
+    std::string nombre; // "20k", "100k"
+    std::string casa;
+    std::string cache; // ends in "/"
+};
+
+std::string entorno(const char* nombre, const char* pordefecto = "")
+{
+    const char* valor = getenv(nombre);
+    return valor ? valor : pordefecto;
+}
+
+std::string cachede(const std::string& casa)
+{
+    return casa + "/.amsn/bench_hotmail_com/displaypic/cache/";
+}
+
+// Reads every file of the folder whose name has the suffix, so that each contender
+// starts with the same page cache.
+void calienta(const std::string& carpeta, const char* sufijo)
+{
+    static std::vector<char> bloque(1 << 16);
+    for (const auto& entrada : fs::directory_iterator(carpeta)) {
+        const std::string nombre = entrada.path().filename().string();
+        if (!nombre.ends_with(sufijo))
+            continue;
+        const int fd = open(entrada.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        while (read(fd, bloque.data(), bloque.size()) > 0) {
+        }
+        close(fd);
+    }
+}
+
+size_t cuentaarchivos(const std::string& carpeta)
+{
+    size_t n = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(carpeta, error); it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (it->is_regular_file(error))
+            ++n;
+    return n;
+}
+
+double segundos(reloj::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// ---------------------------------------------------------------------------
+// SDL the way the tests bring it up: held keys and a queued event make the account
+// picker accept the first account at once.
+
+struct SDLBANCO {
+    SDL_Surface* screen = nullptr;
+    SDL_Surface* fondo = nullptr;
+    TTF_Font* fuente = nullptr;
+    COLOR color;
+};
+SDLBANCO sdl;
+
+void pulsaretorno()
+{
+    int n = 0;
+    Uint8* teclas = SDL_GetKeyState(&n);
+    for (int i = 0; i < n; ++i)
+        teclas[i] = 0;
+    teclas[SDLK_RETURN] = 1;
+    SDL_Event evento = {};
+    evento.type = SDL_USEREVENT;
+    SDL_PushEvent(&evento);
+}
+
+void abrepantalla()
+{
+    const Uint32 banderas = SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF;
+    sdl.screen = SDL_SetVideoMode(resolX, resolY, 32, banderas);
+    if (!sdl.screen)
+        throw std::runtime_error(std::string("SDL_SetVideoMode: ") + SDL_GetError());
+    SDL_FreeSurface(sdl.fondo);
+    SDL_Surface* decodificado = decodifica(gfxfondo, gfxfondo_len);
+    sdl.fondo = creasuperficiepantalla();
+    pega(decodificado, sdl.fondo, 0, 0);
+    SDL_FreeSurface(decodificado);
+}
+
+void arrancasdl()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0)
+        throw std::runtime_error(SDL_GetError());
+    sdl.fuente = TTF_OpenFont(RETRATERO_FUENTE, 12);
+    if (!sdl.fuente)
+        throw std::runtime_error("comic.ttf");
+    abrepantalla();
+}
+
+// The menu puts the bare background up before an export starts.
+void fondoenpantalla()
+{
+    pega(sdl.fondo, sdl.screen, 0, 0);
+    SDL_Flip(sdl.screen);
+}
+
+void liberalista(TRATARAMSN* trata)
+{
+    if (!trata)
+        return;
+    for (CNodo* nodo = trata->lista.primero; nodo;) {
+        CNodo* siguiente = nodo->sig;
+        delete nodo;
+        nodo = siguiente;
+    }
+    trata->lista.primero = nullptr;
+    delete trata;
+}
+
+// Start-up to the end of cargarlista; returns the time slept by the picker.
+long long indexa(const std::string& casa, TRATARAMSN*& trata)
+{
+    setenv("HOME", casa.c_str(), 1);
+    pulsaretorno();
+    dormidons = 0;
+    contandopausas = true;
+    trata = new TRATARAMSN(sdl.screen, &sdl.color, sdl.fuente);
+    trata->cargarlista();
+    contandopausas = false;
+    return dormidons.load();
+}
+
+// ---------------------------------------------------------------------------
+// Child processes: wall time from spawn to reaping. (Their ru_maxrss would start
+// from this process's size, which the spawn shares until exec; bench/run.sh
+// measures peak memory through /usr/bin/time instead.)
+
+struct HIJO {
+    double segundos = 0;
+    int estado = -1;
+    std::string fd3; // what the child wrote on descriptor 3
+};
+
+HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : argumentos)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipa[2] = {-1, -1};
+    if (conpipa && pipe2(pipa, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    if (conpipa)
+        posix_spawn_file_actions_adddup2(&acciones, pipa[1], 3);
+    HIJO hijo;
+    const auto inicio = reloj::now();
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    if (error != 0)
+        throw std::runtime_error("posix_spawn " + argumentos[0]);
+    if (conpipa)
+        close(pipa[1]);
+    int estado = 0;
+    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+    hijo.segundos = segundos(reloj::now() - inicio);
+    hijo.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    if (conpipa) {
+        char bloque[256];
+        ssize_t n;
+        while ((n = read(pipa[0], bloque, sizeof bloque)) > 0)
+            hijo.fd3.append(bloque, static_cast<size_t>(n));
+        close(pipa[0]);
+    }
+    return hijo;
+}
+
+std::string esteprograma;
+
+// The program's start-up as IMAGENES does it, up to the end of cargarlista; then
+// the time slept by the picker and the number of contacts go to descriptor
+// `informe` (none when negative) and the process ends.
+[[noreturn]] void hijoindice(int informe)
+{
+    hiloprincipal = static_cast<pid_t>(gettid());
+    if (SDL_Init(SDL_INIT_EVERYTHING) != 0 || TTF_Init() != 0)
+        _exit(10);
+    TTF_Font* fuente = TTF_OpenFont(RETRATERO_FUENTE, 12);
+    TTF_Font* grande = TTF_OpenFont(RETRATERO_FUENTE, 24);
+    TTF_Font* media = TTF_OpenFont(RETRATERO_FUENTE, 16);
+    if (!fuente || !grande || !media)
+        _exit(11);
+    SDL_Surface* screen = SDL_SetVideoMode(resolX, resolY, 32, SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF);
+    if (!screen)
+        _exit(12);
+    SDL_WM_SetCaption("RETRATERO", nullptr);
+    SDL_Surface* tux = decodifica(gfxtux, gfxtux_len);
+    SDL_Surface* lienzo = creasuperficiepantalla();
+    pega(tux, lienzo, 0, 0);
+    SDL_Surface* decodificado = decodifica(gfxfondo, gfxfondo_len);
+    SDL_Surface* fondo = creasuperficiepantalla();
+    pega(decodificado, fondo, 0, 0);
+    SDL_FreeSurface(decodificado);
+    pega(fondo, screen, 0, 0);
+    SDL_Flip(screen);
+    COLOR color;
+    color = "NEGRO";
+    pulsaretorno();
+    contandopausas = true;
+    TRATARAMSN trata(screen, &color, fuente);
+    trata.cargarlista();
+    contandopausas = false;
+    const std::string texto = std::to_string(dormidons.load()) + " " + std::to_string(trata.lista.ultimo + 1);
+    if (informe >= 0 && write(informe, texto.data(), texto.size()) < 0)
+        _exit(13);
+    fflush(nullptr);
+    _exit(0);
+}
+
+// ---------------------------------------------------------------------------
+// Index benchmarks
+
+void indicepiso(benchmark::State& estado, const PERFIL& perfil)
+{
+    RESUMENPISO resumen;
+    for (auto _ : estado) {
+        calienta(perfil.cache, ".dat");
+        const auto inicio = reloj::now();
+        resumen = pisoindice(perfil.cache.c_str());
+        estado.SetIterationTime(segundos(reloj::now() - inicio));
+    }
+    benchmark::DoNotOptimize(resumen.bytes);
+    estado.counters["dat"] = static_cast<double>(resumen.metadatos);
+    estado.counters["entradas"] = static_cast<double>(resumen.entradas);
+}
+
+void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
+{
+    TRATARAMSN* trata = nullptr;
+    double pausa = 0, bruto = 0;
+    int contactos = 0;
+    for (auto _ : estado) {
+        liberalista(trata);
+        trata = nullptr;
+        calienta(perfil.cache, ".dat");
+        const auto inicio = reloj::now();
+        const long long dormido = indexa(perfil.casa, trata);
+        const double total = segundos(reloj::now() - inicio);
+        pausa = static_cast<double>(dormido) / 1e9;
+        bruto = total;
+        estado.SetIterationTime(total - pausa);
+        contactos = trata->lista.ultimo + 1;
+    }
+    liberalista(trata);
+    estado.counters["contactos"] = contactos;
+    estado.counters["pausa_s"] = pausa;
+    estado.counters["conpausa_s"] = bruto;
+}
+
+void indicepisoproceso(benchmark::State& estado, const PERFIL& perfil)
+{
+    for (auto _ : estado) {
+        calienta(perfil.cache, ".dat");
+        const HIJO hijo = lanza({RETRATERO_PISO, perfil.cache});
+        if (hijo.estado != 0)
+            estado.SkipWithError("floor_index failed");
+        estado.SetIterationTime(hijo.segundos);
+    }
+}
+
+void indiceretrateroproceso(benchmark::State& estado, const PERFIL& perfil)
+{
+    HIJO hijo;
+    double pausa = 0;
+    long contactos = 0;
+    setenv("HOME", perfil.casa.c_str(), 1);
+    for (auto _ : estado) {
+        calienta(perfil.cache, ".dat");
+        hijo = lanza({esteprograma, "--hijo-indice", "3"}, true);
+        long long dormido = 0;
+        if (hijo.estado != 0 || sscanf(hijo.fd3.c_str(), "%lld %ld", &dormido, &contactos) != 2) {
+            estado.SkipWithError("index child failed");
+            break;
+        }
+        pausa = static_cast<double>(dormido) / 1e9;
+        estado.SetIterationTime(hijo.segundos - pausa);
+    }
+    estado.counters["pausa_s"] = pausa;
+    estado.counters["contactos"] = static_cast<double>(contactos);
+}
+
+// ---------------------------------------------------------------------------
+// Export benchmarks, all on the 20,000-picture cache: every contender starts with
+// all destinations removed, the file system synced and the sources read once.
+
+TRATARAMSN* exportable = nullptr;
+PERFIL perfilexporta;
+// The listing the export's picture positions refer to; the index benchmarks list
+// other caches into the same shared `dir` meanwhile.
+DIRECTORIOS listadoexporta;
+
+std::string destinocopias() { return perfilexporta.casa + dirsaves; }
+std::string destinocp() { return perfilexporta.casa + "/copia-cp"; }
+std::string destinoguion() { return perfilexporta.casa + "/copia-guion"; }
+std::string destinosolocopia() { return perfilexporta.casa + "/copia-sola"; }
+
+void preparaexporta()
+{
+    dir = listadoexporta;
+    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia()})
+        fs::remove_all(carpeta);
+    sync();
+    calienta(perfilexporta.cache, ".png");
+    calienta(perfilexporta.cache, ".dat");
+}
+
+void compruebacopias(benchmark::State& estado, const std::string& carpeta)
+{
+    const size_t n = cuentaarchivos(carpeta);
+    estado.counters["archivos"] = static_cast<double>(n);
+    if (n != static_cast<size_t>(exportable->nimagenes))
+        estado.SkipWithError(("copied " + std::to_string(n) + " files").c_str());
+}
+
+void exportaretratero(benchmark::State& estado)
+{
+    setenv("HOME", perfilexporta.casa.c_str(), 1);
+    for (auto _ : estado) {
+        preparaexporta();
+        fondoenpantalla();
+        const auto inicio = reloj::now();
+        const int resultado =
+            exportable->separaarchivos(0, 0, sdl.screen, &sdl.color, sdl.fuente, resolX);
+        estado.SetIterationTime(segundos(reloj::now() - inicio));
+        if (resultado != 100)
+            estado.SkipWithError(("result " + std::to_string(resultado)).c_str());
+    }
+    compruebacopias(estado, destinocopias());
+}
+
+// The pictures of every contact in the order separaarchivos takes them.
+struct PASO {
+    std::string origen, carpeta, archivo;
+};
+
+std::vector<PASO> pasosexporta(const std::string& raiz)
+{
+    dir = listadoexporta;
+    std::vector<PASO> pasos;
+    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig) {
+        const std::string usuario = partesegura(nodo->contacto.substr(0, nodo->contacto.find('@')));
+        int k = 0;
+        for (const int imagen : nodo->imagenes)
+            pasos.push_back({rutaorigen(dir.ruta, dir.entradas[static_cast<size_t>(imagen - 1)]), raiz + usuario,
+                             nombrearchivo(usuario, k++)});
+    }
+    return pasos;
+}
+
+// The export's copying alone: the same folders and copiaarchivo calls, no frames.
+void exportasolocopia(benchmark::State& estado)
+{
+    const std::string raiz = destinosolocopia() + "/";
+    const std::vector<PASO> pasos = pasosexporta(raiz);
+    for (auto _ : estado) {
+        preparaexporta();
+        const auto inicio = reloj::now();
+        mkdir(raiz.c_str(), 0777);
+        const std::string* ultima = nullptr;
+        int fallos = 0;
+        for (const PASO& paso : pasos) {
+            if (!ultima || *ultima != paso.carpeta) {
+                mkdir(paso.carpeta.c_str(), 0777);
+                ultima = &paso.carpeta;
+            }
+            fallos += copiaarchivo(paso.origen, paso.carpeta + "/" + paso.archivo) != COPIA::hecha;
+        }
+        estado.SetIterationTime(segundos(reloj::now() - inicio));
+        if (fallos)
+            estado.SkipWithError("copy failed");
+    }
+    compruebacopias(estado, raiz);
+}
+
+// The export's progress frames alone: the same frames and restores, no copying.
+void exportasolomarcos(benchmark::State& estado)
+{
+    const std::vector<PASO> pasos = pasosexporta("");
+    for (auto _ : estado) {
+        preparaexporta();
+        fondoenpantalla();
+        const auto inicio = reloj::now();
+        {
+            PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
+            RECUENTO recuento(exportable->nimagenes);
+            for (const PASO& paso : pasos) {
+                const int hecho = recuento.siguiente();
+                if (hecho <= 100)
+                    progreso.marco(hecho, paso.archivo);
+                progreso.restaura();
+            }
+        }
+        estado.SetIterationTime(segundos(reloj::now() - inicio));
+    }
+    estado.counters["marcos"] = static_cast<double>(pasos.size());
+}
+
+void exportacp(benchmark::State& estado)
+{
+    for (auto _ : estado) {
+        preparaexporta();
+        fs::create_directories(destinocp());
+        const HIJO hijo = lanza({"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"", "sh",
+                                 perfilexporta.cache, destinocp()});
+        estado.SetIterationTime(hijo.segundos);
+        if (hijo.estado != 0)
+            estado.SkipWithError("cp failed");
+    }
+    compruebacopias(estado, destinocp());
+}
+
+void exportaguion(benchmark::State& estado)
+{
+    for (auto _ : estado) {
+        preparaexporta();
+        const HIJO hijo = lanza({"/bin/sh", RETRATERO_GUION, perfilexporta.cache, destinoguion()});
+        estado.SetIterationTime(hijo.segundos);
+        if (hijo.estado != 0)
+            estado.SkipWithError("shell script failed");
+    }
+    compruebacopias(estado, destinoguion());
+}
+
+int repeticiones(const char* variable, int pordefecto)
+{
+    const std::string valor = entorno(variable);
+    return valor.empty() ? pordefecto : std::max(1, atoi(valor.c_str()));
+}
+
+benchmark::internal::Benchmark* registra(const std::string& nombre, std::function<void(benchmark::State&)> f,
+                                         int veces)
+{
+    return benchmark::RegisterBenchmark(nombre.c_str(), [f](benchmark::State& s) { f(s); })
+        ->Iterations(1)
+        ->Repetitions(veces)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    hiloprincipal = static_cast<pid_t>(gettid());
+    esteprograma = fs::canonical("/proc/self/exe").string();
+    if (argc >= 2 && strcmp(argv[1], "--hijo-indice") == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        hijoindice(argc >= 3 ? atoi(argv[2]) : -1);
+    }
+    benchmark::Initialize(&argc, argv);
+
+    const std::string casa20 = entorno("BENCH_CASA20K"), casa100 = entorno("BENCH_CASA100K");
+    if (casa20.empty() || casa100.empty()) {
+        fprintf(stderr, "BENCH_CASA20K and BENCH_CASA100K must name the benchmark homes\n");
+        return 2;
+    }
+    const PERFIL perfiles[2] = {{"20k", casa20, cachede(casa20)}, {"100k", casa100, cachede(casa100)}};
+    perfilexporta = perfiles[0];
+    const int rindice = repeticiones("BENCH_REP_INDICE", 7);
+    const int rexporta = repeticiones("BENCH_REP_EXPORTA", 5);
+    const int rguion = repeticiones("BENCH_REP_GUION", 3);
+    const bool x11 = entorno("BENCH_VIDEO") == "x11";
+
+    // The program's traces go nowhere; the table goes to the original output.
+    const int consola = dup(1);
+    const int nulo = open("/dev/null", O_WRONLY);
+    fflush(nullptr);
+    dup2(nulo, 1);
+    dup2(nulo, 2);
+    __gnu_cxx::stdio_filebuf<char> buffer(consola, std::ios::out);
+    std::ostream salida(&buffer);
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    try {
+        arrancasdl();
+        calienta(perfilexporta.cache, ".dat");
+        indexa(perfilexporta.casa, exportable);
+        listadoexporta = dir;
+        if (x11) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                throw std::runtime_error(std::string("x11: ") + SDL_GetError());
+            abrepantalla();
+        }
+    } catch (const std::exception& e) {
+        salida << "bench_retratero: " << e.what() << std::endl;
+        return 1;
+    }
+
+    if (!x11) {
+        for (const PERFIL& p : perfiles) {
+            registra("indice/" + p.nombre + "/piso", [p](benchmark::State& s) { indicepiso(s, p); }, rindice);
+            registra("indice/" + p.nombre + "/retratero", [p](benchmark::State& s) { indiceretratero(s, p); },
+                     rindice);
+            registra("indice/" + p.nombre + "/piso_proceso",
+                     [p](benchmark::State& s) { indicepisoproceso(s, p); }, rindice);
+            registra("indice/" + p.nombre + "/retratero_proceso",
+                     [p](benchmark::State& s) { indiceretrateroproceso(s, p); }, rindice);
+        }
+        registra("exporta/guion", exportaguion, rguion);
+        registra("exporta/solocopia", exportasolocopia, rexporta);
+    }
+    registra("exporta/cp", exportacp, rexporta);
+    registra("exporta/retratero", exportaretratero, rexporta);
+    registra("exporta/solomarcos", exportasolomarcos, rexporta);
+
+    benchmark::ConsoleReporter consolereporter;
+    consolereporter.SetOutputStream(&salida);
+    consolereporter.SetErrorStream(&salida);
+    const size_t hechos = benchmark::RunSpecifiedBenchmarks(&consolereporter);
+    benchmark::Shutdown();
+    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia()})
+        fs::remove_all(carpeta);
+    salida.flush();
+    return hechos > 0 ? 0 : 1;
+}

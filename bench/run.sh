@@ -1,0 +1,94 @@
+#!/bin/sh
+# Runs every measurement described in bench/README.md and prints the table.
+#   sh bench/run.sh            (about 10 minutes on a 15-core machine)
+# Builds into build-bench/ (Release, RETRATERO_BENCH=ON), writes the benchmark
+# homes into build-bench/perfiles/ once, and leaves the raw results in
+# build-bench/resultados/. Repetitions can be lowered for a quick look with
+# BENCH_REP_INDICE, BENCH_REP_EXPORTA, BENCH_REP_GUION, BENCH_REP_X11,
+# BENCH_REP_REPOSO.
+set -eu
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+build="$raiz/build-bench"
+perfiles="$build/perfiles"
+resultados="$build/resultados"
+python=/usr/bin/python3
+bench="$build/bench/bench_retratero"
+
+sh "$raiz/tools/setup.sh"
+echo "== build ($build)" >&2
+cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRETRATERO_BENCH=ON -DRETRATERO_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+# The generator is deterministic: a home is written again only when its
+# arguments change.
+genera() {
+    nombre=$1
+    shift
+    if [ "$(cat "$perfiles/$nombre.args" 2>/dev/null)" != "$*" ]; then
+        echo "== writing $nombre: $*" >&2
+        rm -rf "$perfiles/$nombre" "$perfiles/$nombre.args"
+        mkdir -p "$perfiles"
+        "$python" "$raiz/tools/make_sample_home.py" bench "$perfiles/$nombre" "$@" >/dev/null
+        echo "$*" >"$perfiles/$nombre.args"
+    fi
+}
+genera p20k --pictures 20000 --contacts 2000 --min-size 2048 --max-size 61440 --seed 1
+# Index only: the pictures are 41-byte placeholders, the listing has them all.
+genera p100k --pictures 100000 --contacts 20000 --min-size 41 --max-size 41 --seed 2
+genera preposo --pictures 300 --contacts 60 --seed 3
+
+rm -rf "$resultados"
+mkdir -p "$resultados"
+export BENCH_CASA20K="$perfiles/p20k" BENCH_CASA100K="$perfiles/p100k"
+cd "$build"
+
+{
+    echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'),"\
+        "$(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)"
+    echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "commit: $(git -C "$raiz" rev-parse --short HEAD)$(git -C "$raiz" diff --quiet HEAD -- . ':!bench' || echo ' (+ uncommitted changes)')"
+} >"$resultados/maquina.txt"
+
+echo "== 1, 2: index and export, dummy video driver" >&2
+"$bench" --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$resultados/dummy.json" --benchmark_out_format=json >&2
+
+# A display of our own; killed on the way out.
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+    n=$((n + 1))
+done
+Xvfb ":$n" -noreset -nolisten tcp -screen 0 1024x768x24 >"$resultados/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+i=0
+until xdpyinfo -display ":$n" >/dev/null 2>&1; do
+    i=$((i + 1))
+    [ "$i" -le 100 ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+
+echo "== 3: export on Xvfb :$n" >&2
+BENCH_VIDEO=x11 DISPLAY=":$n" BENCH_REP_EXPORTA="${BENCH_REP_X11:-3}" "$bench" \
+    --benchmark_filter='^exporta/(cp|retratero|solomarcos)/' --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$resultados/x11.json" --benchmark_out_format=json >&2
+
+echo "== 4: idle main menu on Xvfb :$n" >&2
+for i in $(seq "${BENCH_REP_REPOSO:-3}"); do
+    sh "$raiz/bench/reposo.sh" ":$n" "$build" "$perfiles/preposo" 10 >>"$resultados/reposo.txt"
+done
+
+echo "== 5: peak resident size after indexing" >&2
+for perfil in p20k p100k; do
+    etiqueta=${perfil#p}
+    cache="$perfiles/$perfil/.amsn/bench_hotmail_com/displaypic/cache/"
+    for i in 1 2 3; do
+        HOME="$perfiles/$perfil" /usr/bin/time -f "retratero-$etiqueta %M" -a -o "$resultados/memoria.txt" \
+            "$bench" --hijo-indice >/dev/null 2>&1
+        /usr/bin/time -f "floor-$etiqueta %M" -a -o "$resultados/memoria.txt" \
+            "$build/bench/floor_index" "$cache" >/dev/null
+    done
+done
+
+cat "$resultados/maquina.txt"
+"$python" "$raiz/bench/tabla.py" "$resultados"
