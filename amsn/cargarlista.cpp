@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "amsn/TRATARAMSN.h"
@@ -16,15 +19,17 @@ void TRATARAMSN::cargarlista()
         if (espuntoopuntos(entrada) || !contiene(entrada.c_str(), ".dat"))
             continue;
         const std::string ruta = std::string(dir.ruta) + entrada;
-        FILE* archivo = fopen(ruta.c_str(), "rt");
-        if (!archivo) {
+        // A plain descriptor: a stream would add an fstat, a 4 KB buffer and a lock
+        // per byte to each of tens of thousands of files.
+        const int archivo = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+        if (archivo < 0) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
             continue;
         }
-        const std::string direccion = leedireccion(archivo);
         // A folder named like a metadata file opens but cannot be read.
-        const bool ilegible = ferror(archivo);
-        fclose(archivo);
+        bool ilegible = false;
+        const std::string direccion = leedireccion(archivo, ilegible);
+        close(archivo);
         if (ilegible) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
             continue;

@@ -1,17 +1,53 @@
 #include "amsn/metadatos.h"
 
-std::string leedireccion(FILE* archivo)
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// siguiente() gives the next byte, or EOF.
+template <class SIGUIENTE>
+std::string segundalinea(SIGUIENTE siguiente)
 {
     int c;
     do
-        c = fgetc(archivo);
+        c = siguiente();
     while (c != EOF && c != '\n');
 
     std::string direccion;
     if (c == EOF)
         return direccion;
-    while ((c = fgetc(archivo)) != EOF && c != '\n' && c != '\0')
+    while ((c = siguiente()) != EOF && c != '\n' && c != '\0')
         if (direccion.size() < largodireccion)
             direccion.push_back(static_cast<char>(c));
     return direccion;
+}
+
+} // namespace
+
+std::string leedireccion(FILE* archivo)
+{
+    return segundalinea([archivo] { return fgetc(archivo); });
+}
+
+std::string leedireccion(int descriptor, bool& fallo)
+{
+    fallo = false;
+    unsigned char bloque[512];
+    ssize_t leidos = 0, usado = 0;
+    return segundalinea([&]() -> int {
+        if (usado == leidos) {
+            do
+                leidos = read(descriptor, bloque, sizeof bloque);
+            while (leidos < 0 && errno == EINTR);
+            usado = 0;
+            if (leidos <= 0) {
+                fallo = fallo || leidos < 0;
+                leidos = 0;
+                return EOF;
+            }
+        }
+        return bloque[usado++];
+    });
 }

@@ -11,3 +11,7 @@ inline constexpr size_t largodireccion = 254;
 // (a carriage return before it stays), cut at largodireccion bytes. Reads one
 // byte at a time and never past the end of the second line.
 std::string leedireccion(FILE* archivo);
+// The same reading from a descriptor, for the loader's thousands of files: a block
+// at a time, so it may read past the second line. `fallo` becomes true when a
+// read fails (a folder named like a metadata file opens but cannot be read).
+std::string leedireccion(int descriptor, bool& fallo);
