@@ -6,8 +6,16 @@
 
 #include "util/textos.h"
 
+void CLista::recuerda(CNodo* nodo, int k)
+{
+    nodoconocido = nodo;
+    indiceconocido = nodo ? k : -1;
+    primeroconocido = primero;
+}
+
 void CLista::insertar(CNodo* nuevo)
 {
+    recuerda(nullptr, -1);
     nuevo->sig = nullptr;
     if (!primero) {
         primero = nuevo;
@@ -37,9 +45,18 @@ void CLista::insertar(CNodo* nuevo)
 
 void CLista::devsiguiente(CNodo** destino, int modo)
 {
+    // The node at index posicion + 1, walked to from primero (index 0) or from
+    // the last known node when that stands no later than posicion.
     actual = primero;
-    for (int paso = 0; paso < posicion + 1 && actual; ++paso)
+    int k = 0;
+    if (nodoconocido && primero == primeroconocido && indiceconocido <= posicion) {
+        actual = nodoconocido;
+        k = indiceconocido;
+    }
+    for (; k < posicion + 1 && actual; ++k)
         actual = actual->sig;
+    if (actual)
+        recuerda(actual, k);
     if (posicion != ultimo)
         ++posicion;
     if (actual) {
@@ -57,6 +74,7 @@ CNodo* CLista::buscar(const CCadena& direccion, short, CNodo** destino)
     int k = 0;
     for (actual = primero; actual; actual = actual->sig, ++k) {
         if (strcmp(actual->contacto.c_str(), direccion.texto) == 0) {
+            recuerda(actual, k);
             posicion = k;
             *destino = actual;
             return actual;

@@ -40,4 +40,11 @@ private:
     // Finds the insertion point without walking the chain; keys are the nodes' own
     // addresses, which never change once inserted.
     std::map<std::string_view, CNodo*> indice;
+    // The last node devsiguiente or buscar reached and its index, so that walking
+    // the whole list is not quadratic. Trusted only while primero is the one seen
+    // then and nothing has been inserted since.
+    CNodo* nodoconocido = nullptr;
+    int indiceconocido = -1;
+    CNodo* primeroconocido = nullptr;
+    void recuerda(CNodo* nodo, int k);
 };
