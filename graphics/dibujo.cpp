@@ -4,21 +4,24 @@
 
 #include "app/config.h"
 
-void pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y)
+SDL_Rect pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y)
 {
-    if (!origen || !destino)
-        return;
     SDL_Rect lugar = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    if (!origen || !destino)
+        return lugar;
+    // SDL leaves the clipped rectangle it drew on in lugar.
     SDL_UpperBlit(origen, nullptr, destino, &lugar);
+    return lugar;
 }
 
-void pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SDL_Color color, int x, int y)
+SDL_Rect pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SDL_Color color, int x, int y)
 {
     if (!texto || !*texto)
-        return;
+        return {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_Surface* rotulo = TTF_RenderUTF8_Blended(fuente, texto, color);
-    pega(rotulo, destino, x, y);
+    const SDL_Rect lugar = pega(rotulo, destino, x, y);
     SDL_FreeSurface(rotulo);
+    return lugar;
 }
 
 SDL_Surface* creasuperficiepantalla()

@@ -5,11 +5,11 @@
 #include <SDL_ttf.h>
 
 // Blits origen whole onto destino with its top-left corner at (x, y); a missing
-// surface draws nothing.
-void pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y);
+// surface draws nothing. Returns the area drawn on, clipped (empty for none).
+SDL_Rect pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y);
 // Renders texto in the colour and blits it; an empty or unrenderable text draws
-// nothing.
-void pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SDL_Color color, int x, int y);
+// nothing. Returns the area drawn on, as pega does.
+SDL_Rect pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SDL_Color color, int x, int y);
 // A screen-sized surface in the display's pixel format, or null.
 SDL_Surface* creasuperficiepantalla();
 // A new copy of the whole surface, in the display's pixel format, or null.
