@@ -18,6 +18,7 @@
 #include <SDL_ttf.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -131,6 +132,15 @@ double segundos(reloj::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// CPU time of this process: steadier than wall time on a shared machine, so the
+// table gives both.
+double cpu()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // ---------------------------------------------------------------------------
 // SDL the way the tests bring it up: held keys and a queued event make the account
 // picker accept the first account at once.
@@ -218,6 +228,7 @@ long long indexa(const std::string& casa, TRATARAMSN*& trata)
 
 struct HIJO {
     double segundos = 0;
+    double cpu = 0; // user + system, its waited-for children included
     int estado = -1;
     std::string fd3; // what the child wrote on descriptor 3
 };
@@ -248,9 +259,12 @@ HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
     if (conpipa)
         close(pipa[1]);
     int estado = 0;
-    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    rusage uso = {};
+    while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
     }
     hijo.segundos = segundos(reloj::now() - inicio);
+    hijo.cpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+               static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
     hijo.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     if (conpipa) {
         char bloque[256];
@@ -312,9 +326,11 @@ void indicepiso(benchmark::State& estado, const PERFIL& perfil)
     RESUMENPISO resumen;
     for (auto _ : estado) {
         calienta(perfil.cache, ".dat");
+        const double cpu0 = cpu();
         const auto inicio = reloj::now();
         resumen = pisoindice(perfil.cache.c_str());
         estado.SetIterationTime(segundos(reloj::now() - inicio));
+        estado.counters["cpu_s"] = cpu() - cpu0;
     }
     benchmark::DoNotOptimize(resumen.bytes);
     estado.counters["dat"] = static_cast<double>(resumen.metadatos);
@@ -330,9 +346,11 @@ void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
         liberalista(trata);
         trata = nullptr;
         calienta(perfil.cache, ".dat");
+        const double cpu0 = cpu();
         const auto inicio = reloj::now();
         const long long dormido = indexa(perfil.casa, trata);
         const double total = segundos(reloj::now() - inicio);
+        estado.counters["cpu_s"] = cpu() - cpu0;
         pausa = static_cast<double>(dormido) / 1e9;
         bruto = total;
         estado.SetIterationTime(total - pausa);
@@ -352,6 +370,7 @@ void indicepisoproceso(benchmark::State& estado, const PERFIL& perfil)
         if (hijo.estado != 0)
             estado.SkipWithError("floor_index failed");
         estado.SetIterationTime(hijo.segundos);
+        estado.counters["cpu_s"] = hijo.cpu;
     }
 }
 
@@ -371,6 +390,7 @@ void indiceretrateroproceso(benchmark::State& estado, const PERFIL& perfil)
         }
         pausa = static_cast<double>(dormido) / 1e9;
         estado.SetIterationTime(hijo.segundos - pausa);
+        estado.counters["cpu_s"] = hijo.cpu;
     }
     estado.counters["pausa_s"] = pausa;
     estado.counters["contactos"] = static_cast<double>(contactos);
@@ -415,10 +435,12 @@ void exportaretratero(benchmark::State& estado)
     for (auto _ : estado) {
         preparaexporta();
         fondoenpantalla();
+        const double cpu0 = cpu();
         const auto inicio = reloj::now();
         const int resultado =
             exportable->separaarchivos(0, 0, sdl.screen, &sdl.color, sdl.fuente, resolX);
         estado.SetIterationTime(segundos(reloj::now() - inicio));
+        estado.counters["cpu_s"] = cpu() - cpu0;
         if (resultado != 100)
             estado.SkipWithError(("result " + std::to_string(resultado)).c_str());
     }
@@ -451,6 +473,7 @@ void exportasolocopia(benchmark::State& estado)
     const std::vector<PASO> pasos = pasosexporta(raiz);
     for (auto _ : estado) {
         preparaexporta();
+        const double cpu0 = cpu();
         const auto inicio = reloj::now();
         mkdir(raiz.c_str(), 0777);
         const std::string* ultima = nullptr;
@@ -463,6 +486,7 @@ void exportasolocopia(benchmark::State& estado)
             fallos += copiaarchivo(paso.origen, paso.carpeta + "/" + paso.archivo) != COPIA::hecha;
         }
         estado.SetIterationTime(segundos(reloj::now() - inicio));
+        estado.counters["cpu_s"] = cpu() - cpu0;
         if (fallos)
             estado.SkipWithError("copy failed");
     }
@@ -476,6 +500,7 @@ void exportasolomarcos(benchmark::State& estado)
     for (auto _ : estado) {
         preparaexporta();
         fondoenpantalla();
+        const double cpu0 = cpu();
         const auto inicio = reloj::now();
         {
             PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
@@ -488,6 +513,7 @@ void exportasolomarcos(benchmark::State& estado)
             }
         }
         estado.SetIterationTime(segundos(reloj::now() - inicio));
+        estado.counters["cpu_s"] = cpu() - cpu0;
     }
     estado.counters["marcos"] = static_cast<double>(pasos.size());
 }
@@ -500,6 +526,7 @@ void exportacp(benchmark::State& estado)
         const HIJO hijo = lanza({"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"", "sh",
                                  perfilexporta.cache, destinocp()});
         estado.SetIterationTime(hijo.segundos);
+        estado.counters["cpu_s"] = hijo.cpu;
         if (hijo.estado != 0)
             estado.SkipWithError("cp failed");
     }
@@ -512,10 +539,41 @@ void exportaguion(benchmark::State& estado)
         preparaexporta();
         const HIJO hijo = lanza({"/bin/sh", RETRATERO_GUION, perfilexporta.cache, destinoguion()});
         estado.SetIterationTime(hijo.segundos);
+        estado.counters["cpu_s"] = hijo.cpu;
         if (hijo.estado != 0)
             estado.SkipWithError("shell script failed");
     }
     compruebacopias(estado, destinoguion());
+}
+
+// The export walks the index with devsiguiente; on the 20,000-contact index, the
+// same walk against following the links.
+TRATARAMSN* recorrible = nullptr;
+
+void recorrido(benchmark::State& estado, const PERFIL& perfil, bool condevsiguiente)
+{
+    if (!recorrible) {
+        calienta(perfil.cache, ".dat");
+        indexa(perfil.casa, recorrible);
+    }
+    CLista& lista = recorrible->lista;
+    int contactos = 0;
+    for (auto _ : estado) {
+        contactos = 0;
+        const auto inicio = reloj::now();
+        if (condevsiguiente) {
+            lista.posicion = 0;
+            for (CNodo* nodo = lista.primero; nodo; lista.devsiguiente(&nodo, 0))
+                ++contactos;
+        } else {
+            for (CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
+                ++contactos;
+        }
+        estado.SetIterationTime(segundos(reloj::now() - inicio));
+    }
+    estado.counters["contactos"] = contactos;
+    if (contactos != lista.ultimo + 1)
+        estado.SkipWithError("the walk missed contacts");
 }
 
 int repeticiones(const char* variable, int pordefecto)
@@ -554,7 +612,7 @@ int main(int argc, char** argv)
     }
     const PERFIL perfiles[2] = {{"20k", casa20, cachede(casa20)}, {"100k", casa100, cachede(casa100)}};
     perfilexporta = perfiles[0];
-    const int rindice = repeticiones("BENCH_REP_INDICE", 7);
+    const int rindice = repeticiones("BENCH_REP_INDICE", 11);
     const int rexporta = repeticiones("BENCH_REP_EXPORTA", 5);
     const int rguion = repeticiones("BENCH_REP_GUION", 3);
     const bool x11 = entorno("BENCH_VIDEO") == "x11";
@@ -597,6 +655,10 @@ int main(int argc, char** argv)
             registra("indice/" + p.nombre + "/retratero_proceso",
                      [p](benchmark::State& s) { indiceretrateroproceso(s, p); }, rindice);
         }
+        const PERFIL& grande = perfiles[1];
+        registra("recorrido/100k/devsiguiente", [grande](benchmark::State& s) { recorrido(s, grande, true); },
+                 rexporta);
+        registra("recorrido/100k/sig", [grande](benchmark::State& s) { recorrido(s, grande, false); }, rexporta);
         registra("exporta/guion", exportaguion, rguion);
         registra("exporta/solocopia", exportasolocopia, rexporta);
     }

@@ -46,7 +46,12 @@ cd "$build"
     echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'),"\
         "$(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo) memory, $(uname -sr)"
     echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-    echo "commit: $(git -C "$raiz" rev-parse --short HEAD)$(git -C "$raiz" diff --quiet HEAD -- . ':!bench' || echo ' (+ uncommitted changes)')"
+    if git -C "$raiz" rev-parse --short HEAD >/dev/null 2>&1; then
+        echo "commit: $(git -C "$raiz" rev-parse --short HEAD)$(git -C "$raiz" diff --quiet HEAD -- . ':!bench' ||
+            echo ' (+ uncommitted changes outside bench/)')"
+    else
+        echo "source: $raiz (not a git checkout)"
+    fi
 } >"$resultados/maquina.txt"
 
 echo "== 1, 2: index and export, dummy video driver" >&2

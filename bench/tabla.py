@@ -28,7 +28,7 @@ def carga(ruta):
             continue
         if b.get("run_type") == "iteration":
             fila["runs"].append(b["real_time"])
-            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos"):
+            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s"):
                 if clave in b:
                     fila.setdefault(clave + "_runs", []).append(b[clave])
     for fila in filas.values():
@@ -51,6 +51,8 @@ def ms(valor):
         return "n/a"
     if valor >= 10000:
         return "%.1f s" % (valor / 1000)
+    if valor < 10:
+        return "%.2f ms" % valor
     return "%.0f ms" % valor
 
 
@@ -61,7 +63,9 @@ def cociente(a, b):
 
 
 def veces(r):
-    return "n/a" if r is None else "%.2f×" % r
+    if r is None:
+        return "n/a"
+    return "%.0f×" % r if r >= 100 else "%.2f×" % r
 
 
 def cumple(r, limite, estricto=False):
@@ -76,60 +80,58 @@ def main():
     x = carga(os.path.join(carpeta, "x11.json"))
     filas = []
 
-    def fila(que, valor, base, r, meta, ok, n):
-        filas.append("| %s | %s | %s | %s | %s | %s | %s |" % (que, valor, base, r, meta, ok, n))
+    def fila(que, valor, base, r, rcpu, meta, ok, n):
+        filas.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (que, valor, base, r, rcpu, meta, ok, n))
 
     def med(tabla, nombre):
         return tabla.get(nombre, {}).get("median")
 
+    def cpu(tabla, nombre):
+        return tabla.get(nombre, {}).get("cpu_s")
+
     def nruns(tabla, *nombres):
         return "/".join(str(len(tabla.get(n, {}).get("runs", []))) for n in nombres)
+
+    def contra(tabla, que, prog, base, textobase, meta="", limite=None, estricto=False):
+        """A row of prog against base: wall-time ratio, CPU-time ratio."""
+        r = cociente(med(tabla, prog), med(tabla, base))
+        rc = cociente(cpu(tabla, prog), cpu(tabla, base))
+        ok = cumple(r, limite, estricto) if limite is not None else ""
+        fila(que, ms(med(tabla, prog)), "%s %s" % (textobase, ms(med(tabla, base))), veces(r), veces(rc),
+             meta, ok, nruns(tabla, prog, base))
 
     for perfil, texto in (("20k", "20,000 pictures / 2,000 contacts"),
                           ("100k", "100,000 pictures / 20,000 contacts")):
         p = "indice/%s/" % perfil
-        r = cociente(med(d, p + "retratero"), med(d, p + "piso"))
-        fila("Index, %s, in process" % texto, ms(med(d, p + "retratero")),
-             "floor %s" % ms(med(d, p + "piso")), veces(r), "≤ 1.5×", cumple(r, 1.5),
-             nruns(d, p + "retratero", p + "piso"))
-        r = cociente(med(d, p + "retratero_proceso"), med(d, p + "piso_proceso"))
-        fila("Index, %s, whole process" % texto, ms(med(d, p + "retratero_proceso")),
-             "floor %s" % ms(med(d, p + "piso_proceso")), veces(r), "≤ 1.5×", cumple(r, 1.5),
-             nruns(d, p + "retratero_proceso", p + "piso_proceso"))
+        contra(d, "Index, %s, in process" % texto, p + "retratero", p + "piso", "floor", "≤ 1.5×", 1.5)
+        contra(d, "Index, %s, whole process" % texto, p + "retratero_proceso", p + "piso_proceso", "floor",
+               "≤ 1.5×", 1.5)
     pausa = d.get("indice/20k/retratero", {}).get("pausa_s")
     if pausa is not None:
-        fila("Account picker's pause after Return (left out above)", ms(pausa * 1000), "", "", "", "", "")
+        fila("Account picker's pause after Return (left out above)", ms(pausa * 1000), "", "", "", "", "", "")
+    contra(d, "Walking the 20,000-contact index with devsiguiente, as the export does",
+           "recorrido/100k/devsiguiente", "recorrido/100k/sig", "following the links")
 
     e = "exporta/"
-    prog = med(d, e + "retratero")
-    r = cociente(prog, med(d, e + "cp"))
-    fila("Export \"Modo Normal\", 20,000 pictures, dummy driver", ms(prog), "cp %s" % ms(med(d, e + "cp")),
-         veces(r), "≤ 3×", cumple(r, 3), nruns(d, e + "retratero", e + "cp"))
-    r = cociente(prog, med(d, e + "guion"))
-    fila("Export, same, against the shell script", ms(prog), "script %s" % ms(med(d, e + "guion")),
-         veces(r), "< 1×", cumple(r, 1, estricto=True), nruns(d, e + "retratero", e + "guion"))
-    r = cociente(med(d, e + "solomarcos"), prog)
-    fila("Export, dummy driver: progress frames alone", ms(med(d, e + "solomarcos")),
-         "share of the export", "%.0f %%" % (100 * r) if r is not None else "n/a", "", "",
-         nruns(d, e + "solomarcos"))
-    r = cociente(med(d, e + "solocopia"), med(d, e + "cp"))
-    fila("Export, dummy driver: copying alone (copiaarchivo)", ms(med(d, e + "solocopia")),
-         "cp %s" % ms(med(d, e + "cp")), veces(r), "", "", nruns(d, e + "solocopia"))
-
-    progx = med(x, e + "retratero")
-    r = cociente(progx, med(x, e + "cp"))
-    fila("Export, 20,000 pictures, Xvfb (x11 driver)", ms(progx), "cp %s" % ms(med(x, e + "cp")),
-         veces(r), "", "", nruns(x, e + "retratero", e + "cp"))
-    r = cociente(med(x, e + "solomarcos"), progx)
+    contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp",
+           "≤ 3×", 3)
+    contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
+           estricto=True)
+    r = cociente(med(d, e + "solomarcos"), med(d, e + "retratero"))
+    fila("Export, dummy driver: progress frames alone", ms(med(d, e + "solomarcos")), "share of the export",
+         "%.0f %%" % (100 * r) if r is not None else "n/a", "", "", "", nruns(d, e + "solomarcos"))
+    contra(d, "Export, dummy driver: copying alone (copiaarchivo)", e + "solocopia", e + "cp", "cp")
+    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp")
+    r = cociente(med(x, e + "solomarcos"), med(x, e + "retratero"))
     fila("Export, Xvfb: progress frames alone", ms(med(x, e + "solomarcos")), "share of the export",
-         "%.0f %%" % (100 * r) if r is not None else "n/a", "", "", nruns(x, e + "solomarcos"))
+         "%.0f %%" % (100 * r) if r is not None else "n/a", "", "", "", nruns(x, e + "solomarcos"))
 
     reposo = lineas(os.path.join(carpeta, "reposo.txt"))
     if reposo:
         stat = statistics.median(float(l[0]) for l in reposo)
         sched = statistics.median(float(l[1]) for l in reposo)
         fila("Idle main menu, CPU over 10 s, Xvfb", "%.2f %% of a core" % stat,
-             "schedstat %.2f %%" % sched, "", "< 1 %", "yes" if stat < 1 else "**no**", str(len(reposo)))
+             "schedstat %.2f %%" % sched, "", "", "< 1 %", "yes" if stat < 1 else "**no**", str(len(reposo)))
 
     memoria = {}
     for nombre, kb in lineas(os.path.join(carpeta, "memoria.txt")):
@@ -141,12 +143,12 @@ def main():
             continue
         mb = statistics.median(prog) / 1024
         base = "floor %.1f MB" % (statistics.median(piso) / 1024) if piso else ""
-        fila("Peak resident size after indexing, %s" % texto, "%.1f MB" % mb, base, "", meta,
+        fila("Peak resident size after indexing, %s" % texto, "%.1f MB" % mb, base, "", "", meta,
              ("yes" if mb < 64 else "**no**") if meta else "", str(len(prog)))
 
     errores = [(n, f["errores"]) for t in (d, x) for n, f in t.items() if f["errores"]]
-    print("| Measurement | RETRATERO | Baseline | Ratio | Goal | Met | Runs |")
-    print("|---|---|---|---|---|---|---|")
+    print("| Measurement | RETRATERO | Baseline | Ratio | CPU ratio | Goal | Met | Runs |")
+    print("|---|---|---|---|---|---|---|---|")
     for f in filas:
         print(f)
     for nombre, lista in errores:
