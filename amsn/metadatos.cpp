@@ -3,40 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-namespace {
-
-// siguiente() gives the next byte, or EOF.
-template <class SIGUIENTE>
-std::string segundalinea(SIGUIENTE siguiente)
-{
-    int c;
-    do
-        c = siguiente();
-    while (c != EOF && c != '\n');
-
-    std::string direccion;
-    if (c == EOF)
-        return direccion;
-    while ((c = siguiente()) != EOF && c != '\n' && c != '\0')
-        if (direccion.size() < largodireccion)
-            direccion.push_back(static_cast<char>(c));
-    return direccion;
-}
-
-} // namespace
-
-std::string leedireccion(FILE* archivo)
-{
-    return segundalinea([archivo] { return fgetc(archivo); });
-}
+#include <cstdio>
 
 std::string leedireccion(int descriptor, bool& fallo)
 {
     fallo = false;
     unsigned char bloque[512];
     ssize_t leidos = 0, usado = 0;
-    return segundalinea([&]() -> int {
+    auto siguiente = [&]() -> int {
         if (usado == leidos) {
             do
                 leidos = read(descriptor, bloque, sizeof bloque);
@@ -49,5 +23,18 @@ std::string leedireccion(int descriptor, bool& fallo)
             }
         }
         return bloque[usado++];
-    });
+    };
+
+    int c;
+    do
+        c = siguiente();
+    while (c != EOF && c != '\n');
+
+    std::string direccion;
+    if (c == EOF)
+        return direccion;
+    while ((c = siguiente()) != EOF && c != '\n' && c != '\0')
+        if (direccion.size() < largodireccion)
+            direccion.push_back(static_cast<char>(c));
+    return direccion;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,35 +80,45 @@ TEST(Leedireccion, ReadsTheSecondLineOnly)
         const char* nombre;
         std::string datos;
         std::string direccion;
-        long leidos; // bytes consumed: never past the end of the second line
     };
     const std::string larga(300, 'a');
     const CASO casos[] = {
-        {"usual", "1234567890\nana@hotmail.com\n", "ana@hotmail.com", 27},
-        {"rest of the file not read", "1\nana@hotmail.com\nthird line\n", "ana@hotmail.com", 18},
-        {"crlf keeps the carriage return", "1234567890\r\nana@hotmail.com\r\n", "ana@hotmail.com\r", 29},
-        {"no line feed at all", "1234567890", "", 10},
-        {"empty file", "", "", 0},
-        {"ends right after the first line", "1234567890\n", "", 11},
-        {"empty second line", "1\n\nana@hotmail.com\n", "", 3},
-        {"second line without line feed", "1\nana@hotmail.com", "ana@hotmail.com", 17},
-        {"nul ends the line", std::string("1\nana@hotmail.com\0tail\n", 23), "ana@hotmail.com", 18},
-        {"nul in the first line is skipped", std::string("1\0x\nana\n", 8), "ana", 8},
-        {"longer than the buffer", "1\n" + larga + "\n", std::string(largodireccion, 'a'), 303},
-        {"exactly the buffer", "1\n" + std::string(254, 'b') + "\n", std::string(254, 'b'), 257},
+        {"usual", "1234567890\nana@hotmail.com\n", "ana@hotmail.com"},
+        {"rest of the file not looked at", "1\nana@hotmail.com\nthird line\n", "ana@hotmail.com"},
+        {"crlf keeps the carriage return", "1234567890\r\nana@hotmail.com\r\n", "ana@hotmail.com\r"},
+        {"no line feed at all", "1234567890", ""},
+        {"empty file", "", ""},
+        {"ends right after the first line", "1234567890\n", ""},
+        {"empty second line", "1\n\nana@hotmail.com\n", ""},
+        {"second line without line feed", "1\nana@hotmail.com", "ana@hotmail.com"},
+        {"nul ends the line", std::string("1\nana@hotmail.com\0tail\n", 23), "ana@hotmail.com"},
+        {"nul in the first line is skipped", std::string("1\0x\nana\n", 8), "ana"},
+        {"longer than the buffer", "1\n" + larga + "\n", std::string(largodireccion, 'a')},
+        {"exactly the buffer", "1\n" + std::string(254, 'b') + "\n", std::string(254, 'b')},
+        {"second line beyond the first block", std::string(2000, '7') + "\nana@hotmail.com\n", "ana@hotmail.com"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        std::string memoria = caso.datos + '\0'; // a buffer even for the empty file
-        FILE* archivo = fmemopen(memoria.data(), caso.datos.size(), "r");
-        if (!archivo) { // older C libraries refuse a zero size
-            archivo = tmpfile();
-            ASSERT_NE(archivo, nullptr);
-        }
-        EXPECT_EQ(leedireccion(archivo), caso.direccion);
-        EXPECT_EQ(ftell(archivo), caso.leidos);
-        fclose(archivo);
+        const int descriptor = memfd_create("dat", 0);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(write(descriptor, caso.datos.data(), caso.datos.size()), static_cast<ssize_t>(caso.datos.size()));
+        lseek(descriptor, 0, SEEK_SET);
+        bool fallo = true;
+        EXPECT_EQ(leedireccion(descriptor, fallo), caso.direccion);
+        EXPECT_FALSE(fallo);
+        close(descriptor);
     }
+}
+
+TEST(Leedireccion, AFailedReadIsReported)
+{
+    apoyo::CASAPRUEBA casa;
+    const int carpeta = open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(carpeta, 0);
+    bool fallo = false;
+    EXPECT_EQ(leedireccion(carpeta, fallo), "");
+    EXPECT_TRUE(fallo);
+    close(carpeta);
 }
 
 TEST(Cargarlista, IndexesEveryMetadataEntryOfTheListing)
