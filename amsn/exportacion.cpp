@@ -37,12 +37,6 @@ std::string nombrearchivo(const std::string& usuario, int k)
     return usuario + "_" + std::to_string(k) + ".png";
 }
 
-MARCOPROGRESO MARCOPROGRESO::calcula(int porcentaje, int ancho, size_t largonombre)
-{
-    return {porcentaje * (ancho - 20) / 100, ancho / 2 - 3 * static_cast<int>(largonombre),
-            porcentaje * (ancho - 20) / 200};
-}
-
 namespace {
 
 // A name no picture file can have (they never start with '.') and no other
@@ -120,20 +114,4 @@ COPIA copiaarchivo(const std::string& origen, const std::string& destino)
               stderr);
     }
     return resultado;
-}
-
-void RECUENTO::anota(COPIA resultado)
-{
-    if (resultado == COPIA::hecha)
-        ++copiadas;
-    else
-        fallo = true;
-}
-
-int RECUENTO::resultado() const
-{
-    if (procesadas == 0)
-        return 0;
-    const int hecho = porcentaje(copiadas, total);
-    return fallo && hecho > 99 ? 99 : hecho;
 }

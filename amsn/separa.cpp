@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "amsn/TRATARAMSN.h"
+#include "amsn/RECUENTO.h"
 #include "amsn/exportacion.h"
 #include "app/config.h"
 #include "graphics/PANTALLAPROGRESO.h"

@@ -42,6 +42,8 @@
 #include <vector>
 
 #include "amsn/TRATARAMSN.h"
+#include "amsn/MARCOPROGRESO.h"
+#include "amsn/RECUENTO.h"
 #include "amsn/exportacion.h"
 #include "app/config.h"
 #include "assets/gfx.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "amsn/exportacion.h"
+#include "amsn/MARCOPROGRESO.h"
 #include "app/config.h"
 #include "graphics/dibujo.h"
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "amsn/MARCOPROGRESO.h"
+#include "amsn/RECUENTO.h"
 #include "amsn/exportacion.h"
 #include "apoyo.h"
 #include "graphics/PANTALLAPROGRESO.h"
