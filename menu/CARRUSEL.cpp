@@ -7,9 +7,6 @@ void CARRUSEL::entra(std::optional<std::string> etiqueta)
     etiquetas[izquierdo] = std::move(etiquetas[central]);
     etiquetas[central] = std::move(etiquetas[derecho]);
     etiquetas[derecho] = std::move(etiqueta);
-    ocupado[izquierdo] = ocupado[central];
-    ocupado[central] = ocupado[derecho];
-    ocupado[derecho] = true;
 }
 
 CARRUSEL::PUNTO CARRUSEL::posicionimagen(HUECO hueco, int ancho, int alto)

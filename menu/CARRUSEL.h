@@ -13,7 +13,6 @@ public:
     };
 
     std::optional<std::string> etiquetas[3];
-    bool ocupado[3] = {false, false, false};
 
     // A new contact comes in at the right; the others move one slot to the left.
     void entra(std::optional<std::string> etiqueta);

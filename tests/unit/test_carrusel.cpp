@@ -74,7 +74,6 @@ protected:
         for (int hueco = 0; hueco < 3; ++hueco) {
             SCOPED_TRACE("slot " + std::to_string(hueco));
             EXPECT_EQ(g->carrusel.etiquetas[hueco], std::optional<std::string>(esperado[hueco]));
-            EXPECT_TRUE(g->carrusel.ocupado[hueco]);
             ASSERT_NE(imagenes[hueco], nullptr);
             EXPECT_EQ(imagenes[hueco]->w, 98);
             if (esperado[hueco].empty()) {
@@ -140,7 +139,6 @@ TEST_F(Carrusel, EmptyIndexShowsPicturesWithoutLabels)
         SCOPED_TRACE(vuelta ? "after one more advance" : "after start-up");
         for (int hueco = 0; hueco < 3; ++hueco) {
             EXPECT_EQ(g->carrusel.etiquetas[hueco], std::nullopt) << hueco;
-            EXPECT_TRUE(g->carrusel.ocupado[hueco]) << hueco;
         }
         EXPECT_NE(g->imgizq, nullptr);
         EXPECT_NE(g->imgcen, nullptr);
@@ -245,12 +243,10 @@ TEST(CarruselPlano, NewContactEntersAtTheRight)
     CARRUSEL carrusel;
     carrusel.entra("uno");
     EXPECT_EQ(carrusel.etiquetas[CARRUSEL::derecho], "uno");
-    EXPECT_FALSE(carrusel.ocupado[CARRUSEL::central]);
     EXPECT_FALSE(carrusel.etiquetas[CARRUSEL::central].has_value());
     carrusel.entra(std::nullopt);
     carrusel.entra("tres");
     EXPECT_EQ(carrusel.etiquetas[CARRUSEL::izquierdo], "uno");
     EXPECT_FALSE(carrusel.etiquetas[CARRUSEL::central].has_value());
-    EXPECT_TRUE(carrusel.ocupado[CARRUSEL::central]) << "a slot without a label still holds a picture";
     EXPECT_EQ(carrusel.etiquetas[CARRUSEL::derecho], "tres");
 }
