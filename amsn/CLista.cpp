@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "util/textos.h"
 
@@ -27,7 +28,7 @@ void CLista::insertar(CNodo* nuevo)
     actual = nullptr;
     if (siguiente != indice.end() && siguiente->first == nuevo->contacto) {
         CNodo* existente = siguiente->second;
-        existente->imagenes.push_back(nuevo->imagenes.front());
+        existente->imagenes.push_back(std::move(nuevo->imagenes.front()));
         ++existente->nimagenes;
         delete nuevo;
         return;

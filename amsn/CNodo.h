@@ -2,16 +2,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "amsn/IMAGEN.h"
 
 class CNodo {
 public:
     std::string contacto;
     CNodo* sig = nullptr;
-    // 1-based positions of the pictures' metadata entries in the cache listing, in
-    // the order they were found.
-    std::vector<int> imagenes;
+    // The pictures' metadata files, in the order the cache walk found them.
+    std::vector<IMAGEN> imagenes;
     int nimagenes = 0;
 
-    CNodo(const std::string& direccion, int imagen) : contacto(direccion), imagenes{imagen}, nimagenes(1) {}
+    CNodo(const std::string& direccion, IMAGEN imagen) : contacto(direccion), nimagenes(1)
+    {
+        imagenes.push_back(std::move(imagen));
+    }
 };

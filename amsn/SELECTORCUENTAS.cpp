@@ -1,8 +1,11 @@
 #include "amsn/SELECTORCUENTAS.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "amsn/PERFILES.h"
 #include "amsn/TRATARAMSN.h"
 #include "app/config.h"
 #include "graphics/dibujo.h"
@@ -16,19 +19,39 @@ bool SELECTORCUENTAS::hayamsn(const DIRECTORIOS& listado)
     return false;
 }
 
+namespace {
+
+bool tienecache(const std::string& carpeta)
+{
+    struct stat datos;
+    return stat((carpeta + "/displaypic/cache").c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+}
+
+} // namespace
+
 void SELECTORCUENTAS::descubre(const DIRECTORIOS& listado)
 {
     cuentas.clear();
+    direcciones.clear();
     elegida = 0;
+    if (listado.nentradas < 0)
+        return;
+    const std::string rutaamsn = listado.ruta;
+    const PERFILES perfiles = PERFILES::lee(rutaamsn + "profiles");
     for (const std::string& entrada : listado.entradas) {
-        if (espuntoopuntos(entrada) || !contiene(entrada.c_str(), "_hotmail_"))
+        if (espuntoopuntos(entrada))
             continue;
-        if (cuentas.size() == maxcuentas)
+        if (!contiene(entrada.c_str(), "_hotmail_") && !tienecache(rutaamsn + entrada))
+            continue;
+        if (cuentas.size() == maxcuentas) {
             fprintf(stderr, "Hay mas de %zu cuentas, se ignora: %s\n", maxcuentas, entrada.c_str());
-        else if (entrada.size() > largofila)
+        } else if (entrada.size() > largofila) {
             fprintf(stderr, "Nombre de cuenta demasiado largo, se ignora: %s\n", entrada.c_str());
-        else
+        } else {
             cuentas.push_back(entrada);
+            const std::string* login = perfiles.login(entrada);
+            direcciones.push_back(login ? *login : TRATARAMSN::muestradir(entrada.c_str()));
+        }
     }
 }
 
@@ -62,10 +85,10 @@ void SELECTORCUENTAS::dibuja(SDL_Surface* screen, SDL_Surface* respaldo, COLOR* 
     *color = "ROJO";
     pegatexto(screen, fuente, "SELECCIONA UNA CUENTA DE HOTMAIL", color->color, resolX / 2 - 102, 2);
     for (int k = 0; k < ncuentas(); ++k) {
-        const std::string& carpeta = cuentas[static_cast<size_t>(k)];
+        const size_t fila = static_cast<size_t>(k);
         *color = k == elegida ? "VERDE" : "BLANCO";
-        const int x = resolX / 2 - 3 * static_cast<int>(carpeta.size());
-        pegatexto(screen, fuente, TRATARAMSN::muestradir(carpeta.c_str()).c_str(), color->color, x, 20 + 10 * k);
+        const int x = resolX / 2 - 3 * static_cast<int>(cuentas[fila].size());
+        pegatexto(screen, fuente, direcciones[fila].c_str(), color->color, x, 20 + 10 * k);
     }
     *color = ensalir() ? "VERDE" : "ROSA";
     pegatexto(screen, fuente, "SALIR", color->color, resolX / 2 - 15, 20 + 10 * ncuentas());
@@ -98,7 +121,7 @@ int SELECTORCUENTAS::ejecuta(const std::string& rutaamsn, SDL_Surface* screen, C
                 pega(respaldo, screen, 0, 0);
                 *color = "AMARILLO";
                 fprintf(stderr, "Error!! El contacto %s no tiene imágenes guardadas o caché\n",
-                        TRATARAMSN::muestradir(cuentas[static_cast<size_t>(elegida)].c_str()).c_str());
+                        direcciones[static_cast<size_t>(elegida)].c_str());
                 pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
                           resolX / 2 - 165, 10);
                 SDL_Flip(screen);

@@ -16,12 +16,15 @@ public:
     static constexpr size_t maxcuentas = 100;
     static constexpr size_t largofila = 254;
 
-    std::vector<std::string> cuentas; // account folder names, in listing order
+    std::vector<std::string> cuentas;     // account folder names, in listing order
+    std::vector<std::string> direcciones; // the address shown for each
     int elegida = 0;                  // rows 0..ncuentas()-1 are accounts, ncuentas() is "SALIR"
 
     // True when the home listing holds an entry named exactly ".amsn".
     static bool hayamsn(const DIRECTORIOS& listado);
-    // Records every "_hotmail_" folder of a listing of ~/.amsn/, up to maxcuentas.
+    // Records, from a listing of ~/.amsn/ and up to maxcuentas, every folder that
+    // holds a picture cache or whose name says hotmail, with its address: the
+    // login aMSN's profiles file gives for it, else what the name tells.
     void descubre(const DIRECTORIOS& listado);
 
     int ncuentas() const { return static_cast<int>(cuentas.size()); }

@@ -34,16 +34,15 @@ TRATARAMSN::TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
     SELECTORCUENTAS selector;
     selector.descubre(dir);
     const int elegida = selector.ejecuta(rutaamsn, screen, color, fuente);
-    copiatexto(cuentamsn, muestradir(selector.cuentas[static_cast<size_t>(elegida)].c_str()).c_str());
+    copiatexto(cuentamsn, selector.direcciones[static_cast<size_t>(elegida)].c_str());
     cuenta();
 }
 
 void TRATARAMSN::cuenta()
 {
-    nficheros = dir.nentradas;
-    nimagenes = 0;
-    for (const std::string& entrada : dir.entradas)
-        nimagenes += contiene(entrada.c_str(), ".png");
+    cache.recorre(dir.ruta, dir.entradas, dir.tipos);
+    nficheros = cache.nficheros;
+    nimagenes = cache.nimagenes;
     printf("Encontrados %d archivos de los que son imagenes %d\n", nficheros, nimagenes);
     fflush(stdout);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "amsn/CACHEAMSN.h"
 #include "amsn/CLista.h"
 #include "graphics/COLOR.h"
 #include "util/CCadena.h"
@@ -17,13 +18,15 @@ extern char cuentamsn[255];
 
 class TRATARAMSN {
 public:
-    int nficheros = 0; // entries of the cache listing
+    int nficheros = 0; // entries of the cache and of its contact folders
     int nimagenes = 0; // of them, those whose names contain ".png"
     CLista lista;
     CNodo* contactoac = nullptr;
     char** nombres = nullptr;
+    // The chosen account's cache; its metadata files go to the index in cargarlista.
+    CACHEAMSN cache;
 
-    // Finds ~/.amsn/ and its hotmail accounts and lets the user choose one; returns
+    // Finds ~/.amsn/ and its accounts and lets the user choose one; returns
     // with dir listing that account's picture cache, or ends the program.
     TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
     TRATARAMSN(const TRATARAMSN&) = delete;

@@ -2,11 +2,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "amsn/TRATARAMSN.h"
 #include "amsn/metadatos.h"
-#include "util/DIRECTORIOS.h"
-#include "util/textos.h"
 
 void TRATARAMSN::cargarlista()
 {
@@ -14,11 +14,11 @@ void TRATARAMSN::cargarlista()
     fflush(stdout);
     if (nficheros <= 0)
         return;
-    for (size_t p = 0; p < dir.entradas.size(); ++p) {
-        const std::string& entrada = dir.entradas[p];
-        if (espuntoopuntos(entrada) || !contiene(entrada.c_str(), ".dat"))
-            continue;
-        const std::string ruta = std::string(dir.ruta) + entrada;
+    // The index keeps where each picture is; the walk's own list is not needed after.
+    std::vector<IMAGEN> pendientes = std::move(cache.metadatos);
+    cache.metadatos.clear();
+    for (IMAGEN& imagen : pendientes) {
+        const std::string ruta = cache.rutametadatos(imagen);
         // A plain descriptor: a stream would add an fstat, a 4 KB buffer and a lock
         // per byte to each of tens of thousands of files.
         const int archivo = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
@@ -26,14 +26,15 @@ void TRATARAMSN::cargarlista()
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
             continue;
         }
-        // A folder named like a metadata file opens but cannot be read.
+        // A link to a folder opens but cannot be read.
         bool ilegible = false;
-        const std::string direccion = leedireccion(archivo, ilegible);
+        std::string direccion = leedireccion(archivo, ilegible);
         close(archivo);
         if (ilegible) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
             continue;
         }
-        lista.insertar(new CNodo(direccion, static_cast<int>(p) + 1));
+        direccion = CACHEAMSN::contacto(imagen, std::move(direccion));
+        lista.insertar(new CNodo(direccion, std::move(imagen)));
     }
 }

@@ -1,6 +1,7 @@
 #include "amsn/exportacion.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,14 +23,6 @@ std::string partesegura(std::string usuario)
     if (usuario.empty() || usuario == "." || usuario == "..")
         usuario.insert(0, 1, '_');
     return usuario;
-}
-
-std::string rutaorigen(const std::string& carpetacache, const std::string& entrada)
-{
-    std::string ruta = carpetacache + entrada;
-    if (ruta.size() >= 3)
-        ruta.replace(ruta.size() - 3, 3, "png");
-    return ruta;
 }
 
 std::string nombrearchivo(const std::string& usuario, int k)
@@ -102,7 +95,15 @@ COPIA copiaarchivo(const std::string& origen, const std::string& destino)
         close(fdorigen);
         return COPIA::sindestino;
     }
+    // The times as they were before this read, as cp -p takes them.
+    struct stat fechas;
+    const bool confechas = fstat(fdorigen, &fechas) == 0;
     COPIA resultado = vuelca(fdorigen, fddestino);
+    // A file system that keeps no times still gets a good copy.
+    if (resultado == COPIA::hecha && confechas) {
+        const timespec tiempos[2] = {fechas.st_atim, fechas.st_mtim};
+        futimens(fddestino, tiempos);
+    }
     if (close(fddestino) != 0 && resultado == COPIA::hecha)
         resultado = COPIA::errorescritura;
     close(fdorigen);

@@ -11,10 +11,6 @@ int porcentaje(int contador, int total);
 // empty, "." or ".." part gets a leading '_'.
 std::string partesegura(std::string usuario);
 
-// The picture beside a metadata entry: the cache folder and the entry's name with
-// the last three characters of the whole path replaced by "png".
-std::string rutaorigen(const std::string& carpetacache, const std::string& entrada);
-
 // <user part>_<k>.png
 std::string nombrearchivo(const std::string& usuario, int k);
 
@@ -22,5 +18,6 @@ enum class COPIA { hecha, sinorigen, sindestino, errorlectura, errorescritura };
 
 // Copies origen to destino through a temporary file in destino's folder that is
 // renamed over destino only when complete, so a failed copy never harms an earlier
-// one. Writes its own message on standard error for every failure.
+// one. The copy keeps the source's access and modification times (the date aMSN
+// received the picture). Writes its own message on standard error for every failure.
 COPIA copiaarchivo(const std::string& origen, const std::string& destino);

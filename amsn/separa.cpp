@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "amsn/TRATARAMSN.h"
+#include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
+#include "amsn/TRATARAMSN.h"
 #include "amsn/exportacion.h"
 #include "app/config.h"
 #include "graphics/PANTALLAPROGRESO.h"
@@ -47,24 +48,17 @@ std::string raizcopias()
     return raiz;
 }
 
-// Copies every picture of the current contact into its folder under raiz.
-void copiacontacto(TRATARAMSN& trata, const std::string& raiz, PANTALLAPROGRESO& progreso, RECUENTO& recuento)
+// Copies every picture of a contact as the plan says, with a progress frame each.
+void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, PANTALLAPROGRESO& progreso,
+                   RECUENTO& recuento)
 {
-    char usuario[900] = "";
-    trata.nombrecont(usuario, 1);
-    const std::string parte = partesegura(usuario);
-    const std::string carpeta = raiz + parte;
-    mkdir(carpeta.c_str(), 0777);
-    int k = 0;
-    for (const int imagen : trata.contactoac->imagenes) {
-        const std::string origen = rutaorigen(dir.ruta, dir.entradas[static_cast<size_t>(imagen - 1)]);
-        const std::string archivo = nombrearchivo(parte, k);
+    mkdir(plan.carpeta(contacto).c_str(), 0777);
+    for (const PASOCOPIA& paso : plan.pasos(contacto)) {
         const int hecho = recuento.siguiente();
         if (hecho <= 100)
-            progreso.marco(hecho, archivo);
+            progreso.marco(hecho, paso.archivo);
         progreso.restaura();
-        recuento.anota(copiaarchivo(origen, carpeta + "/" + archivo));
-        ++k;
+        recuento.anota(copiaarchivo(paso.origen, paso.destino));
     }
 }
 
@@ -87,11 +81,11 @@ int TRATARAMSN::separaarchivos(int, int, SDL_Surface* screen, COLOR* color, TTF_
     PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
     if (!contactoac)
         sincontactos();
-    const std::string raiz = raizcopias();
+    const PLANEXPORTACION plan(lista, cache, raizcopias());
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : imagenesindexadas(lista));
     while (contactoac) {
-        copiacontacto(*this, raiz, progreso, recuento);
+        copiacontacto(plan, *contactoac, progreso, recuento);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
             sincontactos();
@@ -109,11 +103,11 @@ int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR
     concatena(titulo, "<-");
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
-    const std::string raiz = raizcopias();
+    const PLANEXPORTACION plan(lista, cache, raizcopias());
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
             RECUENTO recuento(contactoac->nimagenes);
-            copiacontacto(*this, raiz, progreso, recuento);
+            copiacontacto(plan, *contactoac, progreso, recuento);
             return recuento.resultado();
         }
         printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "amsn/PLANEXPORTACION.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/MARCOPROGRESO.h"
 #include "amsn/RECUENTO.h"
@@ -404,9 +405,6 @@ void indiceretrateroproceso(benchmark::State& estado, const PERFIL& perfil)
 
 TRATARAMSN* exportable = nullptr;
 PERFIL perfilexporta;
-// The listing the export's picture positions refer to; the index benchmarks list
-// other caches into the same shared `dir` meanwhile.
-DIRECTORIOS listadoexporta;
 
 std::string destinocopias() { return perfilexporta.casa + dirsaves; }
 std::string destinocp() { return perfilexporta.casa + "/copia-cp"; }
@@ -415,7 +413,6 @@ std::string destinosolocopia() { return perfilexporta.casa + "/copia-sola"; }
 
 void preparaexporta()
 {
-    dir = listadoexporta;
     for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia()})
         fs::remove_all(carpeta);
     sync();
@@ -456,15 +453,11 @@ struct PASO {
 
 std::vector<PASO> pasosexporta(const std::string& raiz)
 {
-    dir = listadoexporta;
+    const PLANEXPORTACION plan(exportable->lista, exportable->cache, raiz);
     std::vector<PASO> pasos;
-    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig) {
-        const std::string usuario = partesegura(nodo->contacto.substr(0, nodo->contacto.find('@')));
-        int k = 0;
-        for (const int imagen : nodo->imagenes)
-            pasos.push_back({rutaorigen(dir.ruta, dir.entradas[static_cast<size_t>(imagen - 1)]), raiz + usuario,
-                             nombrearchivo(usuario, k++)});
-    }
+    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig)
+        for (const PASOCOPIA& paso : plan.pasos(*nodo))
+            pasos.push_back({paso.origen, plan.carpeta(*nodo), paso.archivo});
     return pasos;
 }
 
@@ -634,7 +627,6 @@ int main(int argc, char** argv)
         arrancasdl();
         calienta(perfilexporta.cache, ".dat");
         indexa(perfilexporta.casa, exportable);
-        listadoexporta = dir;
         if (x11) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -79,6 +79,19 @@ std::string CASAPRUEBA::cuenta(const std::string& carpeta, const std::vector<IMA
     return ruta + "/" + cache;
 }
 
+IMAGEN imagen(int numero)
+{
+    return {"", std::to_string(numero)};
+}
+
+std::vector<int> numeros(const std::vector<IMAGEN>& imagenes)
+{
+    std::vector<int> lista;
+    for (const IMAGEN& imagen : imagenes)
+        lista.push_back(std::stoi(imagen.nombre));
+    return lista;
+}
+
 std::string leearchivo(const std::string& ruta)
 {
     std::ifstream entrada(ruta, std::ios::binary);

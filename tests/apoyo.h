@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "amsn/IMAGEN.h"
 #include "graphics/COLOR.h"
 
 class IMAGENES;
@@ -20,6 +21,11 @@ namespace apoyo {
 
 // 56 lower-case hexadecimal digits, as aMSN names its cached pictures.
 std::string nombrehex(int n);
+
+// A picture known by a number alone, for tests of the index by itself, and the
+// numbers of a contact's pictures back.
+IMAGEN imagen(int numero);
+std::vector<int> numeros(const std::vector<IMAGEN>& imagenes);
 
 // One cached picture: its metadata file says `direccion` on its second line.
 struct IMAGENCACHE {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,40 @@ std::string carpetapersonal()
 bool espuntoopuntos(const std::string& nombre)
 {
     return nombre == "." || nombre == "..";
+}
+
+int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
+{
+    nombres.clear();
+    tipos.clear();
+    dirent** lista = nullptr;
+    const int n = scandir(ruta, &lista, nullptr, alphasort);
+    if (n < 0)
+        return -1;
+    nombres.reserve(static_cast<size_t>(n));
+    tipos.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        nombres.emplace_back(lista[i]->d_name);
+        tipos.push_back(lista[i]->d_type);
+        free(lista[i]);
+    }
+    free(lista);
+    return n;
+}
+
+bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned char tipo)
+{
+    if (tipo != DT_UNKNOWN)
+        return tipo == DT_DIR;
+    struct stat datos;
+    return lstat((carpeta + nombre).c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+}
+
+void DIRECTORIOS::vacia()
+{
+    nentradas = -1;
+    entradas.clear();
+    tipos.clear();
 }
 
 void DIRECTORIOS::copiahome(char* destino, size_t capacidad)
@@ -47,26 +82,13 @@ bool DIRECTORIOS::fijaruta(const char* nueva)
         return true;
     fprintf(stderr, "Ruta demasiado larga, no se usa: %s\n", nueva);
     ruta[0] = '\0';
-    nentradas = -1;
-    entradas.clear();
+    vacia();
     return false;
 }
 
 void DIRECTORIOS::listar()
 {
-    entradas.clear();
-    dirent** lista = nullptr;
-    nentradas = scandir(ruta, &lista, nullptr, alphasort);
-    if (nentradas < 0) {
-        nentradas = -1;
-        return;
-    }
-    entradas.reserve(static_cast<size_t>(nentradas));
-    for (int i = 0; i < nentradas; ++i) {
-        entradas.emplace_back(lista[i]->d_name);
-        free(lista[i]);
-    }
-    free(lista);
+    nentradas = listacarpeta(ruta, entradas, tipos);
 }
 
 void DIRECTORIOS::listarconbarra()
@@ -74,8 +96,7 @@ void DIRECTORIOS::listarconbarra()
     listar();
     if (!concatena(ruta, "/")) {
         fprintf(stderr, "Ruta demasiado larga, no se usa: %s\n", ruta);
-        nentradas = -1;
-        entradas.clear();
+        vacia();
     }
 }
 

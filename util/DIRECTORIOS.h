@@ -13,11 +13,21 @@ std::string carpetapersonal();
 // "." and ".." are recognised by name: a name sorting before "." must not hide them.
 bool espuntoopuntos(const std::string& nombre);
 
+// Lists a folder in byte order: each name with its dirent type (DT_UNKNOWN where
+// the file system does not say). The count of entries, or -1 when it cannot be
+// listed.
+int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos);
+
+// True when the entry `nombre` of the folder `carpeta` (ending in '/') is itself a
+// folder, not a link to one; `tipo` is its dirent type.
+bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned char tipo);
+
 class DIRECTORIOS {
 public:
     char ruta[4096] = "";
     int nentradas = -1; // -1 after a failed listing
     std::vector<std::string> entradas;
+    std::vector<unsigned char> tipos; // dirent type of each entry
     char home[1000] = "";
 
     constexpr DIRECTORIOS() = default;
@@ -39,6 +49,7 @@ public:
     bool fijaruta(const char* nueva);
 
 private:
+    void vacia();
     void copiahome(char* destino, size_t capacidad);
 };
 

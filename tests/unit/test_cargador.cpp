@@ -37,11 +37,19 @@ struct CONTACTO {
     std::vector<int> imagenes;
 };
 
+// The index of a flat cache, each picture as the 1-based position of its
+// metadata entry in the cache listing (0 for one that is not there).
 std::vector<CONTACTO> indice(const CLista& lista)
 {
     std::vector<CONTACTO> contactos;
-    for (CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
-        contactos.push_back({nodo->contacto, nodo->imagenes});
+    for (CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
+        contactos.push_back({nodo->contacto, {}});
+        for (const IMAGEN& imagen : nodo->imagenes) {
+            const auto entrada = std::find(dir.entradas.begin(), dir.entradas.end(), imagen.nombre);
+            const bool enlacache = imagen.carpeta.empty() && entrada != dir.entradas.end();
+            contactos.back().imagenes.push_back(enlacache ? static_cast<int>(entrada - dir.entradas.begin()) + 1 : 0);
+        }
+    }
     return contactos;
 }
 
@@ -188,13 +196,6 @@ TEST(Cargarlista, IndexesEveryMetadataEntryOfTheListing)
 
         EXPECT_EQ(indice(trata.lista), caso.esperado);
         EXPECT_EQ(trata.lista.ultimo, caso.esperado.empty() ? 0 : static_cast<int>(caso.esperado.size()) - 1);
-        // What the export relies on: value − 1 is the metadata entry's position.
-        for (CNodo* nodo = trata.lista.primero; nodo; nodo = nodo->sig)
-            for (int imagen : nodo->imagenes) {
-                ASSERT_GE(imagen, 1);
-                ASSERT_LE(imagen, n);
-                EXPECT_NE(dir.entradas[static_cast<size_t>(imagen) - 1].find(".dat"), std::string::npos);
-            }
         // The loader leaves the listing and the current contact alone.
         EXPECT_EQ(dir.entradas, listado);
         EXPECT_EQ(std::string(dir.ruta), cache + "/");
@@ -242,15 +243,146 @@ TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
               "carl@hotmail.es 7\n");
 }
 
-TEST(Cargarlista, AFolderNamedLikeMetadataIsReportedNotIndexed)
+// Each contact with its pictures as "<contact folder>/<metadata file>", or the
+// metadata file's name alone for one lying in the cache itself.
+std::vector<std::pair<std::string, std::vector<std::string>>> donde(const CLista& lista)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> contactos;
+    for (CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
+        contactos.push_back({nodo->contacto, {}});
+        for (const IMAGEN& imagen : nodo->imagenes)
+            contactos.back().second.push_back(imagen.carpeta.empty() ? imagen.nombre
+                                                                      : imagen.carpeta + "/" + imagen.nombre);
+    }
+    return contactos;
+}
+
+TEST(Cargarlista, ReadsContactFoldersWhereTheWalkMeetsThem)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::pair<std::string, std::string>> archivos; // paths below the cache
+        std::vector<std::string> carpetas;                         // empty folders below the cache
+        int nficheros, nimagenes;
+        std::vector<std::pair<std::string, std::vector<std::string>>> esperado;
+    };
+    const std::string ana = "ana@hotmail.com", bob = "bob.b@live.com";
+    const CASO casos[] = {
+        {"per contact",
+         {{bob + "/1.dat", dat(bob)}, {bob + "/1.png", "p"}, {bob + "/2.dat", dat(bob)}, {bob + "/2.png", "p"},
+          {ana + "/9.dat", dat(ana)}, {ana + "/9.png", "p"}},
+         {},
+         4 + 6, 3,
+         {{ana, {ana + "/9.dat"}}, {bob, {bob + "/1.dat", bob + "/2.dat"}}}},
+        {"mixed: numbered across both layouts in walk order",
+         {{"0a.dat", dat(bob)}, {"0a.png", "p"}, {bob + "/5.dat", dat(bob)}, {bob + "/5.png", "p"},
+          {"zz.dat", dat(bob)}, {"zz.png", "p"}, {"zz.png.old", "p"}},
+         {},
+         8 + 2, 4,
+         {{bob, {"0a.dat", bob + "/5.dat", "zz.dat"}}}},
+        {"an empty address inside a contact folder names the folder's contact",
+         {{bob + "/1.dat", "1234567890\n\n"}, {bob + "/2.dat", "1234567890"}, {bob + "/3.dat", dat(ana)},
+          {"4.dat", "1234567890\n\n"}},
+         {},
+         4 + 3, 0,
+         {{"", {"4.dat"}}, {ana, {bob + "/3.dat"}}, {bob, {bob + "/1.dat", bob + "/2.dat"}}}},
+        {"a folder whose name contains .dat is a contact folder",
+         {{"ana.datos@hotmail.com/1.dat", dat("ana.datos@hotmail.com")}, {"ana.datos@hotmail.com/1.png", "p"}},
+         {},
+         3 + 2, 1,
+         {{"ana.datos@hotmail.com", {"ana.datos@hotmail.com/1.dat"}}}},
+        {"folders inside a contact folder are not read",
+         {{bob + "/1.dat", dat(bob)}, {bob + "/viejo/2.dat", dat(bob)}},
+         {bob + "/x.dat"},
+         3 + 3, 0,
+         {{bob, {bob + "/1.dat"}}}},
+        {"an empty contact folder",
+         {{"1.dat", dat(ana)}},
+         {bob},
+         4, 0,
+         {{ana, {"1.dat"}}}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cache = llenacache(casa, caso.archivos);
+        for (const std::string& carpeta : caso.carpetas)
+            casa.carpeta(".amsn/" + std::string(cuentaana) + "/displaypic/cache/" + carpeta);
+        SESION sesion;
+        apoyo::CAPTURA capturaarranque;
+        TRATARAMSN& trata = sesion.abre();
+        EXPECT_EQ(capturaarranque.salida(), "Encontrados " + std::to_string(caso.nficheros) +
+                                                " archivos de los que son imagenes " +
+                                                std::to_string(caso.nimagenes) + "\n");
+        EXPECT_EQ(trata.nficheros, caso.nficheros);
+        EXPECT_EQ(trata.nimagenes, caso.nimagenes);
+
+        apoyo::CAPTURA captura;
+        trata.cargarlista();
+        EXPECT_EQ(captura.salida(), "Hay " + std::to_string(caso.nficheros) + " archivos en los que buscar :-s\n");
+        EXPECT_EQ(captura.errores(), "");
+        EXPECT_EQ(donde(trata.lista), caso.esperado);
+        EXPECT_EQ(std::string(dir.ruta), cache + "/") << "the shared listing stays on the cache";
+    }
+}
+
+TEST(Cargarlista, LinksInTheCacheAreNotFollowedAsContactFolders)
 {
     apoyo::CASAPRUEBA casa;
-    const std::string cache = llenacache(casa, {{"a.dat", dat("ana@hotmail.com")}, {"a.png", "p"}});
-    casa.carpeta(".amsn/" + std::string(cuentaana) + "/displaypic/cache/b.dat");
+    const std::string cache = llenacache(casa, {{"1.dat", dat("ana@hotmail.com")}, {"1.png", "p"}});
+    casa.archivo("otra/2.dat", dat("bob@hotmail.com"));
+    casa.archivo("otra/2.png", "p");
+    ASSERT_EQ(symlink((casa.ruta + "/otra").c_str(), (cache + "/bob@hotmail.com").c_str()), 0);
+    ASSERT_EQ(symlink((casa.ruta + "/otra").c_str(), (cache + "/enlace.dat").c_str()), 0);
     SESION sesion;
+    apoyo::CAPTURA capturaarranque;
     TRATARAMSN& trata = sesion.abre();
+    // . .. 1.dat 1.png bob@hotmail.com enlace.dat: the links count as entries, nothing below them does.
+    EXPECT_EQ(capturaarranque.salida(), "Encontrados 6 archivos de los que son imagenes 1\n");
     apoyo::CAPTURA captura;
     trata.cargarlista();
-    EXPECT_EQ(captura.errores(), "Fallo al abrir " + cache + "/b.dat\n");
-    EXPECT_EQ(indice(trata.lista), (std::vector<CONTACTO>{{"ana@hotmail.com", {3}}}));
+    EXPECT_EQ(captura.errores(), "Fallo al abrir " + cache + "/enlace.dat\n");
+    EXPECT_EQ(donde(trata.lista), (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                                      {"ana@hotmail.com", {"1.dat"}}}));
+}
+
+TEST(Cargarlista, AContactFolderThatCannotBeListedIsReportedAndTheRestRead)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache =
+        llenacache(casa, {{"ana@hotmail.com/1.dat", dat("ana@hotmail.com")}, {"ana@hotmail.com/1.png", "p"},
+                          {"bob@hotmail.com/2.dat", dat("bob@hotmail.com")}, {"bob@hotmail.com/2.png", "p"},
+                          {"3.dat", dat("carl@hotmail.es")}, {"3.png", "p"}});
+    const std::string cerrada = cache + "/bob@hotmail.com";
+    const bool comoroot = geteuid() == 0;
+    if (comoroot)
+        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta))
+            chmod(entrada.path().c_str(), entrada.is_directory() ? 0755 : 0644);
+    chmod(casa.ruta.c_str(), 0755);
+    chmod(cerrada.c_str(), 0);
+
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        SESION sesion;
+        if (comoroot) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(90);
+            prctl(PR_SET_DUMPABLE, 1);
+        }
+        if (access(cerrada.c_str(), R_OK) == 0)
+            _exit(91);
+        TRATARAMSN& trata = sesion.abre();
+        trata.cargarlista();
+        for (const auto& [direccion, imagenes] : donde(trata.lista))
+            printf("%s %s\n", direccion.c_str(), imagenes.at(0).c_str());
+    });
+    chmod(cerrada.c_str(), 0755);
+    ASSERT_TRUE(final.salio);
+    ASSERT_EQ(final.estado, 0) << final.errores;
+    EXPECT_EQ(final.errores, "Fallo al abrir " + cerrada + "/\n");
+    // . .. 3.dat 3.png ana@hotmail.com bob@hotmail.com, and ana's two files.
+    EXPECT_EQ(final.salida,
+              "Encontrados 8 archivos de los que son imagenes 2\n"
+              "Hay 8 archivos en los que buscar :-s\n"
+              "ana@hotmail.com ana@hotmail.com/1.dat\n"
+              "carl@hotmail.es 3.dat\n");
 }

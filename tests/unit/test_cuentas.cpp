@@ -296,7 +296,8 @@ TEST(Picker, WithNoAccountOnlySalirIsOffered)
         SCOPED_TRACE(caso.nombre);
         apoyo::CASAPRUEBA casa;
         casa.carpeta(".amsn/plugins");
-        casa.carpeta(".amsn/bob_yahoo_com/displaypic/cache");
+        // An account folder of another domain is offered only once it has a cache.
+        casa.carpeta(".amsn/bob_yahoo_com/displaypic");
         casa.archivo(".amsn/profiles", "x");
         const apoyo::FINAL final = apoyo::enhijo([&] {
             SESION sesion;
@@ -436,7 +437,7 @@ TEST(Nombrecont, GivesTheCurrentContactsAddress)
     for (const CASO& caso : casos) {
         SCOPED_TRACE(std::string(caso.contacto ? caso.contacto : "(null)") + (caso.conbuffer ? " buffer" : " null") +
                      " modo " + std::to_string(caso.modo));
-        std::unique_ptr<CNodo> nodo(caso.contacto ? new CNodo(caso.contacto, 3) : nullptr);
+        std::unique_ptr<CNodo> nodo(caso.contacto ? new CNodo(caso.contacto, apoyo::imagen(3)) : nullptr);
         trata.contactoac = nodo.get();
         char destino[255] = "sin tocar";
         apoyo::CAPTURA captura;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "amsn/CACHEAMSN.h"
 #include "amsn/MARCOPROGRESO.h"
 #include "amsn/RECUENTO.h"
 #include "amsn/exportacion.h"
@@ -105,8 +106,11 @@ TEST(RutasExportacion, UserPartStaysOneFolderBelowTheRoot)
 
 TEST(RutasExportacion, SourceAndFileNames)
 {
-    EXPECT_EQ(rutaorigen("/c/cache/", "0123.dat"), "/c/cache/0123.png");
-    EXPECT_EQ(rutaorigen("/c/", "x.datos"), "/c/x.dapng") << "the whole path's last three characters";
+    CACHEAMSN cache;
+    cache.recorre("/c/cache/", {}, {});
+    EXPECT_EQ(cache.rutaimagen({"", "0123.dat"}), "/c/cache/0123.png");
+    EXPECT_EQ(cache.rutaimagen({"", "x.datos"}), "/c/cache/x.dapng") << "the whole path's last three characters";
+    EXPECT_EQ(cache.rutaimagen({"ana@hotmail.com", "0123.dat"}), "/c/cache/ana@hotmail.com/0123.png");
     EXPECT_EQ(nombrearchivo("ana", 0), "ana_0.png");
     EXPECT_EQ(nombrearchivo("ana", 12), "ana_12.png");
 }

@@ -21,7 +21,7 @@ struct LISTAPRUEBA {
     LISTAPRUEBA(std::initializer_list<std::pair<const char*, int>> entradas)
     {
         for (const auto& [direccion, imagen] : entradas)
-            lista.insertar(new CNodo(direccion, imagen));
+            lista.insertar(new CNodo(direccion, apoyo::imagen(imagen)));
     }
     ~LISTAPRUEBA()
     {
@@ -85,12 +85,12 @@ TEST(Insertar, KeepsStrcmpOrderAndMergesRepeatedAddresses)
         SCOPED_TRACE(caso.nombre);
         LISTAPRUEBA prueba;
         for (const auto& [direccion, imagen] : caso.entradas)
-            prueba.lista.insertar(new CNodo(direccion, imagen));
+            prueba.lista.insertar(new CNodo(direccion, apoyo::imagen(imagen)));
         ASSERT_EQ(prueba.direcciones().size(), caso.esperado.size());
         for (size_t k = 0; k < caso.esperado.size(); ++k) {
             const CNodo* nodo = prueba.nodo(k);
             EXPECT_EQ(nodo->contacto, caso.esperado[k].direccion);
-            EXPECT_EQ(nodo->imagenes, caso.esperado[k].imagenes);
+            EXPECT_EQ(apoyo::numeros(nodo->imagenes), caso.esperado[k].imagenes);
             EXPECT_EQ(nodo->nimagenes, static_cast<int>(caso.esperado[k].imagenes.size()));
         }
         EXPECT_EQ(prueba.lista.ultimo, static_cast<int>(caso.esperado.size()) - 1);
@@ -127,12 +127,12 @@ TEST(Insertar, MatchesAnOrderedMapOverManyInsertions)
         // A few upper-case twins so that case differences are exercised too.
         const std::string direccion = (k % 7 == 0 ? "C" : "c") + std::to_string(k) + "@hotmail.com";
         referencia[direccion].push_back(imagen);
-        prueba.lista.insertar(new CNodo(direccion, imagen));
+        prueba.lista.insertar(new CNodo(direccion, apoyo::imagen(imagen)));
     }
     // A single contact that keeps far more than 799 pictures.
     for (int imagen = 3001; imagen <= 4000; ++imagen) {
         referencia["zz@hotmail.com"].push_back(imagen);
-        prueba.lista.insertar(new CNodo("zz@hotmail.com", imagen));
+        prueba.lista.insertar(new CNodo("zz@hotmail.com", apoyo::imagen(imagen)));
     }
 
     std::vector<std::string> esperadas;
@@ -141,7 +141,7 @@ TEST(Insertar, MatchesAnOrderedMapOverManyInsertions)
     EXPECT_EQ(prueba.direcciones(), esperadas);
     EXPECT_EQ(prueba.lista.ultimo, static_cast<int>(referencia.size()) - 1);
     for (CNodo* nodo = prueba.lista.primero; nodo; nodo = nodo->sig) {
-        EXPECT_EQ(nodo->imagenes, referencia[nodo->contacto]) << nodo->contacto;
+        EXPECT_EQ(apoyo::numeros(nodo->imagenes), referencia[nodo->contacto]) << nodo->contacto;
         EXPECT_EQ(nodo->nimagenes, static_cast<int>(nodo->imagenes.size()));
     }
 }
@@ -171,9 +171,9 @@ TEST(Devsiguiente, WalksOnAndStopsAtTheLastContact)
         SCOPED_TRACE(caso.nombre);
         LISTAPRUEBA prueba;
         for (size_t k = 0; k < caso.contactos.size(); ++k)
-            prueba.lista.insertar(new CNodo(caso.contactos[k], static_cast<int>(k) + 1));
+            prueba.lista.insertar(new CNodo(caso.contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
         prueba.lista.posicion = caso.posicion;
-        CNodo centinela("centinela", 0);
+        CNodo centinela("centinela", apoyo::imagen(0));
         CNodo* destino = &centinela;
         prueba.lista.devsiguiente(&destino, caso.modo);
         if (caso.esperado) {
@@ -237,7 +237,7 @@ TEST(Buscar, LeavesDestinoAndPosicionAloneWhenNotFound)
     for (LISTAPRUEBA* prueba : {&llena, &vacia}) {
         for (const char* direccion : ausentes) {
             prueba->lista.posicion = 1;
-            CNodo centinela("centinela", 0);
+            CNodo centinela("centinela", apoyo::imagen(0));
             CNodo* destino = &centinela;
             EXPECT_EQ(prueba->lista.buscar(CCadena(direccion), 1, &destino), nullptr) << direccion;
             EXPECT_EQ(destino, &centinela) << direccion;
@@ -271,7 +271,7 @@ TEST(Nombres, TracesEachContactAndEndsTheTableWithNull)
         SCOPED_TRACE(caso.nombre);
         LISTAPRUEBA prueba;
         for (size_t k = 0; k < caso.contactos.size(); ++k)
-            prueba.lista.insertar(new CNodo(caso.contactos[k], static_cast<int>(k) + 1));
+            prueba.lista.insertar(new CNodo(caso.contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
         apoyo::CAPTURA captura;
         char** tabla = prueba.lista.nombres();
         const std::string salida = captura.salida();

@@ -1,0 +1,22 @@
+// aMSN's list of accounts, ~/.amsn/profiles: the exact address of each account
+// folder, which the folder's own name cannot give (its dots became '_').
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PERFILES {
+public:
+    // The logins in file order; none when the file is missing or is not an aMSN
+    // profiles file.
+    std::vector<std::string> logins;
+
+    static PERFILES lee(const std::string& ruta);
+    static PERFILES interpreta(std::string_view texto);
+
+    // The folder aMSN keeps a login's account in: every '@' and '.' becomes '_'.
+    static std::string carpetade(std::string login);
+    // The first login whose folder is `carpeta`; null when none is.
+    const std::string* login(const std::string& carpeta) const;
+};

@@ -1,0 +1,50 @@
+#include "amsn/PLANEXPORTACION.h"
+
+#include <utility>
+
+#include "amsn/exportacion.h"
+
+namespace {
+
+std::string carpetausuario(const std::string& direccion)
+{
+    return partesegura(direccion.substr(0, direccion.find('@')));
+}
+
+} // namespace
+
+PLANEXPORTACION::PLANEXPORTACION(const CLista& lista, const CACHEAMSN& cache, std::string raiz)
+    : cache(cache), raiz(std::move(raiz))
+{
+    std::unordered_map<std::string, int> usos;
+    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
+        ++usos[carpetausuario(nodo->contacto)];
+    std::unordered_map<std::string, int> siguientes;
+    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
+        std::string nombre = carpetausuario(nodo->contacto);
+        if (usos[nombre] > 1)
+            nombre = partesegura(nodo->contacto);
+        int& siguiente = siguientes[nombre];
+        destinos.emplace(nodo, DESTINO{nombre, siguiente});
+        siguiente += static_cast<int>(nodo->imagenes.size());
+    }
+}
+
+std::string PLANEXPORTACION::carpeta(const CNodo& contacto) const
+{
+    return raiz + destinos.at(&contacto).nombre;
+}
+
+std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const
+{
+    const DESTINO& destino = destinos.at(&contacto);
+    const std::string carpetacontacto = carpeta(contacto) + "/";
+    std::vector<PASOCOPIA> lista;
+    lista.reserve(contacto.imagenes.size());
+    int k = destino.primero;
+    for (const IMAGEN& imagen : contacto.imagenes) {
+        std::string archivo = nombrearchivo(destino.nombre, k++);
+        lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo)});
+    }
+    return lista;
+}
