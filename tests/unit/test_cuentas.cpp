@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "amsn/PERFILES.h"
 #include "amsn/SELECTORCUENTAS.h"
 #include "amsn/TRATARAMSN.h"
 #include "apoyo.h"
@@ -133,6 +134,102 @@ TEST(Descubre, OffersEveryHotmailFolderOfTheListing)
         EXPECT_EQ(ofrecidas(casa, &errores), caso.esperado);
         EXPECT_EQ(errores, "");
     }
+}
+
+TEST(Perfiles, ReadsTheLoginsOfAnAmsnProfilesFile)
+{
+    struct CASO {
+        const char* nombre;
+        std::string texto;
+        std::vector<std::string> logins;
+    };
+    const CASO casos[] = {
+        {"usual", "amsn_profiles_version 1\nana.b@hotmail.com 0\nlucia.perez@live.com 1\n",
+         {"ana.b@hotmail.com", "lucia.perez@live.com"}},
+        {"windows line ends", "amsn_profiles_version 1\r\nana.b@hotmail.com 0\r\neva@msn.com\r\n",
+         {"ana.b@hotmail.com", "eva@msn.com"}},
+        {"first word only, blank lines skipped", "amsn_profiles_version 1\n\n  ana@x.com 0 extra\n\t\nb@y.es\t3",
+         {"ana@x.com", "b@y.es"}},
+        {"no account yet", "amsn_profiles_version 1\n", {}},
+        {"another version", "amsn_profiles_version 2\nana.b@hotmail.com 0\n", {}},
+        {"header with more after it", "amsn_profiles_version 1 x\nana.b@hotmail.com 0\n", {}},
+        {"header not first", "ana.b@hotmail.com 0\namsn_profiles_version 1\n", {}},
+        {"empty", "", {}},
+        {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\xff amsn_profiles_version 1\n", 37), {}},
+    };
+    for (const CASO& caso : casos)
+        EXPECT_EQ(PERFILES::interpreta(caso.texto).logins, caso.logins) << caso.nombre;
+    EXPECT_EQ(PERFILES::carpetade("ana.b@hotmail.com"), "ana_b_hotmail_com");
+    const PERFILES perfiles = PERFILES::interpreta("amsn_profiles_version 1\na.b@x.com 0\na_b@x.com 1\n");
+    ASSERT_NE(perfiles.login("a_b_x_com"), nullptr);
+    EXPECT_EQ(*perfiles.login("a_b_x_com"), "a.b@x.com") << "the first login that matches wins";
+    EXPECT_EQ(perfiles.login("a_b_x_co"), nullptr);
+}
+
+TEST(Descubre, OffersAccountsOfEveryDomainWithTheirExactAddresses)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> concache;   // account folders holding displaypic/cache
+        std::vector<std::string> sincache;   // other folders of ~/.amsn
+        const char* perfiles;                // null: no profiles file
+        std::vector<std::string> cuentas;
+        std::vector<std::string> direcciones;
+    };
+    const char* cabecera = "amsn_profiles_version 1\n";
+    const CASO casos[] = {
+        {"a dotted address from the profiles file",
+         {"ana_b_hotmail_com"}, {}, "amsn_profiles_version 1\nana.b@hotmail.com 0\n",
+         {"ana_b_hotmail_com"}, {"ana.b@hotmail.com"}},
+        {"other domains are offered when they have a cache",
+         {"lucia_perez_live_com", "pepe_msn_com"}, {"plugins", "skins", "eva_yahoo_es", "zed_hotmail_com"},
+         "amsn_profiles_version 1\nlucia.perez@live.com 0\n",
+         {"lucia_perez_live_com", "pepe_msn_com", "zed_hotmail_com"},
+         {"lucia.perez@live.com", "pepe_msn_com", "zed@hotmail.com"}},
+        {"a login that names no folder",
+         {"ana_hotmail_com"}, {}, "amsn_profiles_version 1\nbob@hotmail.com 0\n",
+         {"ana_hotmail_com"}, {"ana@hotmail.com"}},
+        {"two logins for one folder: the first wins",
+         {"a_b_hotmail_com"}, {}, "amsn_profiles_version 1\na.b@hotmail.com 0\na_b@hotmail.com 1\n",
+         {"a_b_hotmail_com"}, {"a.b@hotmail.com"}},
+        {"no profiles file", {"ana_b_hotmail_com", "x_y_live_com"}, {}, nullptr,
+         {"ana_b_hotmail_com", "x_y_live_com"}, {"ana_b@hotmail.com", "x_y_live_com"}},
+        {"a wrong first line", {"ana_b_hotmail_com"}, {}, "amsn_profiles_version 2\nana.b@hotmail.com 0\n",
+         {"ana_b_hotmail_com"}, {"ana_b@hotmail.com"}},
+        {"binary junk", {"ana_b_hotmail_com"}, {}, "\x89PNG\r\n\x1a\n\xff\xfe",
+         {"ana_b_hotmail_com"}, {"ana_b@hotmail.com"}},
+        {"only the header", {"ana_b_hotmail_com"}, {}, cabecera, {"ana_b_hotmail_com"}, {"ana_b@hotmail.com"}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        for (const std::string& carpeta : caso.concache)
+            casa.carpeta(".amsn/" + carpeta + "/displaypic/cache");
+        for (const std::string& carpeta : caso.sincache)
+            casa.carpeta(".amsn/" + carpeta + "/displaypic");
+        if (caso.perfiles)
+            casa.archivo(".amsn/profiles", caso.perfiles);
+        DIRECTORIOS listado;
+        listado.fijaruta((casa.ruta + "/.amsn/").c_str());
+        listado.listarconbarra();
+        SELECTORCUENTAS selector;
+        selector.descubre(listado);
+        EXPECT_EQ(selector.cuentas, caso.cuentas);
+        EXPECT_EQ(selector.direcciones, caso.direcciones);
+    }
+}
+
+TEST(Picker, UsesTheProfilesAddressForTheAccountAndItsRefusal)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_b_hotmail_com", {});
+    casa.cuenta("lucia_perez_live_com", unaimagen);
+    casa.archivo(".amsn/profiles", "amsn_profiles_version 1\nana.b@hotmail.com 0\nlucia.perez@live.com 0\n");
+    SESION sesion;
+    apoyo::CAPTURA captura;
+    sesion.abre({SDLK_RETURN, SDLK_DOWN}, 2);
+    EXPECT_EQ(captura.errores(), "Error!! El contacto ana.b@hotmail.com no tiene imágenes guardadas o caché\n");
+    EXPECT_STREQ(cuentamsn, "lucia.perez@live.com");
 }
 
 TEST(Descubre, AFailedListingOffersNothing)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -13,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "amsn/CACHEAMSN.h"
 #include "amsn/MARCOPROGRESO.h"
+#include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
 #include "amsn/exportacion.h"
 #include "apoyo.h"
@@ -115,6 +118,73 @@ TEST(RutasExportacion, SourceAndFileNames)
     EXPECT_EQ(nombrearchivo("ana", 12), "ana_12.png");
 }
 
+TEST(PlanExportacion, NoTwoContactsShareAFile)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::pair<std::string, int>> contactos; // address, pictures
+        // Every copy's path below the save root, in index order.
+        std::vector<std::string> destinos;
+    };
+    const CASO casos[] = {
+        {"user parts", {{"ana@hotmail.com", 2}, {"bob@x.com", 1}}, {"ana/ana_0.png", "ana/ana_1.png", "bob/bob_0.png"}},
+        {"two namesakes",
+         {{"ana@hotmail.com", 2}, {"ana@hotmail.es", 1}, {"bob@x.com", 1}},
+         {"ana@hotmail.com/ana@hotmail.com_0.png", "ana@hotmail.com/ana@hotmail.com_1.png",
+          "ana@hotmail.es/ana@hotmail.es_0.png", "bob/bob_0.png"}},
+        {"three namesakes, one without an at-sign",
+         {{"ana", 1}, {"ana@a.com", 1}, {"ana@b.com", 1}},
+         {"ana/ana_0.png", "ana@a.com/ana@a.com_0.png", "ana@b.com/ana@b.com_0.png"}},
+        {"namesakes only after '/' becomes '_'",
+         {{"a/b@x.com", 1}, {"a_b@y.com", 1}},
+         {"a_b@x.com/a_b@x.com_0.png", "a_b@y.com/a_b@y.com_0.png"}},
+        {"case keeps two folders",
+         {{"MARTA.GIL@HOTMAIL.COM", 1}, {"marta.gil@hotmail.com", 1}},
+         {"MARTA.GIL/MARTA.GIL_0.png", "marta.gil/marta.gil_0.png"}},
+        {"even whole addresses meet: the numbers run on",
+         {{"a/b@x", 2}, {"a_b@x", 2}},
+         {"a_b@x/a_b@x_0.png", "a_b@x/a_b@x_1.png", "a_b@x/a_b@x_2.png", "a_b@x/a_b@x_3.png"}},
+        {"empty user parts", {{"@x", 1}, {"@y", 1}, {"", 1}}, {"_/__0.png", "@x/@x_0.png", "@y/@y_0.png"}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        CLista lista;
+        for (const auto& [direccion, n] : caso.contactos)
+            for (int k = 0; k < n; ++k)
+                lista.insertar(new CNodo(direccion, {"", direccion + std::to_string(k) + ".dat"}));
+        CACHEAMSN cache;
+        cache.recorre("/c/", {}, {});
+        const PLANEXPORTACION plan(lista, cache, "/h/saves amsn/");
+        std::vector<std::string> destinos;
+        for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
+            for (const PASOCOPIA& paso : plan.pasos(*nodo)) {
+                EXPECT_EQ(paso.destino, plan.carpeta(*nodo) + "/" + paso.archivo);
+                destinos.push_back(paso.destino.substr(strlen("/h/saves amsn/")));
+            }
+        EXPECT_EQ(destinos, caso.destinos);
+        for (CNodo* nodo = lista.primero; nodo;)
+            delete std::exchange(nodo, nodo->sig);
+    }
+}
+
+TEST(PlanExportacion, SourcesLieBesideTheirMetadataInEitherLayout)
+{
+    CLista lista;
+    lista.insertar(new CNodo("bob@x.com", {"", "0a.dat"}));
+    lista.insertar(new CNodo("bob@x.com", {"bob@x.com", "5.dat"}));
+    lista.insertar(new CNodo("ana@y.es", {"otra carpeta", "x.data"}));
+    CACHEAMSN cache;
+    cache.recorre("/c/cache/", {}, {});
+    const PLANEXPORTACION plan(lista, cache, "/h/s/");
+    EXPECT_EQ(plan.pasos(*lista.primero),
+              (std::vector<PASOCOPIA>{{"/c/cache/otra carpeta/x.dpng", "/h/s/ana/ana_0.png", "ana_0.png"}}));
+    EXPECT_EQ(plan.pasos(*lista.primero->sig),
+              (std::vector<PASOCOPIA>{{"/c/cache/0a.png", "/h/s/bob/bob_0.png", "bob_0.png"},
+                                      {"/c/cache/bob@x.com/5.png", "/h/s/bob/bob_1.png", "bob_1.png"}}));
+    for (CNodo* nodo = lista.primero; nodo;)
+        delete std::exchange(nodo, nodo->sig);
+}
+
 TEST(MarcoProgreso, BarAndTextPositions)
 {
     struct CASO {
@@ -151,6 +221,29 @@ TEST(CopiaArchivo, FinishedFileHasThePlainCreateModeAndNoTemporaryStays)
         EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
     }
     umask(previa);
+}
+
+TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimes)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("origen.png", "recibida en 2009");
+    casa.archivo("destino/d.png", "copia anterior");
+    const std::string origen = casa.ruta + "/origen.png", destino = casa.ruta + "/destino/d.png";
+    const timespec fechas[2] = {{1234567890, 123456789}, {1230000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, origen.c_str(), fechas, 0), 0);
+    for (const char* vez : {"replacing an earlier copy", "a fresh copy"}) {
+        // Reading the source may move its access time: the copy gets it as it was before.
+        struct stat antes, datos;
+        ASSERT_EQ(stat(origen.c_str(), &antes), 0);
+        EXPECT_EQ(copiaarchivo(origen, destino), COPIA::hecha) << vez;
+        ASSERT_EQ(stat(destino.c_str(), &datos), 0);
+        EXPECT_EQ(datos.st_mtim.tv_sec, fechas[1].tv_sec) << vez;
+        EXPECT_EQ(datos.st_mtim.tv_nsec, fechas[1].tv_nsec) << vez;
+        EXPECT_EQ(datos.st_atim.tv_sec, antes.st_atim.tv_sec) << vez;
+        EXPECT_EQ(datos.st_atim.tv_nsec, antes.st_atim.tv_nsec) << vez;
+        EXPECT_EQ(casa.lee("destino/d.png"), "recibida en 2009");
+        fs::remove(destino);
+    }
 }
 
 TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
@@ -424,6 +517,52 @@ TEST_F(Exportacion, CraftedAddressesStayInsideTheSaveRoot)
     EXPECT_EQ(guardado("_./_._0.png"), "4");
     EXPECT_EQ(guardado("_/__0.png"), "5");
     EXPECT_EQ(guardado("a_b/a_b_0.png"), "6");
+}
+
+TEST_F(Exportacion, NamesakesNeverOverwriteEachOther)
+{
+    arranca({montaje::imagen("ana@hotmail.com", "a0"), montaje::imagen("ana@hotmail.es", "e0"),
+             montaje::imagen("ana@live.com", "l0"), montaje::imagen("ana@hotmail.com", "a1"),
+             montaje::imagen("bob@x.com", "b0"), montaje::imagen("a/b@x.com", "s0"), montaje::imagen("a_b@y.com", "u0")});
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(carpeta(""), (std::vector<std::string>{"a_b@x.com", "a_b@y.com", "ana@hotmail.com", "ana@hotmail.es",
+                                                     "ana@live.com", "bob"}));
+    EXPECT_EQ(carpeta("ana@hotmail.com"), (std::vector<std::string>{"ana@hotmail.com_0.png", "ana@hotmail.com_1.png"}));
+    EXPECT_EQ(guardado("ana@hotmail.com/ana@hotmail.com_0.png"), "a0");
+    EXPECT_EQ(guardado("ana@hotmail.com/ana@hotmail.com_1.png"), "a1");
+    EXPECT_EQ(guardado("ana@hotmail.es/ana@hotmail.es_0.png"), "e0");
+    EXPECT_EQ(guardado("ana@live.com/ana@live.com_0.png"), "l0");
+    EXPECT_EQ(guardado("a_b@x.com/a_b@x.com_0.png"), "s0");
+    EXPECT_EQ(guardado("a_b@y.com/a_b@y.com_0.png"), "u0");
+    EXPECT_EQ(guardado("bob/bob_0.png"), "b0");
+
+    // One namesake alone goes where the whole copy put it.
+    fs::remove_all(casa.ruta + "/saves amsn");
+    montaje::elige(*g->trata, "ana@hotmail.com");
+    EXPECT_EQ(uno("ana@hotmail.es"), 100);
+    EXPECT_EQ(carpeta(""), (std::vector<std::string>{"ana@hotmail.es"}));
+    EXPECT_EQ(guardado("ana@hotmail.es/ana@hotmail.es_0.png"), "e0");
+}
+
+TEST_F(Exportacion, ContactFoldersAndFlatPicturesAreCopiedTogether)
+{
+    const std::string bob = "bob.b@live.com";
+    const std::string base = ".amsn/yo_hotmail_com/displaypic/cache/";
+    casa.archivo(base + bob + "/1.dat", "1\n" + bob + "\n");
+    casa.archivo(base + bob + "/1.png", "carpeta uno");
+    casa.archivo(base + bob + "/2.dat", "1\n\n");
+    casa.archivo(base + bob + "/2.png", "carpeta dos");
+    arranca({montaje::imagen(bob, "plana"), montaje::imagen("ana@x.es", "ana")});
+    ASSERT_EQ(g->trata->nimagenes, 4);
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    // The flat pictures' names sort before the contact folder's.
+    EXPECT_EQ(carpeta("bob.b"), (std::vector<std::string>{"bob.b_0.png", "bob.b_1.png", "bob.b_2.png"}));
+    EXPECT_EQ(guardado("bob.b/bob.b_0.png"), "plana");
+    EXPECT_EQ(guardado("bob.b/bob.b_1.png"), "carpeta uno");
+    EXPECT_EQ(guardado("bob.b/bob.b_2.png"), "carpeta dos");
+    EXPECT_EQ(guardado("ana/ana_0.png"), "ana");
 }
 
 TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
