@@ -3,6 +3,8 @@
 #include "graphics/IMAGENES.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +92,24 @@ std::vector<int> numeros(const std::vector<IMAGEN>& imagenes)
     for (const IMAGEN& imagen : imagenes)
         lista.push_back(std::stoi(imagen.nombre));
     return lista;
+}
+
+void abrecasa(const CASAPRUEBA& casa)
+{
+    if (geteuid() != 0)
+        return;
+    for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta))
+        chmod(entrada.path().c_str(), entrada.is_directory() ? 0755 : 0644);
+    chmod(casa.ruta.c_str(), 0755);
+}
+
+void comonadie()
+{
+    if (geteuid() != 0)
+        return;
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(90);
+    prctl(PR_SET_DUMPABLE, 1); // leak checking traces the child at its exit
 }
 
 std::string leearchivo(const std::string& ruta)

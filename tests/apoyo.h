@@ -92,6 +92,13 @@ public:
     std::unique_ptr<TRATARAMSN> trata;
 };
 
+// Permission tests: root reads anything, so the code under test runs in a child
+// that gives root up. `abrecasa` first opens the whole home to every user when
+// running as root; `comonadie`, in the child, drops to nobody (ending the child
+// with status 90 when it cannot).
+void abrecasa(const CASAPRUEBA& casa);
+void comonadie();
+
 // The colour of the display's pixel at (x, y).
 SDL_Color pixel(SDL_Surface* superficie, int x, int y);
 

@@ -209,22 +209,12 @@ TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
     apoyo::CASAPRUEBA casa;
     const std::string cache = casa.cuenta(cuentaana, {{"ana@hotmail.com"}, {"bob@hotmail.com"}, {"carl@hotmail.es"}});
     const std::string cerrado = cache + "/" + apoyo::nombrehex(2) + ".dat";
-    const bool comoroot = geteuid() == 0;
-    if (comoroot) {
-        // Root reads any file: the child drops to nobody, who must reach the rest.
-        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta))
-            chmod(entrada.path().c_str(), entrada.is_directory() ? 0755 : 0644);
-        chmod(casa.ruta.c_str(), 0755);
-    }
+    apoyo::abrecasa(casa);
     chmod(cerrado.c_str(), 0);
 
     const apoyo::FINAL final = apoyo::enhijo([&] {
         SESION sesion;
-        if (comoroot) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(90);
-            prctl(PR_SET_DUMPABLE, 1); // leak checking needs to trace this process
-        }
+        apoyo::comonadie();
         if (access(cerrado.c_str(), R_OK) == 0)
             _exit(91); // still privileged: the case would prove nothing
         TRATARAMSN& trata = sesion.abre();
@@ -354,22 +344,14 @@ TEST(Cargarlista, AContactFolderThatCannotBeListedIsReportedAndTheRestRead)
                           {"bob@hotmail.com/2.dat", dat("bob@hotmail.com")}, {"bob@hotmail.com/2.png", "p"},
                           {"3.dat", dat("carl@hotmail.es")}, {"3.png", "p"}});
     const std::string cerrada = cache + "/bob@hotmail.com";
-    const bool comoroot = geteuid() == 0;
-    if (comoroot)
-        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta))
-            chmod(entrada.path().c_str(), entrada.is_directory() ? 0755 : 0644);
-    chmod(casa.ruta.c_str(), 0755);
+    apoyo::abrecasa(casa);
     chmod(cerrada.c_str(), 0);
 
     const apoyo::FINAL final = apoyo::enhijo([&] {
         SESION sesion;
-        if (comoroot) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(90);
-            prctl(PR_SET_DUMPABLE, 1);
-        }
+        apoyo::comonadie();
         if (access(cerrada.c_str(), R_OK) == 0)
-            _exit(91);
+            _exit(91); // still privileged: the case would prove nothing
         TRATARAMSN& trata = sesion.abre();
         trata.cargarlista();
         for (const auto& [direccion, imagenes] : donde(trata.lista))

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,6 +338,16 @@ protected:
         return casa.lista("saves amsn" + (relativa.empty() ? "" : "/" + relativa));
     }
     std::string fuente(int n) const { return std::string(dir.ruta) + apoyo::nombrehex(n) + ".png"; }
+    // Every file under the save root, by its path there, with its contents.
+    std::map<std::string, std::string> copias() const
+    {
+        std::map<std::string, std::string> hechas;
+        const std::string raiz = casa.ruta + "/saves amsn/";
+        for (const auto& entrada : fs::recursive_directory_iterator(raiz))
+            if (entrada.is_regular_file())
+                hechas[entrada.path().string().substr(raiz.size())] = apoyo::leearchivo(entrada.path());
+        return hechas;
+    }
 };
 
 } // namespace
@@ -526,23 +537,19 @@ TEST_F(Exportacion, NamesakesNeverOverwriteEachOther)
              montaje::imagen("bob@x.com", "b0"), montaje::imagen("a/b@x.com", "s0"), montaje::imagen("a_b@y.com", "u0")});
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(errores, finrecorrido);
-    EXPECT_EQ(carpeta(""), (std::vector<std::string>{"a_b@x.com", "a_b@y.com", "ana@hotmail.com", "ana@hotmail.es",
-                                                     "ana@live.com", "bob"}));
-    EXPECT_EQ(carpeta("ana@hotmail.com"), (std::vector<std::string>{"ana@hotmail.com_0.png", "ana@hotmail.com_1.png"}));
-    EXPECT_EQ(guardado("ana@hotmail.com/ana@hotmail.com_0.png"), "a0");
-    EXPECT_EQ(guardado("ana@hotmail.com/ana@hotmail.com_1.png"), "a1");
-    EXPECT_EQ(guardado("ana@hotmail.es/ana@hotmail.es_0.png"), "e0");
-    EXPECT_EQ(guardado("ana@live.com/ana@live.com_0.png"), "l0");
-    EXPECT_EQ(guardado("a_b@x.com/a_b@x.com_0.png"), "s0");
-    EXPECT_EQ(guardado("a_b@y.com/a_b@y.com_0.png"), "u0");
-    EXPECT_EQ(guardado("bob/bob_0.png"), "b0");
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"a_b@x.com/a_b@x.com_0.png", "s0"},
+                                                            {"a_b@y.com/a_b@y.com_0.png", "u0"},
+                                                            {"ana@hotmail.com/ana@hotmail.com_0.png", "a0"},
+                                                            {"ana@hotmail.com/ana@hotmail.com_1.png", "a1"},
+                                                            {"ana@hotmail.es/ana@hotmail.es_0.png", "e0"},
+                                                            {"ana@live.com/ana@live.com_0.png", "l0"},
+                                                            {"bob/bob_0.png", "b0"}}));
 
     // One namesake alone goes where the whole copy put it.
     fs::remove_all(casa.ruta + "/saves amsn");
     montaje::elige(*g->trata, "ana@hotmail.com");
     EXPECT_EQ(uno("ana@hotmail.es"), 100);
-    EXPECT_EQ(carpeta(""), (std::vector<std::string>{"ana@hotmail.es"}));
-    EXPECT_EQ(guardado("ana@hotmail.es/ana@hotmail.es_0.png"), "e0");
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana@hotmail.es/ana@hotmail.es_0.png", "e0"}}));
 }
 
 TEST_F(Exportacion, ContactFoldersAndFlatPicturesAreCopiedTogether)
@@ -558,11 +565,10 @@ TEST_F(Exportacion, ContactFoldersAndFlatPicturesAreCopiedTogether)
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(errores, finrecorrido);
     // The flat pictures' names sort before the contact folder's.
-    EXPECT_EQ(carpeta("bob.b"), (std::vector<std::string>{"bob.b_0.png", "bob.b_1.png", "bob.b_2.png"}));
-    EXPECT_EQ(guardado("bob.b/bob.b_0.png"), "plana");
-    EXPECT_EQ(guardado("bob.b/bob.b_1.png"), "carpeta uno");
-    EXPECT_EQ(guardado("bob.b/bob.b_2.png"), "carpeta dos");
-    EXPECT_EQ(guardado("ana/ana_0.png"), "ana");
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "ana"},
+                                                            {"bob.b/bob.b_0.png", "plana"},
+                                                            {"bob.b/bob.b_1.png", "carpeta uno"},
+                                                            {"bob.b/bob.b_2.png", "carpeta dos"}}));
 }
 
 TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
