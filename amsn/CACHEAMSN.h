@@ -25,7 +25,6 @@ public:
     void recorre(const std::string& ruta, const std::vector<std::string>& nombres,
                  const std::vector<unsigned char>& tipos);
 
-    const std::string& ruta() const { return carpeta; }
     std::string rutametadatos(const IMAGEN& imagen) const;
     // The picture beside a metadata file: the whole path with its last three
     // characters replaced by "png".
