@@ -3,26 +3,40 @@
 
 aMSN keeps, under <home>/.amsn/, one folder per account, named after the
 account address with '@' and '.' turned into '_' (ana@hotmail.com becomes
-ana_hotmail_com).  Each account folder has displaypic/cache/, a flat folder
-of pairs <name>.dat / <name>.png, <name> being 56 lower-case hexadecimal
-digits.  The .dat file holds two lines: the Unix time (seconds) when the
-picture arrived, then the address of the contact who sent it.
+ana_hotmail_com); the profiles file beside them lists the accounts' real
+addresses.  Each account folder has displaypic/cache/, which holds pairs
+<name>.dat / <name>.png, <name> being 56 lower-case hexadecimal digits.
+The .dat file holds two lines: the Unix time (seconds) when the picture
+arrived, then the address of the contact who sent it.  Older versions keep
+every pair directly in the cache ("flat"); aMSN 0.98 and later keep each
+contact's pairs in a folder of the cache named after the contact's address
+("per contact"), and a .dat there may leave the address line empty.  A cache
+upgraded from an older version holds both.
 
 Two modes:
 
   sample DEST [--force]
       A small but complete home folder: profiles file, plugins and skins
-      folders, a gmail account (never offered by the program), and three
-      hotmail accounts: one with an empty cache, one with 4 contacts and 7
-      pictures, and bob@hotmail.es with 60 contacts and 300 pictures.  The
-      pictures are real 96x96 PNG avatars (needs PIL).
+      folders, and six accounts.  Flat caches: carl@gmail.com (3 contacts,
+      5 pictures), eva@hotmail.com (empty cache), ana@hotmail.com (4
+      contacts, 7 pictures) and bob@hotmail.es (60 contacts, 300 pictures).
+      lucia.perez@live.com has a folder per contact (6 contacts, 16
+      pictures; two of them, ana@hotmail.com and ana@hotmail.es, share a
+      user part; one .dat has an empty address line) and jorge.ruiz@msn.com
+      a mixed cache (4 contacts, 10 pictures; one contact in both layouts).
+      Both addresses are dotted, which only the profiles file tells.  The
+      pictures are real 96x96 PNG avatars (needs PIL), each with its
+      arrival time as modification time.
 
-  bench DEST --pictures N --contacts M [--min-size B] [--max-size B]
-             [--seed S] [--no-pictures] [--force]
+  bench DEST --pictures N --contacts M [--layout flat|percontact]
+             [--min-size B] [--max-size B] [--seed S] [--no-pictures]
+             [--force]
       One account, bench@hotmail.com, whose cache holds N pictures spread
-      over M contacts.  The .png files are a PNG signature and header
-      followed by pseudo-random bytes (not decodable images), sizes spread
-      uniformly between --min-size and --max-size.  Does not need PIL.
+      over M contacts, all in the cache itself (flat, the default) or in a
+      folder per contact (percontact).  The .png files are a PNG signature
+      and header followed by pseudo-random bytes (not decodable images),
+      sizes spread uniformly between --min-size and --max-size.  Does not
+      need PIL.
 
 Both modes are deterministic: the same arguments give identical files.
 When the running Python lacks PIL, the sample mode runs itself again with
@@ -33,6 +47,7 @@ The functions are importable for test code, for instance:
     from make_sample_home import write_cache, make_avatar
     a = "ana@hotmail.com"
     write_cache(cache_dir, [(a, make_avatar(a)), (a, make_avatar(a, 1))])
+    write_cache(cache_dir, [("", make_avatar(a, 2), None, None, a)])
 """
 
 import argparse
@@ -96,7 +111,10 @@ def picture_name(*parts):
 
 def dat_text(when, address):
     """Contents of a .dat file: the time, then the address, each ending
-    in a newline."""
+    in a newline; for address None, the time alone with no newline (a
+    file cut short)."""
+    if address is None:
+        return "%d" % int(when)
     return "%d\n%s\n" % (int(when), address)
 
 
@@ -122,39 +140,54 @@ def write_file(path, data):
         os.close(fd)
 
 
-def write_cache(cache_dir, entries):
+def write_cache(cache_dir, entries, stamp=False):
     """Write pairs <name>.dat / <name>.png into cache_dir (created if needed).
 
-    entries: iterable of tuples (address, picture[, when[, name]]).
+    entries: iterable of tuples (address, picture[, when[, name[, folder]]]).
       address  contact address, written as is on the second line of the .dat
+               ("" leaves that line empty, None writes the time alone)
       picture  bytes of the .png file, or None to write only the .dat file
       when     Unix time in seconds (default: deterministic, 2006-2011)
       name     56-hex name (default: sha224 of address, time, position and
                the first bytes of the picture; made unique within the call)
+      folder   contact folder inside cache_dir for the pair (created if
+               needed), or None for the cache itself
+    stamp: give each .png its arrival time as access and modification time.
 
     Returns the list of (name, address, when) written, in order.
     """
     os.makedirs(cache_dir, exist_ok=True)
     written = []
     used = set()
+    folders = set()
     for index, entry in enumerate(entries):
         address, picture = entry[0], entry[1]
+        key = address if address is not None else ""
         when = entry[2] if len(entry) > 2 and entry[2] is not None \
-            else default_time(address, index)
+            else default_time(key, index)
         name = entry[3] if len(entry) > 3 and entry[3] is not None else None
+        folder = entry[4] if len(entry) > 4 else None
         if name is None:
             head = picture[:64] if picture is not None else b""
             size = len(picture) if picture is not None else -1
-            name = picture_name(address, when, index, size, head)
+            name = picture_name(key, when, index, size, head)
             bump = 0
             while name in used:
                 bump += 1
-                name = picture_name(address, when, index, size, head, bump)
+                name = picture_name(key, when, index, size, head, bump)
         used.add(name)
-        base = os.path.join(cache_dir, name)
+        where = cache_dir
+        if folder is not None:
+            where = os.path.join(cache_dir, folder)
+            if folder not in folders:
+                os.makedirs(where, exist_ok=True)
+                folders.add(folder)
+        base = os.path.join(where, name)
         write_file(base + ".dat", dat_text(when, address).encode("utf-8"))
         if picture is not None:
             write_file(base + ".png", picture)
+            if stamp:
+                os.utime(base + ".png", (int(when), int(when)))
         written.append((name, address, int(when)))
     return written
 
@@ -416,6 +449,30 @@ GMAIL_CONTACTS = [             # 3 contacts, 5 pictures
 LARGE_CONTACTS = 60
 LARGE_PICTURES = 300
 
+# The two accounts of the newer layouts: a domain other than hotmail and a
+# dot in the user part, so only the profiles file gives the address back.
+ACCOUNT_PERCONTACT = "lucia.perez@live.com"
+ACCOUNT_MIXED = "jorge.ruiz@msn.com"
+
+PERCONTACT_CONTACTS = [       # (address, pictures): 6 contacts, 16 pictures
+    ("ana@hotmail.com", 3),   # these two share the user part "ana"
+    ("ana@hotmail.es", 2),
+    ("diego.navarro@live.com", 4),
+    ("elena.castro@yahoo.es", 2),
+    ("sergio.vega@gmail.com", 3),
+    ("nuria.molina@live.com", 2),
+]
+# one of this contact's .dat files leaves the address line empty, as aMSN
+# 0.98 may: the folder it is in names the contact
+BLANK_DAT_CONTACT = "sergio.vega@gmail.com"
+
+MIXED_CONTACTS = [            # (address, pictures in the cache itself,
+    ("pilar.moreno@hotmail.com", 2, 0),   # pictures in its contact folder):
+    ("raquel.ortega@hotmail.es", 2, 2),   # 4 contacts, 10 pictures
+    ("oscar.delgado@msn.com", 0, 3),
+    ("luis.martin@hotmail.com", 0, 1),
+]
+
 
 def spanish_addresses(rng, count, exclude=()):
     """count distinct Spanish-looking addresses (lower case)."""
@@ -501,13 +558,44 @@ def large_contacts(rng):
     return pairs
 
 
+def layout_entries(rng, plan):
+    """write_cache entries for (address, flat count, folder count) triples:
+    a contact's older pictures in the cache itself, as an older aMSN left
+    them, the newer ones in the folder named after the contact."""
+    entries = []
+    for address, flat, folder in plan:
+        for variant, when in enumerate(contact_times(rng, flat + folder)):
+            png = make_avatar(address, variant)
+            name = picture_name("amsn-sample", address, when, png)
+            entries.append((address, png, when, name,
+                            None if variant < flat else address))
+    rng.shuffle(entries)
+    return entries
+
+
+def newer_layouts(rng):
+    """{account: write_cache entries} for the per-contact and the mixed
+    account; every picture arrived at a time of its own."""
+    percontact = layout_entries(
+        rng, [(a, 0, n) for a, n in PERCONTACT_CONTACTS])
+    k = next(k for k, e in enumerate(percontact)
+             if e[0] == BLANK_DAT_CONTACT)
+    percontact[k] = ("",) + percontact[k][1:]
+    plans = {ACCOUNT_PERCONTACT: percontact,
+             ACCOUNT_MIXED: layout_entries(rng, MIXED_CONTACTS)}
+    times = [e[2] for entries in plans.values() for e in entries]
+    assert len(set(times)) == len(times), "two pictures arrived together"
+    return plans
+
+
 def write_sample_home(dest, force=False, out=sys.stdout):
     """Write the sample home folder DEST/.amsn; returns a summary list of
     (account address, folder name, contacts, pictures)."""
     amsn_dir = prepare_amsn_dir(dest, force)
     rng = random.Random(SAMPLE_SEED)
     write_profiles(amsn_dir, [ACCOUNT_SMALL, ACCOUNT_LARGE, ACCOUNT_EMPTY,
-                              ACCOUNT_GMAIL])
+                              ACCOUNT_GMAIL, ACCOUNT_PERCONTACT,
+                              ACCOUNT_MIXED])
     plan = [
         (ACCOUNT_GMAIL, GMAIL_CONTACTS),
         (ACCOUNT_EMPTY, []),
@@ -518,21 +606,35 @@ def write_sample_home(dest, force=False, out=sys.stdout):
     for account, pairs in plan:
         cache = cache_dir_of(amsn_dir, account)
         os.makedirs(cache, exist_ok=True)
-        written = write_cache(cache, avatar_entries(rng, pairs))
+        written = write_cache(cache, avatar_entries(rng, pairs), stamp=True)
         summary.append((account, account_folder_name(account),
                         len({a for a, _ in pairs}), len(written)))
+    # A generator of their own, so the flat accounts above stay as they
+    # were before these two existed.
+    newer = newer_layouts(random.Random("%d:newer layouts" % SAMPLE_SEED))
+    for account, entries in newer.items():
+        written = write_cache(cache_dir_of(amsn_dir, account), entries,
+                              stamp=True)
+        summary.append((account, account_folder_name(account),
+                        len({e[4] or e[0] for e in entries}), len(written)))
     if out is not None:
         print("wrote %s" % amsn_dir, file=out)
         print("  profiles, plugins/, skins/", file=out)
         for account, folder, ncontacts, npics in summary:
             note = ""
             if account == ACCOUNT_GMAIL:
-                note = "  (not hotmail: never offered)"
+                note = "  (not hotmail, offered for its cache)"
             elif npics == 0:
                 note = "  (empty cache: refused)"
             elif account == ACCOUNT_LARGE:
                 note = "  (one address in capitals: %s)" % CAPITALS_ADDRESS
-            print("  %-20s %-18s %3d contacts %4d pictures%s"
+            elif account == ACCOUNT_PERCONTACT:
+                note = ("  (a folder per contact; %s and %s share a user "
+                        "part)" % (PERCONTACT_CONTACTS[0][0],
+                                   PERCONTACT_CONTACTS[1][0]))
+            elif account == ACCOUNT_MIXED:
+                note = "  (mixed: flat pairs and contact folders)"
+            print("  %-20s %-20s %3d contacts %4d pictures%s"
                   % (folder, account, ncontacts, npics, note), file=out)
     return summary
 
@@ -562,12 +664,20 @@ def bench_addresses(count):
     return out
 
 
+BENCH_LAYOUTS = ("flat", "percontact")
+
+
 def write_bench_home(dest, pictures, contacts, min_size=2048, max_size=61440,
-                     seed=1, no_pictures=False, force=False, out=sys.stdout):
+                     seed=1, no_pictures=False, force=False, out=sys.stdout,
+                     layout="flat"):
     """Write DEST/.amsn with one account holding `pictures` fake pictures of
-    `contacts` contacts.  Returns (contacts used, pictures, bytes of .png)."""
+    `contacts` contacts, in the cache itself (layout "flat") or in a folder
+    per contact ("percontact"); the files are the same either way.
+    Returns (contacts used, pictures, bytes of .png)."""
     if pictures < 0 or contacts < 1:
         raise ValueError("need --pictures >= 0 and --contacts >= 1")
+    if layout not in BENCH_LAYOUTS:
+        raise ValueError("--layout is one of %s" % ", ".join(BENCH_LAYOUTS))
     head_len = len(FAKE_PNG_HEAD) + 8
     if min_size < head_len or max_size < min_size:
         raise ValueError("need %d <= --min-size <= --max-size" % head_len)
@@ -579,6 +689,12 @@ def write_bench_home(dest, pictures, contacts, min_size=2048, max_size=61440,
     rng = random.Random(seed)
     used = min(contacts, pictures)
     addresses = [a.encode("ascii") for a in bench_addresses(used)]
+    # where each contact's pairs go
+    folders = [cache] * used
+    if layout == "percontact":
+        folders = [os.path.join(cache, a) for a in bench_addresses(used)]
+        for f in folders:
+            os.mkdir(f)
     owner = list(range(used)) + [rng.randrange(used) for _ in
                                  range(pictures - used)] if used else []
     rng.shuffle(owner)
@@ -602,7 +718,7 @@ def write_bench_home(dest, pictures, contacts, min_size=2048, max_size=61440,
         when = TIME_FIRST + randrange(span)
         size = randrange(min_size, max_size + 1)
         name = hashlib.sha224(b"bench:%s:%d" % (seed_tag, i)).hexdigest()
-        base = join(cache, name)
+        base = join(folders[owner[i]], name)
         put(base + ".dat", b"%d\n%s\n" % (when, address))
         if not no_pictures:
             body = size - head_len
@@ -612,10 +728,12 @@ def write_bench_home(dest, pictures, contacts, min_size=2048, max_size=61440,
             total += size
     if out is not None:
         print("wrote %s" % amsn_dir, file=out)
-        print("  %-20s %-18s %d contacts %d pictures%s"
+        print("  %-20s %-18s %d contacts %d pictures%s%s"
               % (account_folder_name(BENCH_ACCOUNT), BENCH_ACCOUNT, used,
                  pictures, " (.dat only)" if no_pictures else
-                 ", %.1f MB of .png" % (total / 1e6)), file=out)
+                 ", %.1f MB of .png" % (total / 1e6),
+                 ", a folder per contact" if layout == "percontact" else ""),
+              file=out)
     return used, pictures, total
 
 
@@ -657,14 +775,20 @@ def main(argv=None):
     p = sub.add_parser(
         "sample", help="small realistic home folder with real PNG avatars",
         description="Write DEST/.amsn with a profiles file, plugins/ and "
-        "skins/ folders, %s (not hotmail, %d contacts, %d pictures), "
-        "%s (empty cache), %s (%d contacts, %d pictures) and %s "
-        "(%d contacts, %d pictures, one address in capitals). Pictures are "
-        "%dx%d PNG avatars. Deterministic. Needs PIL."
+        "skins/ folders and six accounts. Flat caches: %s (not hotmail, "
+        "%d contacts, %d pictures), %s (empty cache), %s (%d contacts, %d "
+        "pictures) and %s (%d contacts, %d pictures, one address in "
+        "capitals). %s has a folder per contact (%d contacts, %d pictures, "
+        "two sharing a user part), %s a mixed cache (%d contacts, %d "
+        "pictures). Pictures are %dx%d PNG avatars, modified when they "
+        "arrived. Deterministic. Needs PIL."
         % (ACCOUNT_GMAIL, len(GMAIL_CONTACTS),
            sum(n for _, n in GMAIL_CONTACTS), ACCOUNT_EMPTY, ACCOUNT_SMALL,
            len(SMALL_CONTACTS), sum(n for _, n in SMALL_CONTACTS),
            ACCOUNT_LARGE, LARGE_CONTACTS, LARGE_PICTURES,
+           ACCOUNT_PERCONTACT, len(PERCONTACT_CONTACTS),
+           sum(n for _, n in PERCONTACT_CONTACTS), ACCOUNT_MIXED,
+           len(MIXED_CONTACTS), sum(f + c for _, f, c in MIXED_CONTACTS),
            AVATAR_SIZE, AVATAR_SIZE))
     p.add_argument("dest", metavar="DEST", help="home folder to write into")
     p.add_argument("--force", action="store_true",
@@ -678,6 +802,10 @@ def main(argv=None):
         "signature and header followed by pseudo-random bytes, sizes "
         "uniform between --min-size and --max-size. Times spread over "
         "2006-2011. Deterministic for a given --seed." % BENCH_ACCOUNT)
+    b.add_argument("--layout", choices=BENCH_LAYOUTS, default="flat",
+                   help="flat: every pair in the cache itself, as aMSN "
+                   "before 0.98 (default); percontact: each contact's pairs "
+                   "in cache/<address>/, as aMSN 0.98 and later")
     b.add_argument("dest", metavar="DEST", help="home folder to write into")
     b.add_argument("--pictures", "-n", type=int, required=True, metavar="N",
                    help="number of pictures (.dat/.png pairs)")
@@ -706,7 +834,7 @@ def main(argv=None):
             write_bench_home(args.dest, args.pictures, args.contacts,
                              min_size=args.min_size, max_size=args.max_size,
                              seed=args.seed, no_pictures=args.no_pictures,
-                             force=args.force)
+                             force=args.force, layout=args.layout)
     except (FileExistsError, ValueError) as e:
         print("make_sample_home: %s" % e, file=sys.stderr)
         return 1

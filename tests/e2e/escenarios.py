@@ -6,7 +6,7 @@ import os
 import time
 
 import casas
-from casas import TUBERIA, binario
+from casas import CARPETA, SINSALTO, TUBERIA, binario
 from conductor import CLASES, ESPERA, FALLO, SESION, pidecierre, protocolos
 
 MENU_Y = (220, 230, 240, 250, 260)      # the five menu entries, 10 px apart
@@ -125,6 +125,23 @@ def compruebamenu(img, seleccion):
             comprueba(blanco >= 25 and azul <= 3,
                       "%s: menu entry %d is not selected but shows %d blue and %d white pixels",
                       img.ruta, entrada, azul, blanco)
+
+
+def capturacuando(prog, nombre, que, condicion, plazo=5):
+    """A screenshot once it shows what condicion looks for (que says
+    what): the picker prints its trace just before its flip, so the trace
+    alone does not say the new picture is on the screen yet."""
+    limite = time.monotonic() + plazo
+    while True:
+        img = prog.captura(nombre)
+        if condicion(img):
+            return img
+        comprueba(time.monotonic() < limite, "%s: no %s within %g s", img.ruta, que, plazo)
+
+
+def recorte(img, x0, y0, x1, y1):
+    fila = img.ancho * 3
+    return b"".join(img.datos[y * fila + x0 * 3:y * fila + x1 * 3] for y in range(y0, y1))
 
 
 def xnombre(img):
@@ -248,7 +265,8 @@ def arranque(entorno):
     })
     with open(os.path.join(casas.cachede(casa, "ana_hotmail_com"), "f" * 56 + ".png"), "wb") as f:
         f.write(binario("suelta", 64))
-    comprueba(casas.cuentasqueofrece(tabla) == ["ana@hotmail.com", "pepe@hotmail.es"],
+    comprueba([d for _, d in casas.cuentasqueofrece(casa)]
+              == ["ana@hotmail.com", "carl_gmail_com", "pepe@hotmail.es"],
               "fixture: unexpected accounts")
     nficheros, nimagenes = casas.recuento(casa, "ana_hotmail_com")
     comprueba((nficheros, nimagenes) == (13, 6), "fixture: cache has %d entries, %d pictures",
@@ -553,6 +571,158 @@ def pantalla(entorno):
         comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error: %r", prog.errores())
 
 
+# A flat hotmail account first, then one of another domain whose dotted
+# address only the profiles file tells (the first of its two logins for that
+# folder), an empty one, and a folder without a cache that is not offered.
+PORCONTACTO = "lucia_perez_live_com"
+LUCIA = "lucia.perez@live.com"
+PERFILES_OTROS = ["ana@hotmail.com", "carl@gmail.com", "zoe.vidal@live.com"]
+PERFILES = PERFILES_OTROS[:1] + [LUCIA, "lucia_perez@live.com"] + PERFILES_OTROS[1:]
+FILA_PICKER = (-2, 18)      # around a picker row's y, the tails of its letters included
+FILA_TITULO = (0, 40)       # the menu's 24-point account line at y 1
+
+
+FOTOS = {s: binario(s, n) for s, n in (("h0", 120), ("mg0", 400), ("ac0", 900), ("ac1", 1500), ("ae0", 700),
+                                        ("ad0", 300), ("MG0", 200), ("mg1", 64 * 1024 + 3), ("ac2", 50))}
+
+
+def casaporcontacto(casa, carpeta, perfiles):
+    """Write the per-contact fixture with the account folder named
+    carpeta; returns the table."""
+    return casas.escribecasa(casa, {
+        "ana_hotmail_com": [("luis@hotmail.com", FOTOS["h0"])],
+        "carl_gmail_com": None,
+        carpeta: [
+            ("marta.gil@live.com", FOTOS["mg0"]),                   # before every folder
+            CARPETA("ana@hotmail.com", [("ana@hotmail.com", FOTOS["ac0"]), ("", FOTOS["ac1"])]),
+            CARPETA("ana@hotmail.es", [("ana@hotmail.es", FOTOS["ae0"])]),
+            # a ".dat" in a contact folder's name; a .dat cut before its line
+            # feed; a folder inside, named like a .dat, for the program to pass by
+            CARPETA("ana.datos@live.com", [(SINSALTO, FOTOS["ad0"]), CARPETA("viejo.dat")]),
+            CARPETA("MARTA.GIL@HOTMAIL.COM", [("MARTA.GIL@HOTMAIL.COM", FOTOS["MG0"])]),
+            CARPETA("marta.gil@live.com", [("", FOTOS["mg1"])]),
+            ("ana@hotmail.com", FOTOS["ac2"], "f" * 56),             # after ana's folder
+        ],
+        "zoe_vidal_live_com": [],
+    }, perfiles)
+
+
+# What the fixture is meant to give, written out by hand, against which the
+# model in casas is checked before it judges the program.
+COPIAS_PORCONTACTO = {
+    "ana@hotmail.com/ana@hotmail.com_0.png": "ac0", "ana@hotmail.com/ana@hotmail.com_1.png": "ac1",
+    "ana@hotmail.com/ana@hotmail.com_2.png": "ac2", "ana@hotmail.es/ana@hotmail.es_0.png": "ae0",
+    "ana.datos/ana.datos_0.png": "ad0", "MARTA.GIL/MARTA.GIL_0.png": "MG0",
+    "marta.gil/marta.gil_0.png": "mg0", "marta.gil/marta.gil_1.png": "mg1",
+}
+
+
+def fotosdelacuenta(prog, casa, cuenta, fila, errores=None):
+    """Highlight the account on row fila of the picker (SALIR below the
+    accounts the home offers) and take it: the screenshots of that row and
+    of the menu's account line, as bytes.
+    With errores, first refuse the empty account on the row below, whose
+    line on standard error is errores."""
+    abre(prog)
+    for k in range(1, fila + 1):
+        prog.pulsa("Down")
+        prog.espera(b"DOWN%d\n" % k, exacto=True)
+    y = 20 + 10 * fila
+    img = capturacuando(prog, "selector", "row %d highlighted" % fila,
+                        lambda i: i.cuenta("VERDE", 150, y + 3, 450, y + 11) >= 25
+                        and i.cuenta("VERDE", 150, y - 7, 450, y + 1) < 10)
+    salir = 20 + 10 * len(casas.cuentasqueofrece(casa))
+    comprueba(img.cuenta("ROSA", 280, salir + 3, 330, salir + 11) >= 10, "%s: SALIR is not at y %d",
+              img.ruta, salir)
+    selector = recorte(img, 0, y + FILA_PICKER[0], 600, y + FILA_PICKER[1])
+    if errores is not None:
+        prog.pulsa("Down")
+        prog.espera(b"DOWN%d\n" % (fila + 1), exacto=True)
+        prog.pulsa("Return")
+        prog.esperaerror(errores)
+        prog.espera(b"%d\n" % (fila + 1), plazo=10, exacto=True)    # the list again
+        prog.pulsa("Up")
+        prog.espera(b"UP%d\n" % fila, exacto=True)
+    eligecuenta(prog, casa, cuenta)
+    img = prog.captura("menu")
+    comprueba(img.cuenta("ROJO", 100, 5, 500, 30) >= 150, "%s: no account address at the top", img.ruta)
+    return selector, recorte(img, 0, FILA_TITULO[0], 600, FILA_TITULO[1])
+
+
+def porcontacto(entorno):
+    """An account laid out a folder per contact, with flat pairs among the
+    folders: the picker and the menu show its address from the profiles
+    file (the same pixels as the program draws for a folder named so, not
+    those of the folder's own name); the counts take in the contact folders;
+    "Modo Normal" copies every picture in walk order, .dat files with no
+    address filed under their folder's contact, the two contacts named
+    "ana" in folders of their whole addresses, each copy dated as its
+    picture."""
+    casa = entorno.casa
+    tabla = casaporcontacto(casa, PORCONTACTO, PERFILES)
+    entradas = tabla[PORCONTACTO]
+    comprueba(casas.cuentasqueofrece(casa) == [("ana_hotmail_com", "ana@hotmail.com"),
+                                               (PORCONTACTO, LUCIA),
+                                               ("zoe_vidal_live_com", "zoe.vidal@live.com")],
+              "fixture: unexpected accounts %s", casas.cuentasqueofrece(casa))
+    comprueba(casas.recuento(casa, PORCONTACTO) == (24, 8), "fixture: cache counts %s",
+              casas.recuento(casa, PORCONTACTO))
+    esperadas = casas.copiasde(entradas)
+    comprueba(esperadas == {r: FOTOS[f] for r, f in COPIAS_PORCONTACTO.items()},
+              "fixture: copies expected %s", sorted(esperadas))
+    origenes = casas.origenesde(casa, PORCONTACTO, entradas)
+    # Access times ahead of now: reading a picture under relatime leaves
+    # them alone, so a copy's can be compared exactly.
+    futuro = int(time.time()) + 30 * 86400
+    fechas = {}
+    for k, ruta in enumerate(sorted(origenes.values())):
+        st = os.stat(ruta)
+        os.utime(ruta, ns=((futuro + k) * 10**9, st.st_mtime_ns))
+        fechas[ruta] = ((futuro + k) * 10**9, st.st_mtime_ns)
+    comprueba(len({m for _, m in fechas.values()}) == len(fechas), "fixture: two pictures share a date")
+
+    # The references: the program's own drawing of the dotted address (a
+    # folder named so, shown as it is) and of the folder's name.
+    referencias = {}
+    for clave, carpeta in (("puntos", LUCIA), ("guiones", PORCONTACTO)):
+        otra = os.path.join(entorno.carpeta, "casa-" + clave)
+        casaporcontacto(otra, carpeta, PERFILES_OTROS)
+        comprueba([d for _, d in casas.cuentasqueofrece(otra)][1] == carpeta,
+                  "fixture: the %s reference shows %s", clave, casas.cuentasqueofrece(otra))
+        with entorno.sesion(otra) as prog:
+            referencias[clave] = fotosdelacuenta(prog, otra, carpeta, 1)
+
+    rechazo = ("Error!! El contacto zoe.vidal@live.com no tiene imágenes guardadas o caché\n").encode()
+    with entorno.sesion() as prog:
+        selector, titulo = fotosdelacuenta(prog, casa, PORCONTACTO, 1, errores=rechazo)
+        for que, visto, n in (("picker row", selector, 0), ("menu's account line", titulo, 1)):
+            puntos, guiones = referencias["puntos"][n], referencias["guiones"][n]
+            comprueba(puntos != guiones, "the references of the %s do not differ", que)
+            distintos = sum(a != b for a, b in zip(visto, puntos))
+            comprueba(visto == puntos, "the %s differs from the drawing of %s in %d bytes%s", que, LUCIA,
+                      distintos, " (it is the folder name's)" if visto == guiones else "")
+        cargados = b"".join(b"Se ha cargado : %d %s\n" % (i, d.encode())
+                            for i, (d, _) in enumerate(casas.contactos(entradas)))
+        comprueba(cargados in prog.todo(), "the index traces are not %r: %r", cargados, prog.todo())
+
+        prog.pulsa("Return")                               # "Modo Normal"
+        terminacopia(prog)()
+        hechas = casas.fechashechas(casa)             # before reading them
+        copiasiguales(casa, esperadas)
+        comprueba(casas.carpetashechas(casa) == sorted({r.split("/")[0] for r in COPIAS_PORCONTACTO}),
+                  "folders under saves amsn: %s", casas.carpetashechas(casa))
+        for ruta, origen in sorted(origenes.items()):
+            acceso, modificado = fechas[origen]
+            ahora = os.stat(origen).st_atime_ns
+            comprueba(hechas[ruta][1] == modificado, "%s: modified at %d, its picture at %d",
+                      ruta, hechas[ruta][1], modificado)
+            # the picture's own access time may have moved if reads update it
+            comprueba(hechas[ruta][0] in (acceso, ahora), "%s: accessed at %d, its picture at %d",
+                      ruta, hechas[ruta][0], acceso)
+        comprueba(prog.errores() == rechazo + b"Error o no hay contactos :-(\n",
+                  "standard error: %r", prog.errores())
+
+
 ESCENARIOS = {
     "arranque": arranque,
     "rechazo": rechazo,
@@ -562,6 +732,7 @@ ESCENARIOS = {
     "salir": salir,
     "cierre": cierre,
     "pantalla": pantalla,
+    "porcontacto": porcontacto,
 }
 
 
@@ -576,8 +747,9 @@ class ENTORNO:
         os.makedirs(self.casa)
         self.nsesiones = 0
 
-    def sesion(self):
+    def sesion(self, casa=None):
+        """A run on the scenario's home, or on another fixture home."""
         self.nsesiones += 1
         carpeta = os.path.join(self.carpeta, "sesion%d" % self.nsesiones)
         os.makedirs(carpeta)
-        return SESION(self.programa, self.carpetatrabajo, self.casa, carpeta)
+        return SESION(self.programa, self.carpetatrabajo, casa or self.casa, carpeta)

@@ -16,6 +16,7 @@ from conductor import FALLO, SESION
 from make_sample_home import write_sample_home
 
 CUENTA = "bob_hotmail_es"
+VACIA = "eva_hotmail_com"
 
 
 def ordenexportacion(cache):
@@ -49,19 +50,22 @@ def capturas(programa, carpetatrabajo, docs):
         os.remove(mitad)
         os.mkfifo(mitad)
 
+        # the picker's rows, as the sample's accounts fall
+        filas = [c for c, _ in casas.cuentasqueofrece(casa)]
+        vacia, elegida = filas.index(VACIA), filas.index(CUENTA)
         with SESION(programa, carpetatrabajo, casa, carpeta) as prog:
             escenarios.abre(prog)
             guarda(prog.captura("selector"), docs, "selector.png")
 
-            prog.pulsa("Down", 2)                    # eva@hotmail.com, empty
-            prog.espera(b"DOWN1\nDOWN2\n", exacto=True)
+            prog.pulsa("Down", vacia)                # eva@hotmail.com, empty
+            prog.espera(b"".join(b"DOWN%d\n" % k for k in range(1, vacia + 1)), exacto=True)
             prog.pulsa("Return")
             prog.esperaerror(b"eva@hotmail.com")
             time.sleep(0.3)
             guarda(prog.captura("rechazo"), docs, "rechazo.png")
-            prog.espera(b"2\n", plazo=10, exacto=True)      # the list again, same row
-            prog.pulsa("Up")
-            prog.espera(b"UP1\n", exacto=True)
+            prog.espera(b"%d\n" % vacia, plazo=10, exacto=True)      # the list again, same row
+            prog.pulsa("Up", vacia - elegida)
+            prog.espera(b"".join(b"UP%d\n" % k for k in range(vacia - 1, elegida - 1, -1)), exacto=True)
             escenarios.eligecuenta(prog, casa, CUENTA)
             guarda(prog.captura("menu"), docs, "menu.png")
 
