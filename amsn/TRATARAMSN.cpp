@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "amsn/SELECTORCUENTAS.h"
+#include "app/config.h"
+#include "graphics/dibujo.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
 
@@ -12,9 +14,15 @@ char cuentamsn[255] = "";
 
 namespace {
 
-[[noreturn]] void sinamsn()
+// Said in the window too: started from the desktop menu there is no terminal.
+[[noreturn]] void sinamsn(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
 {
-    fprintf(stderr, "No se encontro el direcotrio de amsn");
+    const char mensaje[] = "No se encontro el direcotrio de amsn";
+    fprintf(stderr, "%s", mensaje);
+    *color = "AMARILLO";
+    pegatexto(screen, fuente, mensaje, color->color, resolX / 2 - 3 * static_cast<int>(strlen(mensaje)), resolY / 2);
+    SDL_Flip(screen);
+    delay(3);
     exit(1);
 }
 
@@ -24,7 +32,7 @@ TRATARAMSN::TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
 {
     dir.HOME();
     if (dir.nentradas < 3 || !SELECTORCUENTAS::hayamsn(dir))
-        sinamsn();
+        sinamsn(screen, color, fuente);
 
     std::string rutaamsn = dir.ruta;
     rutaamsn += "/.amsn/";

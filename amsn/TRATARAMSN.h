@@ -10,6 +10,7 @@
 
 #include "amsn/CACHEAMSN.h"
 #include "amsn/CLista.h"
+#include "amsn/RECUENTO.h"
 #include "graphics/COLOR.h"
 #include "util/CCadena.h"
 
@@ -23,6 +24,9 @@ public:
     CLista lista;
     CNodo* contactoac = nullptr;
     char** nombres = nullptr;
+    // Of the last export: the pictures it tried to copy and those that failed.
+    int intentadas = 0;
+    int fallidas = 0;
     // The chosen account's cache; its metadata files go to the index in cargarlista.
     CACHEAMSN cache;
 
@@ -57,5 +61,6 @@ public:
 
 private:
     CCadena nombrecont(char* destino, size_t capacidad, int modo);
+    int termina(const RECUENTO& recuento);
     void cuenta();
 };

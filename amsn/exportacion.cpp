@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/config.h"
+#include "util/DIRECTORIOS.h"
+
 int porcentaje(int contador, int total)
 {
     if (total <= 0)
@@ -23,6 +26,11 @@ std::string partesegura(std::string usuario)
     if (usuario.empty() || usuario == "." || usuario == "..")
         usuario.insert(0, 1, '_');
     return usuario;
+}
+
+std::string raizguardado()
+{
+    return carpetapersonal() + dirsaves;
 }
 
 std::string nombrearchivo(const std::string& usuario, int k)

@@ -11,6 +11,9 @@ int porcentaje(int contador, int total);
 // empty, "." or ".." part gets a leading '_'.
 std::string partesegura(std::string usuario);
 
+// The save root: the home folder and "/saves amsn/".
+std::string raizguardado();
+
 // <user part>_<k>.png
 std::string nombrearchivo(const std::string& usuario, int k);
 

@@ -43,7 +43,7 @@ void sincontactos()
 
 std::string raizcopias()
 {
-    std::string raiz = carpetapersonal() + dirsaves;
+    std::string raiz = raizguardado();
     mkdir(raiz.c_str(), 0777);
     return raiz;
 }
@@ -90,7 +90,7 @@ int TRATARAMSN::separaarchivos(int, int, SDL_Surface* screen, COLOR* color, TTF_
         if (!contactoac)
             sincontactos();
     }
-    return recuento.resultado();
+    return termina(recuento);
 }
 
 int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR* color, TTF_Font* fuente,
@@ -104,16 +104,24 @@ int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
     const PLANEXPORTACION plan(lista, cache, raizcopias());
+    RECUENTO recuento(0);
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
-            RECUENTO recuento(contactoac->nimagenes);
+            recuento.total = contactoac->nimagenes;
             copiacontacto(plan, *contactoac, progreso, recuento);
-            return recuento.resultado();
+            return termina(recuento);
         }
         printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
             sincontactos();
     }
-    return 0;
+    return termina(recuento);
+}
+
+int TRATARAMSN::termina(const RECUENTO& recuento)
+{
+    intentadas = recuento.procesadas;
+    fallidas = recuento.procesadas - recuento.copiadas;
+    return recuento.resultado();
 }

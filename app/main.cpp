@@ -1,3 +1,4 @@
+#include "app/controladores.h"
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
 #include "util/DIRECTORIOS.h"
@@ -13,6 +14,7 @@ IMAGENES* graficos = nullptr;
 int main()
 {
     (void)preparado;
+    eligecontroladores();
     graficos = new IMAGENES(nullptr);
     graficos->color = "ROJO";
     graficos->printfSDL("Prueba", 30, 30, nullptr, 1);

@@ -2,10 +2,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "amsn/exportacion.h"
 #include "app/config.h"
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
 #include "menu/MENU.h"
+#include "menu/RESUMENCOPIA.h"
 #include "util/textos.h"
 
 void IMAGENES::redibujamenu(const MENU& menu, const char* nombre)
@@ -27,10 +29,18 @@ void IMAGENES::redibujamenu(const MENU& menu, const char* nombre)
 
 void IMAGENES::pantallafinal(int resultado)
 {
+    const RESUMENCOPIA resumen =
+        RESUMENCOPIA::calcula(raizguardado(), trata->fallidas, trata->intentadas, resolX - 10, [&](const std::string& t) {
+            int w = 0, h = 0;
+            return TTF_SizeUTF8(fuente, t.c_str(), &w, &h) == 0 ? w : 0;
+        });
+    printfSDL(resumen.carpeta.c_str(), 10, 270, "BLANCO", 0);
     texto(fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", ancho / 2 - 135, alto / 2, "AZUL", 1);
     printf("%i", resultado);
-    if (resultado < 100)
+    if (resultado < 100) {
+        printfSDL(resumen.fallos.c_str(), 10, 285, "AMARILLO", 0);
         printfSDL("Nota: Pudieron quedar algunos archivos sin copiar...", 10, alto / 2 + 10, "AMARILLO", 1);
+    }
     delay(4);
     SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
 }

@@ -723,6 +723,39 @@ def porcontacto(entorno):
                   "standard error: %r", prog.errores())
 
 
+
+def sinamsn(entorno):
+    """Without ~/.amsn the program says so on standard error at once and then,
+    for three seconds, in the window: yellow, in the middle of the screen;
+    then it ends with status 1, having written nothing on standard output."""
+    mensaje = b"No se encontro el direcotrio de amsn"
+    os.makedirs(os.path.join(entorno.casa, "Documentos"))
+    with entorno.sesion() as prog:
+        arranque = time.monotonic()
+        prog.buscaventana()
+        prog.esperaerror(mensaje)
+        x0 = 300 - 3 * len(mensaje)
+        # No trace follows the flip: look until the text is there.
+        for intento in range(20):
+            foto = prog.captura("sinamsn")
+            if foto.cuenta("AMARILLO", x0, 240, 600, 260) > 40 or not prog.vivo():
+                break
+            time.sleep(0.1)
+        amarillas = foto.columnas("AMARILLO", 0, 236, 600, 262)
+        comprueba(amarillas and amarillas[0] >= x0 and amarillas[-1] < 300 + 3 * len(mensaje),
+                  "the yellow text is not at x %d..%d: columns %s", x0, 300 + 3 * len(mensaje),
+                  amarillas[:3] + amarillas[-3:])
+        filas = foto.filas("AMARILLO", x0, 200, 420, 300)
+        comprueba(filas and filas[0] >= 240 and filas[-1] < 260,
+                  "the yellow text is not on the rows from 240: %s", filas)
+        comprueba(foto.cuenta("AMARILLO", 0, 0, 600, 235) < 20, "yellow above the message")
+        estado = prog.esperafin(plazo=10)
+        tardo = time.monotonic() - arranque
+        comprueba(estado == 1, "exit status %d, not 1", estado)
+        comprueba(2.9 <= tardo <= 8, "the program ended %.1f s after it started, not about 3", tardo)
+        comprueba(prog.todo() == b"", "standard output %r", prog.todo())
+        comprueba(prog.errores() == mensaje, "standard error %r", prog.errores())
+
 ESCENARIOS = {
     "arranque": arranque,
     "rechazo": rechazo,
@@ -733,6 +766,7 @@ ESCENARIOS = {
     "cierre": cierre,
     "pantalla": pantalla,
     "porcontacto": porcontacto,
+    "sinamsn": sinamsn,
 }
 
 

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,7 +18,11 @@
 #include <vector>
 
 #include "apoyo.h"
+#include "graphics/COLOR.h"
+#include "graphics/dibujo.h"
 #include "menu/MENU.h"
+#include "menu/RESUMENCOPIA.h"
+#include "util/DIRECTORIOS.h"
 #include "montaje.h"
 
 using namespace std::chrono_literals;
@@ -43,6 +50,35 @@ TEST(Menu, EntryTextsWithAndWithoutTheMark)
             EXPECT_STREQ(menu.texto(entrada), entrada == seleccion ? marcadas[entrada] : llanas[entrada])
                 << "entry " << entrada << " with " << seleccion << " selected";
         EXPECT_EQ(menu.xnombre(), seleccion == MENU::unsolo ? 165 : 153) << seleccion;
+    }
+}
+
+TEST(ResumenCopia, SaysWhereTheCopiesAreAndHowManyFailed)
+{
+    // Six pixels a byte, as a fixed-width font would measure.
+    const auto mide = [](const std::string& t) { return 6 * static_cast<int>(t.size()); };
+    struct CASO {
+        const char* nombre;
+        std::string raiz;
+        int fallidas, intentadas, ancho;
+        std::string carpeta, fallos;
+    };
+    const CASO casos[] = {
+        {"fits", "/home/ana/saves amsn/", 0, 7, 590, "Copias en: /home/ana/saves amsn/", ""},
+        {"exactly fits", "/h/saves amsn/", 0, 7, 6 * 25, "Copias en: /h/saves amsn/", ""},
+        {"too long: the longest end that fits after ...", "/home/anabel/saves amsn/", 0, 7, 6 * 25,
+         "Copias en: ...saves amsn/", ""},
+        {"a character of two bytes is never cut", "/home/ñu/saves amsn/", 0, 0, 6 * 27,
+         "Copias en: ...u/saves amsn/", ""},
+        {"nothing fits", "/home/ana/saves amsn/", 0, 0, 6 * 5, "Copias en: ...", ""},
+        {"failed copies", "/h/saves amsn/", 2, 7, 590, "Copias en: /h/saves amsn/",
+         "No se copiaron 2 de 7 imágenes (ver la terminal)"},
+    };
+    for (const CASO& caso : casos) {
+        const RESUMENCOPIA resumen = RESUMENCOPIA::calcula(caso.raiz, caso.fallidas, caso.intentadas, caso.ancho, mide);
+        EXPECT_EQ(resumen.carpeta, caso.carpeta) << caso.nombre;
+        EXPECT_EQ(resumen.fallos, caso.fallos) << caso.nombre;
+        EXPECT_LE(mide(resumen.carpeta), std::max(caso.ancho, mide("Copias en: ..."))) << caso.nombre;
     }
 }
 
@@ -140,6 +176,107 @@ TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteBelowOneHundred)
         ASSERT_NE(titulo, nullptr);
         EXPECT_STREQ(titulo, "RETRATERO  -> Men\xc3\xba Principal <-");
     }
+}
+
+namespace {
+
+// The completion screen as it must look: the screen before it, with the folder
+// line, the title and, below 100, the count line and the note, in that order.
+SDL_Surface* pantallaesperada(IMAGENES* g, SDL_Surface* antes, int resultado, const std::string& carpeta,
+                              const std::string& fallos)
+{
+    SDL_Surface* esperada = copiapantalla(antes);
+    COLOR color;
+    color = "BLANCO";
+    pegatexto(esperada, g->fuente, carpeta.c_str(), color.color, 10, 270);
+    color = "AZUL";
+    pegatexto(esperada, g->fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", color.color, 165, 240);
+    if (resultado < 100) {
+        color = "AMARILLO";
+        pegatexto(esperada, g->fuente, fallos.c_str(), color.color, 10, 285);
+        pegatexto(esperada, g->fuente, "Nota: Pudieron quedar algunos archivos sin copiar...", color.color, 10, 250);
+    }
+    return esperada;
+}
+
+bool mismospixeles(SDL_Surface* a, SDL_Surface* b)
+{
+    SDL_LockSurface(a);
+    SDL_LockSurface(b);
+    bool iguales = a->w == b->w && a->h == b->h;
+    for (int y = 0; iguales && y < a->h; ++y)
+        iguales = memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch, static_cast<Uint8*>(b->pixels) + y * b->pitch,
+                         static_cast<size_t>(a->w) * a->format->BytesPerPixel) == 0;
+    SDL_UnlockSurface(b);
+    SDL_UnlockSurface(a);
+    return iguales;
+}
+
+} // namespace
+
+TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
+{
+    const auto mide = [&](const std::string& t) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(g->fuente, t.c_str(), &w, &h);
+        return w;
+    };
+    const std::string larga = casa.ruta + "/" + std::string(60, 'c') + "/" + std::string(60, 'd');
+    const std::string raizlarga = larga + "/saves amsn/";
+    const std::string cortada = RESUMENCOPIA::calcula(raizlarga, 0, 0, 590, mide).carpeta;
+    // What the screen must show for the long home: its end, as much as fits.
+    ASSERT_EQ(cortada.rfind("Copias en: ...", 0), 0u) << cortada;
+    const std::string cola = cortada.substr(strlen("Copias en: ..."));
+    ASSERT_EQ(raizlarga.substr(raizlarga.size() - cola.size()), cola);
+    EXPECT_LE(mide(cortada), 590);
+    EXPECT_GT(mide("Copias en: ..." + raizlarga.substr(raizlarga.size() - cola.size() - 1)), 590);
+
+    struct CASO {
+        const char* nombre;
+        std::string casa;
+        int intentadas, fallidas, resultado;
+        std::string carpeta, fallos;
+    };
+    const std::string corta = "Copias en: " + casa.ruta + "/saves amsn/";
+    const CASO casos[] = {
+        {"all copied", casa.ruta, 7, 0, 100, corta, ""},
+        {"a picture without metadata: the note alone", casa.ruta, 4, 0, 80, corta, ""},
+        {"failed copies", casa.ruta, 7, 2, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)"},
+        {"an over-long home folder", larga, 3, 0, 100, cortada, ""},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        setenv("HOME", caso.casa.c_str(), 1);
+        g->borrarconfondo();
+        SDL_Surface* antes = copiapantalla(g->screen);
+        g->trata->intentadas = caso.intentadas;
+        g->trata->fallidas = caso.fallidas;
+        apoyo::CAPTURA captura;
+        g->pantallafinal(caso.resultado);
+        EXPECT_EQ(captura.salida(), caso.resultado < 100 ? "Refresco\n" + std::to_string(caso.resultado) + "Refresco\n"
+                                                         : "Refresco\n100");
+        SDL_Surface* esperada = pantallaesperada(g, antes, caso.resultado, caso.carpeta, caso.fallos);
+        EXPECT_TRUE(mismospixeles(g->screen, esperada));
+        SDL_FreeSurface(esperada);
+        SDL_FreeSurface(antes);
+    }
+    setenv("HOME", casa.ruta.c_str(), 1);
+}
+
+TEST_F(MenuPrincipal, AFailedCopyIsCountedForTheCompletionScreen)
+{
+    // bob's picture file is missing: one of the two copies tried fails.
+    std::remove((std::string(dir.ruta) + apoyo::nombrehex(2) + ".png").c_str());
+    apoyo::CAPTURA captura;
+    EXPECT_EQ(g->trata->separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho), 50);
+    EXPECT_EQ(g->trata->intentadas, 2);
+    EXPECT_EQ(g->trata->fallidas, 1);
+    montaje::elige(*g->trata, "ana@x");
+    EXPECT_EQ(g->trata->separauncontac("ana@x", g->screen, &g->color, g->fuente, g->ancho), 100);
+    EXPECT_EQ(g->trata->intentadas, 1);
+    EXPECT_EQ(g->trata->fallidas, 0);
+    EXPECT_EQ(g->trata->separauncontac("nadie@x", g->screen, &g->color, g->fuente, g->ancho), 0);
+    EXPECT_EQ(g->trata->intentadas, 0);
 }
 
 namespace {

@@ -1,0 +1,17 @@
+// What the completion screen tells besides its title: where the copies went and,
+// after failed copies, how many. Started from the desktop menu, the user has no
+// terminal to read it on.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct RESUMENCOPIA {
+    std::string carpeta; // "Copias en: " and the save root, shortened at its start to fit
+    std::string fallos;  // "No se copiaron N de M imágenes (ver la terminal)"; empty when none failed
+
+    // `mide` gives a text's width in pixels; the folder line keeps the longest end
+    // of the path that, after "...", fits in `anchomaximo`.
+    static RESUMENCOPIA calcula(const std::string& raiz, int fallidas, int intentadas, int anchomaximo,
+                                const std::function<int(const std::string&)>& mide);
+};
