@@ -43,6 +43,7 @@ PERFILES PERFILES::interpreta(std::string_view texto)
             if (linea != "amsn_profiles_version 1")
                 return {};
             cabecera = false;
+            perfiles.aceptado = true;
         } else if (const std::string_view login = primerapalabra(linea); !login.empty()) {
             perfiles.logins.emplace_back(login);
         }

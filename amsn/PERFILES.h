@@ -11,6 +11,7 @@ public:
     // The logins in file order; none when the file is missing or is not an aMSN
     // profiles file.
     std::vector<std::string> logins;
+    bool aceptado = false; // the text is an aMSN profiles file, logins or none
 
     static PERFILES lee(const std::string& ruta);
     static PERFILES interpreta(std::string_view texto);

@@ -19,15 +19,15 @@ bool SELECTORCUENTAS::hayamsn(const DIRECTORIOS& listado)
     return false;
 }
 
-namespace {
-
-bool tienecache(const std::string& carpeta)
+bool SELECTORCUENTAS::escuenta(const std::string& rutaamsn, const std::string& nombre)
 {
+    if (espuntoopuntos(nombre))
+        return false;
+    if (contiene(nombre.c_str(), "_hotmail_"))
+        return true;
     struct stat datos;
-    return stat((carpeta + "/displaypic/cache").c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+    return stat((rutaamsn + nombre + "/displaypic/cache").c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
 }
-
-} // namespace
 
 void SELECTORCUENTAS::descubre(const DIRECTORIOS& listado)
 {
@@ -39,9 +39,7 @@ void SELECTORCUENTAS::descubre(const DIRECTORIOS& listado)
     const std::string rutaamsn = listado.ruta;
     const PERFILES perfiles = PERFILES::lee(rutaamsn + "profiles");
     for (const std::string& entrada : listado.entradas) {
-        if (espuntoopuntos(entrada))
-            continue;
-        if (!contiene(entrada.c_str(), "_hotmail_") && !tienecache(rutaamsn + entrada))
+        if (!escuenta(rutaamsn, entrada))
             continue;
         if (cuentas.size() == maxcuentas) {
             fprintf(stderr, "Hay mas de %zu cuentas, se ignora: %s\n", maxcuentas, entrada.c_str());

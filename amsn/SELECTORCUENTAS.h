@@ -22,6 +22,9 @@ public:
 
     // True when the home listing holds an entry named exactly ".amsn".
     static bool hayamsn(const DIRECTORIOS& listado);
+    // Whether the entry `nombre` of an aMSN folder (ending in '/') is an account:
+    // it holds a picture cache, or its name says hotmail.
+    static bool escuenta(const std::string& rutaamsn, const std::string& nombre);
     // Records, from a listing of ~/.amsn/ and up to maxcuentas, every folder that
     // holds a picture cache or whose name says hotmail, with its address: the
     // login aMSN's profiles file gives for it, else what the name tells.

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "amsn/SELECTORCUENTAS.h"
+#include "amsn/buscaamsn.h"
 #include "app/config.h"
 #include "graphics/dibujo.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
 
 char cuentamsn[255] = "";
+std::optional<std::string> carpetaperfil;
 
 namespace {
 
@@ -30,12 +32,21 @@ namespace {
 
 TRATARAMSN::TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
 {
-    dir.HOME();
-    if (dir.nentradas < 3 || !SELECTORCUENTAS::hayamsn(dir))
-        sinamsn(screen, color, fuente);
-
-    std::string rutaamsn = dir.ruta;
-    rutaamsn += "/.amsn/";
+    std::string rutaamsn;
+    if (carpetaperfil) {
+        rutaamsn = buscaamsn(*carpetaperfil);
+        if (rutaamsn.empty())
+            sinamsn(screen, color, fuente);
+        printf("Perfil de aMSN: %s\n", rutaamsn.c_str());
+        fflush(stdout);
+        rutaamsn += "/";
+    } else {
+        dir.HOME();
+        if (dir.nentradas < 3 || !SELECTORCUENTAS::hayamsn(dir))
+            sinamsn(screen, color, fuente);
+        rutaamsn = dir.ruta;
+        rutaamsn += "/.amsn/";
+    }
     if (dir.fijaruta(rutaamsn.c_str()))
         dir.listarconbarra();
 

@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "amsn/CACHEAMSN.h"
@@ -16,6 +17,8 @@
 
 // The chosen account's address, shown at the top of the menu.
 extern char cuentamsn[255];
+// The folder named on the command line as holding the profile; none for ~/.amsn.
+extern std::optional<std::string> carpetaperfil;
 
 class TRATARAMSN {
 public:
@@ -30,7 +33,7 @@ public:
     // The chosen account's cache; its metadata files go to the index in cargarlista.
     CACHEAMSN cache;
 
-    // Finds ~/.amsn/ and its accounts and lets the user choose one; returns
+    // Finds ~/.amsn/ (or the aMSN folder in carpetaperfil) and its accounts and lets the user choose one; returns
     // with dir listing that account's picture cache, or ends the program.
     TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
     TRATARAMSN(const TRATARAMSN&) = delete;

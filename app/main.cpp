@@ -1,3 +1,12 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "amsn/TRATARAMSN.h"
+#include "app/ORDENES.h"
+#include "app/config.h"
 #include "app/controladores.h"
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
@@ -7,13 +16,48 @@ namespace {
 
 const bool preparado = (preparadirectorio(), true);
 
+// Relative to the folder the command was run in; the path is never cut.
+std::string absoluta(const std::string& carpeta)
+{
+    if (!carpeta.empty() && carpeta[0] == '/')
+        return carpeta;
+    std::string actual(4096, '\0');
+    while (!getcwd(actual.data(), actual.size())) {
+        if (actual.size() > (1u << 20))
+            return carpeta;
+        actual.resize(actual.size() * 2);
+    }
+    actual.resize(actual.find('\0'));
+    return carpeta.empty() ? carpeta : actual + "/" + carpeta;
+}
+
+// --help, --version and wrong use are answered before anything starts.
+void atiende(const ORDENES& ordenes)
+{
+    switch (ordenes.accion) {
+    case ORDENES::ACCION::ayuda:
+        fputs(ORDENES::ayuda(), stdout);
+        exit(0);
+    case ORDENES::ACCION::version:
+        printf("RETRATERO %s\n", version);
+        exit(0);
+    case ORDENES::ACCION::error:
+        fprintf(stderr, "%s\n%s\n", ordenes.error.c_str(), ORDENES::uso());
+        exit(2);
+    case ORDENES::ACCION::abre:
+        if (ordenes.concarpeta)
+            carpetaperfil = absoluta(ordenes.carpeta);
+    }
+}
+
 } // namespace
 
 IMAGENES* graficos = nullptr;
 
-int main()
+int main(int argc, char** argv)
 {
     (void)preparado;
+    atiende(ORDENES::interpreta(argc, argv));
     eligecontroladores();
     graficos = new IMAGENES(nullptr);
     graficos->color = "ROJO";

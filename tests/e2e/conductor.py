@@ -379,8 +379,9 @@ CLASES = {
 class PROGRAMA:
     """One run of the program on one display and one home folder."""
 
-    def __init__(self, programa, carpetatrabajo, casa, xvfb, carpeta):
+    def __init__(self, programa, carpetatrabajo, casa, xvfb, carpeta, argumentos=()):
         self.programa = programa
+        self.argumentos = list(argumentos)
         self.carpetatrabajo = carpetatrabajo
         self.casa = casa
         self.xvfb = xvfb
@@ -414,7 +415,7 @@ class PROGRAMA:
         errores = open(self.rutaerrores, "wb")
         try:
             self.proceso = subprocess.Popen(
-                [self.programa], cwd=self.carpetatrabajo or self.carpeta,
+                [self.programa] + self.argumentos, cwd=self.carpetatrabajo or self.carpeta,
                 env=self.entorno, stdin=subprocess.DEVNULL, stdout=esclavo,
                 stderr=errores, start_new_session=True,
                 preexec_fn=_muereconpadre)
@@ -639,15 +640,16 @@ class PROGRAMA:
 class SESION:
     """An X server and the program on it, torn down on leaving."""
 
-    def __init__(self, programa, carpetatrabajo, casa, carpeta):
+    def __init__(self, programa, carpetatrabajo, casa, carpeta, argumentos=()):
         self.xvfb = XVFB(carpeta)
         self.args = (programa, carpetatrabajo, casa, carpeta)
+        self.argumentos = argumentos
         self.programa = None
 
     def __enter__(self):
         try:
             self.xvfb.arranca()
-            self.programa = PROGRAMA(*self.args[:3], self.xvfb, self.args[3]).arranca()
+            self.programa = PROGRAMA(*self.args[:3], self.xvfb, self.args[3], self.argumentos).arranca()
         except BaseException:
             self.__exit__(None, None, None)
             raise

@@ -756,6 +756,41 @@ def sinamsn(entorno):
         comprueba(prog.todo() == b"", "standard output %r", prog.todo())
         comprueba(prog.errores() == mensaje, "standard error %r", prog.errores())
 
+
+def copiaajena(entorno):
+    """A profile copied from Windows, a folder per contact, given as CARPETA
+    (its user folder) while HOME has no profile: the program says which aMSN
+    folder it shows, the picker offers its account, "Modo Normal" copies
+    every picture into HOME's "saves amsn", and nothing is written in the
+    copy."""
+    casa = entorno.casa
+    molde = os.path.join(entorno.carpeta, "molde")
+    luis, eva = "luis@hotmail.es", "eva.m@live.com"
+    cuenta = "ana_b_hotmail_com"
+    entradas = [CARPETA(eva, [(eva, binario("e0", 700))]),
+                CARPETA(luis, [(luis, binario("l0", 300)), ("", binario("l1", 200))])]
+    casas.escribecasa(molde, {cuenta: entradas}, ["ana.b@hotmail.com"])
+    nficheros, nimagenes = casas.recuento(molde, cuenta)
+    usuario = os.path.join(entorno.carpeta, "disco viejo", "Documents and Settings", "ana")
+    os.makedirs(os.path.join(usuario, "Mis documentos"))
+    amsn = os.path.join(usuario, "amsn")
+    os.rename(os.path.join(molde, ".amsn"), amsn)
+    antes = sorted((r, sorted(d), sorted(a)) for r, d, a in os.walk(usuario))
+    with entorno.sesion(argumentos=[usuario]) as prog:
+        prog.espera(b"Perfil de aMSN: %s\n" % amsn.encode(), exacto=True)
+        abre(prog)
+        prog.pulsa("Return")
+        prog.espera(b"Encontrados %d archivos de los que son imagenes %d\n" % (nficheros, nimagenes),
+                    exacto=True)
+        prog.espera(b"Refresco\nRefresco\n")
+        conraton(prog, b"Refresco\n")
+        prog.pulsa("Return")                               # "Modo Normal"
+        terminacopia(prog)()
+        copiasiguales(casa, casas.copiasde(entradas))
+        comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error %r", prog.errores())
+    despues = sorted((r, sorted(d), sorted(a)) for r, d, a in os.walk(usuario))
+    comprueba(antes == despues, "the copy of the profile changed")
+
 ESCENARIOS = {
     "arranque": arranque,
     "rechazo": rechazo,
@@ -767,6 +802,7 @@ ESCENARIOS = {
     "pantalla": pantalla,
     "porcontacto": porcontacto,
     "sinamsn": sinamsn,
+    "copiaajena": copiaajena,
 }
 
 
@@ -781,9 +817,10 @@ class ENTORNO:
         os.makedirs(self.casa)
         self.nsesiones = 0
 
-    def sesion(self, casa=None):
-        """A run on the scenario's home, or on another fixture home."""
+    def sesion(self, casa=None, argumentos=()):
+        """A run on the scenario's home, or on another fixture home, with
+        these command-line arguments."""
         self.nsesiones += 1
         carpeta = os.path.join(self.carpeta, "sesion%d" % self.nsesiones)
         os.makedirs(carpeta)
-        return SESION(self.programa, self.carpetatrabajo, casa or self.casa, carpeta)
+        return SESION(self.programa, self.carpetatrabajo, casa or self.casa, carpeta, argumentos)

@@ -1,0 +1,49 @@
+#include "amsn/buscaamsn.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "amsn/PERFILES.h"
+#include "amsn/SELECTORCUENTAS.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+bool escarpetareal(const std::string& ruta)
+{
+    struct stat datos;
+    return stat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+}
+
+bool escarpetaamsn(const std::string& carpeta)
+{
+    const std::string ruta = carpeta + "/";
+    if (PERFILES::lee(ruta + "profiles").aceptado)
+        return true;
+    std::vector<std::string> nombres;
+    std::vector<unsigned char> tipos;
+    if (listacarpeta(ruta.c_str(), nombres, tipos) < 0)
+        return false;
+    for (const std::string& nombre : nombres)
+        if (SELECTORCUENTAS::escuenta(ruta, nombre) && escarpetareal(ruta + nombre))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string buscaamsn(const std::string& carpeta)
+{
+    if (!escarpetareal(carpeta))
+        return "";
+    if (escarpetaamsn(carpeta))
+        return carpeta;
+    // Linux, Windows, macOS, and aMSN's own fallback.
+    for (const char* lugar : {".amsn", "amsn", "Library/Application Support/amsn", "amsn_config"}) {
+        const std::string candidata = carpeta + "/" + lugar;
+        if (escarpetareal(candidata))
+            return candidata;
+    }
+    return "";
+}

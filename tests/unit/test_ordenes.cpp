@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "amsn/buscaamsn.h"
+#include "app/ORDENES.h"
+#include "apoyo.h"
+
+namespace fs = std::filesystem;
+
+TEST(Ordenes, ReadsTheCommandLine)
+{
+    using ACCION = ORDENES::ACCION;
+    struct CASO {
+        std::vector<const char*> argumentos; // after the program's name
+        ACCION accion;
+        bool concarpeta;
+        std::string carpeta, error;
+    };
+    const CASO casos[] = {
+        {{}, ACCION::abre, false, "", ""},
+        {{"/media/disco/Documents and Settings/ana"}, ACCION::abre, true, "/media/disco/Documents and Settings/ana", ""},
+        {{"relativa"}, ACCION::abre, true, "relativa", ""},
+        {{""}, ACCION::abre, true, "", ""},
+        {{"--help"}, ACCION::ayuda, false, "", ""},
+        {{"-h"}, ACCION::ayuda, false, "", ""},
+        {{"--version"}, ACCION::version, false, "", ""},
+        {{"--", "-carpeta-rara"}, ACCION::abre, true, "-carpeta-rara", ""},
+        {{"--", "--help"}, ACCION::abre, true, "--help", ""},
+        {{"--", "--", }, ACCION::abre, true, "--", ""},
+        {{"--Help"}, ACCION::error, false, "", "retratero: opción desconocida: --Help"},
+        {{"-"}, ACCION::error, false, "", "retratero: opción desconocida: -"},
+        {{"--versión"}, ACCION::error, false, "", "retratero: opción desconocida: --versión"},
+        {{"a", "b"}, ACCION::error, true, "a", "retratero: sobra un argumento, solo se admite una CARPETA: b"},
+        {{"a", "--", "b"}, ACCION::error, true, "a", "retratero: sobra un argumento, solo se admite una CARPETA: b"},
+    };
+    for (const CASO& caso : casos) {
+        std::vector<const char*> argv = {"retratero"};
+        argv.insert(argv.end(), caso.argumentos.begin(), caso.argumentos.end());
+        const ORDENES ordenes = ORDENES::interpreta(static_cast<int>(argv.size()), argv.data());
+        std::string nombre;
+        for (const char* a : caso.argumentos)
+            nombre += std::string(" [") + a + "]";
+        EXPECT_EQ(ordenes.accion, caso.accion) << nombre;
+        EXPECT_EQ(ordenes.concarpeta, caso.concarpeta) << nombre;
+        EXPECT_EQ(ordenes.carpeta, caso.carpeta) << nombre;
+        EXPECT_EQ(ordenes.error, caso.error) << nombre;
+    }
+}
+
+TEST(Buscaamsn, FindsTheAmsnFolderOfACopy)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> carpetas; // below CARPETA
+        std::vector<std::pair<std::string, std::string>> archivos;
+        std::string hallada;               // below CARPETA; "-" for none
+    };
+    const std::string cabecera = "amsn_profiles_version 1\nana@hotmail.com 0\n";
+    const CASO casos[] = {
+        {"CARPETA with a profiles file", {}, {{"profiles", cabecera}}, ""},
+        {"CARPETA with only an account", {"ana_live_com/displaypic/cache"}, {}, ""},
+        {"CARPETA with a hotmail account folder", {"ana_hotmail_com"}, {}, ""},
+        {"a home with .amsn", {".amsn/ana_hotmail_com"}, {}, "/.amsn"},
+        {"a Windows user folder", {"amsn/ana_hotmail_com", "Mis documentos"}, {}, "/amsn"},
+        {"a macOS home", {"Library/Application Support/amsn"}, {}, "/Library/Application Support/amsn"},
+        {"aMSN's fallback", {"amsn_config"}, {}, "/amsn_config"},
+        {"two of them: the first in order", {"amsn", ".amsn", "amsn_config"}, {}, "/.amsn"},
+        {"amsn a file, amsn_config a folder", {"amsn_config"}, {{"amsn", "x"}}, "/amsn_config"},
+        {"a profiles file that is not aMSN's", {}, {{"profiles", "otra cosa\n"}}, "-"},
+        {"nothing of aMSN", {"Documentos", "plugins"}, {{"x_hotmail_com.txt", ""}}, "-"},
+        {"an account folder given", {"displaypic/cache"}, {}, "-"},
+        {"a cache folder given", {"ana@hotmail.com"}, {{"1.dat", "1\nana@hotmail.com\n"}}, "-"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string carpeta = casa.ruta + "/copia de ana";
+        fs::create_directories(carpeta);
+        for (const std::string& c : caso.carpetas)
+            casa.carpeta("copia de ana/" + c);
+        for (const auto& [nombre, contenido] : caso.archivos)
+            casa.archivo("copia de ana/" + nombre, contenido);
+        EXPECT_EQ(buscaamsn(carpeta), caso.hallada == "-" ? "" : carpeta + caso.hallada);
+    }
+
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("un archivo", "x");
+    casa.carpeta("real/.amsn");
+    ASSERT_EQ(symlink((casa.ruta + "/real").c_str(), (casa.ruta + "/enlace").c_str()), 0);
+    EXPECT_EQ(buscaamsn(casa.ruta + "/no existe"), "");
+    EXPECT_EQ(buscaamsn(casa.ruta + "/un archivo"), "");
+    EXPECT_EQ(buscaamsn(casa.ruta + "/enlace"), casa.ruta + "/enlace/.amsn") << "links are followed";
+    EXPECT_EQ(buscaamsn(casa.ruta + "/" + std::string(5000, 'x')), "") << "a path too long for the system";
+}
+
+namespace {
+
+struct RESPUESTA {
+    apoyo::FINAL final;
+    double segundos;
+};
+
+// The built program with these arguments, with no display at all.
+RESPUESTA responde(const std::vector<const char*>& argumentos)
+{
+    const auto inicio = std::chrono::steady_clock::now();
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        std::vector<const char*> argv = {"retratero"};
+        argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+        argv.push_back(nullptr);
+        unsetenv("DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        execv(RETRATERO_EXE, const_cast<char* const*>(argv.data()));
+        _exit(4);
+    });
+    return {final, std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count()};
+}
+
+} // namespace
+
+TEST(Ordenes, AnswersBeforeAnythingStarts)
+{
+    const std::string uso = "Uso: retratero [CARPETA]\n";
+    struct CASO {
+        std::vector<const char*> argumentos;
+        int estado;
+        std::string salida, errores;
+    };
+    const CASO casos[] = {
+        {{"--version"}, 0, "RETRATERO V 0.5 Alpha\n", ""},
+        {{"--help"}, 0, ORDENES::ayuda(), ""},
+        {{"-h"}, 0, ORDENES::ayuda(), ""},
+        {{"-x"}, 2, "", "retratero: opción desconocida: -x\n" + uso},
+        {{"a", "b"}, 2, "", "retratero: sobra un argumento, solo se admite una CARPETA: b\n" + uso},
+        // Past the options, on to the display check, which ends it without a display.
+        {{"--", "-carpeta-rara"}, 1, "",
+         "RETRATERO necesita una pantalla gráfica (X11): la variable DISPLAY no está definida.\n"},
+    };
+    for (const CASO& caso : casos) {
+        const RESPUESTA respuesta = responde(caso.argumentos);
+        const std::string nombre = caso.argumentos[0];
+        EXPECT_TRUE(respuesta.final.salio) << nombre;
+        EXPECT_EQ(respuesta.final.estado, caso.estado) << nombre;
+        EXPECT_EQ(respuesta.final.salida, caso.salida) << nombre;
+        EXPECT_EQ(respuesta.final.errores, caso.errores) << nombre;
+        EXPECT_LT(respuesta.segundos, 0.2) << nombre;
+    }
+    const std::string ayuda = ORDENES::ayuda();
+    for (const char* dice : {"retratero [CARPETA]", "saves amsn", "Intro", "\"Salir\" termina"})
+        EXPECT_NE(ayuda.find(dice), std::string::npos) << dice;
+}
