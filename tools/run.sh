@@ -3,14 +3,23 @@
 #
 #   RETRATERO_HOME=/path  run on the profile under /path/.amsn (the copies go to
 #                         /path/saves amsn/)
+#   CARPETA=/path         run on the profile copy in /path (see retratero --help);
+#                         the copies go to your own home
 #   otherwise             run on your own ~/.amsn when there is one, or else on a
 #                         sample profile made in build/sample-home
 #
 # RETRATERO only reads .amsn; it writes nothing but "<home>/saves amsn/". The
 # sample profile is written inside the build folder, never into a real home.
 set -eu
+# A relative CARPETA is the user's, from where make was run.
+origen=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
+carpeta=${CARPETA:-}
+case $carpeta in
+    "" | /*) ;;
+    *) carpeta=$origen/$carpeta ;;
+esac
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
@@ -25,6 +34,9 @@ if [ -n "${RETRATERO_HOME:-}" ]; then
         exit 2
     fi
     echo "run: using the profile in $home/.amsn (RETRATERO_HOME)"
+elif [ -n "$carpeta" ]; then
+    home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+    echo "run: using the profile copy in $carpeta (CARPETA)"
 else
     # The program falls back to the password database when HOME is unset; so do we.
     home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
@@ -42,13 +54,13 @@ fi
 echo "run: the copies will land in $home/saves amsn/<user part>/<user part>_<n>.png"
 echo "run: hold each key briefly; leave with \"Salir\" (closing the window does not quit)"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "run: DISPLAY is not set; RETRATERO needs an X display" >&2
-fi
-
 cd build
 status=0
-HOME=$home ./retratero || status=$?
+if [ -n "$carpeta" ]; then
+    HOME=$home ./retratero -- "$carpeta" || status=$?
+else
+    HOME=$home ./retratero || status=$?
+fi
 # Every ordinary end of the program, "Salir" included, is exit status 1.
 case $status in
     0 | 1) exit 0 ;;
