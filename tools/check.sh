@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test: unit and end-to-end tests on the normal build, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets for a bounded time.
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# fuzz targets for a bounded time, an install into a temporary folder, and the
+# Debian package.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,3 +25,6 @@ sh tests/fuzz/run.sh
 
 echo "== installed program"
 sh tests/install/run.sh
+
+echo "== Debian package"
+sh tests/package/run.sh

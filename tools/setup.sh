@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs every Debian package that the build, the program and the tests need.
+# Installs every Debian package that the build, the program, the Debian package
+# (dpkg-shlibdeps, and file for CPack) and the tests need.
 # Safe to run again: it only calls apt-get when something is missing.
 set -eu
 
@@ -7,7 +8,8 @@ PACKAGES="build-essential cmake pkg-config
 libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev fonts-comic-neue
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 xvfb xdotool imagemagick x11-utils python3 python3-pil util-linux time
-desktop-file-utils groff-base man-db"
+desktop-file-utils groff-base man-db
+dpkg-dev file lintian appstream"
 
 missing=""
 for p in $PACKAGES; do
