@@ -38,9 +38,13 @@ def guarda(img, docs, nombre):
 
 def capturas(programa, carpetatrabajo, docs):
     os.makedirs(docs, exist_ok=True)
-    carpeta = tempfile.mkdtemp(prefix="retratero-muestra-")
+    # A fixed place, so that the completion screen's "Copias en:" line reads the
+    # same in every regeneration of the pictures.
+    carpeta = os.path.join(tempfile.gettempdir(), "retratero-muestra")
+    shutil.rmtree(carpeta, ignore_errors=True)
+    os.makedirs(carpeta)
     try:
-        casa = os.path.join(carpeta, "casa")
+        casa = os.path.join(carpeta, "home", "ana")
         write_sample_home(casa, out=None)
         cache = casas.cachede(casa, CUENTA)
         orden = ordenexportacion(cache)
