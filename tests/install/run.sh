@@ -72,7 +72,7 @@ if ! desktop-file-validate "$escritorio" >"$tmp/validate" 2>&1 || [ -s "$tmp/val
     falla "desktop-file-validate:"
     cat "$tmp/validate" >&2
 fi
-for linea in Type=Application Exec=retratero Icon=retratero Terminal=false; do
+for linea in Type=Application "Exec=retratero %f" Icon=retratero Terminal=false; do
     grep -qx "$linea" "$escritorio" || falla "the desktop entry lacks $linea"
 done
 grep -q '^Categories=\(.*;\)\?Utility;' "$escritorio" || falla "the desktop entry is not in Utility"
@@ -134,6 +134,31 @@ symlink  $tmp/links/retratero                 1    llego
 moved    $tmp/moved/retratero                 1    llego
 alone    $tmp/alone/retratero                 127  missing
 EOF
+
+# A relative CARPETA is the user's, from the folder the launcher was run in,
+# spaces and a leading dash included.
+mkdir -p "$tmp/usuario/copia de ana/amsn/ana_live_com/displaypic/cache" "$tmp/usuario/-raro/.amsn"
+printf 'amsn_profiles_version 1\n' >"$tmp/usuario/-raro/.amsn/profiles"
+relativa() { # what must be shown, then the arguments
+    esperado=$tmp/usuario/$1
+    shift
+    : >"$tmp/out"
+    # The picker waits for keys: the program is ended once it has shown its line.
+    (cd "$tmp/usuario" && HOME=$tmp/empty SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        exec "$tmp/real/bin/retratero" "$@" >"$tmp/out" 2>"$tmp/err") &
+    programa=$!
+    for _ in $(seq 100); do
+        grep -q '^Perfil de aMSN: ' "$tmp/out" 2>/dev/null && break
+        kill -0 "$programa" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$programa" 2>/dev/null || true
+    wait "$programa" 2>/dev/null || true
+    grep -qxF "Perfil de aMSN: $esperado" "$tmp/out" ||
+        falla "launcher with $*: it did not show $esperado: $(head -c 300 "$tmp/out")"
+}
+relativa "copia de ana/amsn" "copia de ana"
+relativa "-raro/.amsn" -- -raro
 
 # --- One run as a person makes it: the end-to-end "Salir" scenario, through the
 # staged launcher, from / ---------------------------------------------------------
