@@ -1,6 +1,7 @@
 #include "amsn/CACHEAMSN.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "amsn/metadatos.h"
 #include "util/DIRECTORIOS.h"
@@ -15,22 +16,17 @@ void CACHEAMSN::recorre(const std::string& ruta, const std::vector<std::string>&
                         const std::vector<unsigned char>& tipos)
 {
     carpeta = ruta;
-    metadatos.clear();
+    contactos.clear();
     nficheros = static_cast<int>(nombres.size());
     nimagenes = 0;
     for (size_t i = 0; i < nombres.size(); ++i) {
-        const std::string& nombre = nombres[i];
-        nimagenes += contiene(nombre.c_str(), ".png");
-        if (espuntoopuntos(nombre))
-            continue;
-        if (escarpeta(carpeta, nombre, tipos[i]))
-            recorrecontacto(nombre);
-        else if (esmetadatos(nombre))
-            metadatos.push_back({"", nombre});
+        nimagenes += contiene(nombres[i].c_str(), ".png");
+        if (!espuntoopuntos(nombres[i]) && escarpeta(carpeta, nombres[i], tipos[i]))
+            recorrecontacto(i, nombres[i]);
     }
 }
 
-void CACHEAMSN::recorrecontacto(const std::string& nombre)
+void CACHEAMSN::recorrecontacto(size_t posicion, const std::string& nombre)
 {
     const std::string ruta = carpeta + nombre + "/";
     std::vector<std::string> nombres;
@@ -39,16 +35,37 @@ void CACHEAMSN::recorrecontacto(const std::string& nombre)
         fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
         return;
     }
+    CARPETACONTACTO& contacto = contactos.emplace_back(CARPETACONTACTO{posicion, {}});
     for (size_t i = 0; i < nombres.size(); ++i) {
-        const std::string& entrada = nombres[i];
-        if (espuntoopuntos(entrada))
+        if (espuntoopuntos(nombres[i]))
             continue;
         ++nficheros;
-        nimagenes += contiene(entrada.c_str(), ".png");
+        nimagenes += contiene(nombres[i].c_str(), ".png");
         // aMSN puts nothing below a contact folder; whatever is there is not ours.
-        if (esmetadatos(entrada) && !escarpeta(ruta, entrada, tipos[i]))
-            metadatos.push_back({nombre, entrada});
+        if (esmetadatos(nombres[i]) && !escarpeta(ruta, nombres[i], tipos[i]))
+            contacto.metadatos.push_back(std::move(nombres[i]));
     }
+}
+
+void CACHEAMSN::metadatos(const std::vector<std::string>& nombres, const std::vector<unsigned char>& tipos,
+                          const std::function<void(IMAGEN)>& visita) const
+{
+    auto siguiente = contactos.begin();
+    for (size_t i = 0; i < nombres.size(); ++i) {
+        if (siguiente != contactos.end() && siguiente->posicion == i) {
+            for (const std::string& nombre : siguiente->metadatos)
+                visita({nombres[i], nombre});
+            ++siguiente;
+        } else if (esmetadatos(nombres[i]) && !escarpeta(carpeta, nombres[i], tipos[i])) {
+            visita({"", nombres[i]});
+        }
+    }
+}
+
+void CACHEAMSN::olvida()
+{
+    contactos.clear();
+    contactos.shrink_to_fit();
 }
 
 std::string CACHEAMSN::rutametadatos(const IMAGEN& imagen) const

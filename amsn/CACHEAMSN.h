@@ -5,6 +5,8 @@
 // both side by side.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,18 +14,23 @@
 
 class CACHEAMSN {
 public:
-    // Every metadata file, in the order of the walk: the cache listing in byte
-    // order, each contact folder's own listing read at its place in it.
-    std::vector<IMAGEN> metadatos;
     // Entries of the cache listing ("." and ".." included) and of every contact
     // folder (without theirs); of them, those whose names contain ".png".
     int nficheros = 0;
     int nimagenes = 0;
 
-    // Walks the cache folder `ruta` (ending in '/') whose listing is given. A
-    // contact folder that cannot be listed is reported and left out.
+    // Walks the cache folder `ruta` (ending in '/') whose listing is given,
+    // listing every contact folder. One that cannot be listed is reported and
+    // left out.
     void recorre(const std::string& ruta, const std::vector<std::string>& nombres,
                  const std::vector<unsigned char>& tipos);
+    // Every metadata file in the order of the walk: the cache listing in byte
+    // order, each contact folder's own listing at its place in it. The listing
+    // given is the one recorre walked.
+    void metadatos(const std::vector<std::string>& nombres, const std::vector<unsigned char>& tipos,
+                   const std::function<void(IMAGEN)>& visita) const;
+    // The contact folders' listings are not needed once the index is built.
+    void olvida();
 
     std::string rutametadatos(const IMAGEN& imagen) const;
     // The picture beside a metadata file: the whole path with its last three
@@ -36,6 +43,11 @@ public:
     static bool esmetadatos(const std::string& nombre);
 
 private:
+    struct CARPETACONTACTO {
+        size_t posicion;                    // in the cache listing
+        std::vector<std::string> metadatos; // its metadata files, in byte order
+    };
     std::string carpeta;
-    void recorrecontacto(const std::string& nombre);
+    std::vector<CARPETACONTACTO> contactos; // in the order of the cache listing
+    void recorrecontacto(size_t posicion, const std::string& nombre);
 };

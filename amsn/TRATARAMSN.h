@@ -30,7 +30,7 @@ public:
     // Of the last export: the pictures it tried to copy and those that failed.
     int intentadas = 0;
     int fallidas = 0;
-    // The chosen account's cache; its metadata files go to the index in cargarlista.
+    // The chosen account's cache, walked when it is chosen.
     CACHEAMSN cache;
 
     // Finds ~/.amsn/ (or the aMSN folder in carpetaperfil) and its accounts and lets the user choose one; returns

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 #include "amsn/TRATARAMSN.h"
 #include "amsn/metadatos.h"
+#include "util/DIRECTORIOS.h"
 
 void TRATARAMSN::cargarlista()
 {
@@ -14,17 +14,14 @@ void TRATARAMSN::cargarlista()
     fflush(stdout);
     if (nficheros <= 0)
         return;
-    // The index keeps where each picture is; the walk's own list is not needed after.
-    std::vector<IMAGEN> pendientes = std::move(cache.metadatos);
-    cache.metadatos.clear();
-    for (IMAGEN& imagen : pendientes) {
+    cache.metadatos(dir.entradas, dir.tipos, [&](IMAGEN imagen) {
         const std::string ruta = cache.rutametadatos(imagen);
         // A plain descriptor: a stream would add an fstat, a 4 KB buffer and a lock
         // per byte to each of tens of thousands of files.
         const int archivo = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
         if (archivo < 0) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
-            continue;
+            return;
         }
         // A link to a folder opens but cannot be read.
         bool ilegible = false;
@@ -32,9 +29,10 @@ void TRATARAMSN::cargarlista()
         close(archivo);
         if (ilegible) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
-            continue;
+            return;
         }
         direccion = CACHEAMSN::contacto(imagen, std::move(direccion));
         lista.insertar(new CNodo(direccion, std::move(imagen)));
-    }
+    });
+    cache.olvida();
 }

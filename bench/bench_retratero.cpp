@@ -4,6 +4,7 @@
 // Configured through the environment (bench/run.sh sets it):
 //   BENCH_CASA20K   home with the 20,000-picture cache (index and export)
 //   BENCH_CASA100K  home with the 100,000-picture cache (index only)
+//   BENCH_CASA20KC  home with the 20,000 pictures in a folder per contact (index only)
 //   BENCH_VIDEO     "x11" draws the export on a real X display (DISPLAY), after
 //                   the cache processor has been made under the dummy driver
 // Standard output and error go to /dev/null while benchmarks run (the program's
@@ -85,9 +86,10 @@ namespace {
 // Fixtures
 
 struct PERFIL {
-    std::string nombre; // "20k", "100k"
+    std::string nombre; // "20k", "100k", "20kc"
     std::string casa;
-    std::string cache; // ends in "/"
+    std::string cache;        // ends in "/"
+    bool porcontacto = false; // pictures in a folder per contact: the floor lists those too
 };
 
 std::string entorno(const char* nombre, const char* pordefecto = "")
@@ -101,12 +103,12 @@ std::string cachede(const std::string& casa)
     return casa + "/.amsn/bench_hotmail_com/displaypic/cache/";
 }
 
-// Reads every file of the folder whose name has the suffix, so that each contender
-// starts with the same page cache.
+// Reads every file of the folder and of its contact folders whose name has the
+// suffix, so that each contender starts with the same page cache.
 void calienta(const std::string& carpeta, const char* sufijo)
 {
     static std::vector<char> bloque(1 << 16);
-    for (const auto& entrada : fs::directory_iterator(carpeta)) {
+    for (const auto& entrada : fs::recursive_directory_iterator(carpeta)) {
         const std::string nombre = entrada.path().filename().string();
         if (!nombre.ends_with(sufijo))
             continue;
@@ -211,6 +213,16 @@ void liberalista(TRATARAMSN* trata)
     delete trata;
 }
 
+// The program starts with `dir` listing its working folder; the last run's cache
+// listing (200,002 names after the 100,000-picture one) would otherwise be freed
+// inside the next timed run.
+void olvidalistado()
+{
+    std::vector<std::string>().swap(dir.entradas);
+    std::vector<unsigned char>().swap(dir.tipos);
+    dir.nentradas = -1;
+}
+
 // Start-up to the end of cargarlista; returns the time slept by the picker.
 long long indexa(const std::string& casa, TRATARAMSN*& trata)
 {
@@ -287,7 +299,12 @@ std::string esteprograma;
 [[noreturn]] void hijoindice(int informe)
 {
     hiloprincipal = static_cast<pid_t>(gettid());
-    if (SDL_Init(SDL_INIT_EVERYTHING) != 0 || TTF_Init() != 0)
+    if (SDL_Init(SDL_INIT_EVERYTHING) != 0)
+        _exit(10);
+    // As IMAGENES does: otherwise SDL's timer thread, which the program stops,
+    // would wake every millisecond during the measurement.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    if (TTF_Init() != 0)
         _exit(10);
     TTF_Font* fuente = TTF_OpenFont(RETRATERO_FUENTE, 12);
     TTF_Font* grande = TTF_OpenFont(RETRATERO_FUENTE, 24);
@@ -331,13 +348,17 @@ void indicepiso(benchmark::State& estado, const PERFIL& perfil)
         calienta(perfil.cache, ".dat");
         const double cpu0 = cpu();
         const auto inicio = reloj::now();
-        resumen = pisoindice(perfil.cache.c_str());
+        resumen = perfil.porcontacto ? pisoindicecontactos(perfil.cache.c_str()) : pisoindice(perfil.cache.c_str());
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
     }
     benchmark::DoNotOptimize(resumen.bytes);
     estado.counters["dat"] = static_cast<double>(resumen.metadatos);
     estado.counters["entradas"] = static_cast<double>(resumen.entradas);
+    estado.counters["carpetas"] = static_cast<double>(resumen.carpetas);
+    // A flat home named as the per-contact one would measure nothing new.
+    if (perfil.porcontacto && resumen.carpetas == 0)
+        estado.SkipWithError("no contact folders in the cache");
 }
 
 void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
@@ -348,6 +369,7 @@ void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
     for (auto _ : estado) {
         liberalista(trata);
         trata = nullptr;
+        olvidalistado();
         calienta(perfil.cache, ".dat");
         const double cpu0 = cpu();
         const auto inicio = reloj::now();
@@ -369,7 +391,8 @@ void indicepisoproceso(benchmark::State& estado, const PERFIL& perfil)
 {
     for (auto _ : estado) {
         calienta(perfil.cache, ".dat");
-        const HIJO hijo = lanza({RETRATERO_PISO, perfil.cache});
+        const HIJO hijo = perfil.porcontacto ? lanza({RETRATERO_PISO, "--porcontacto", perfil.cache})
+                                             : lanza({RETRATERO_PISO, perfil.cache});
         if (hijo.estado != 0)
             estado.SkipWithError("floor_index failed");
         estado.SetIterationTime(hijo.segundos);
@@ -600,12 +623,15 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
 
-    const std::string casa20 = entorno("BENCH_CASA20K"), casa100 = entorno("BENCH_CASA100K");
-    if (casa20.empty() || casa100.empty()) {
-        fprintf(stderr, "BENCH_CASA20K and BENCH_CASA100K must name the benchmark homes\n");
+    const std::string casa20 = entorno("BENCH_CASA20K"), casa100 = entorno("BENCH_CASA100K"),
+                      casa20c = entorno("BENCH_CASA20KC");
+    if (casa20.empty() || casa100.empty() || casa20c.empty()) {
+        fprintf(stderr, "BENCH_CASA20K, BENCH_CASA100K and BENCH_CASA20KC must name the benchmark homes\n");
         return 2;
     }
-    const PERFIL perfiles[2] = {{"20k", casa20, cachede(casa20)}, {"100k", casa100, cachede(casa100)}};
+    const PERFIL perfiles[3] = {{"20k", casa20, cachede(casa20)},
+                                {"100k", casa100, cachede(casa100)},
+                                {"20kc", casa20c, cachede(casa20c), true}};
     perfilexporta = perfiles[0];
     const int rindice = repeticiones("BENCH_REP_INDICE", 11);
     const int rexporta = repeticiones("BENCH_REP_EXPORTA", 5);

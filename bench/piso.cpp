@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +31,54 @@ size_t segundalinea(int fd)
     }
 }
 
+// ruta holds the whole path of the file.
+void leemetadatos(const std::string& ruta, RESUMENPISO& resumen)
+{
+    const int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        resumen.bytes += segundalinea(fd);
+        ++resumen.metadatos;
+        close(fd);
+    }
+}
+
+bool espunto(const char* nombre)
+{
+    return nombre[0] == '.' && (nombre[1] == '\0' || (nombre[1] == '.' && nombre[2] == '\0'));
+}
+
+// The listing's own type when the file system gives one (no system call), as the
+// program decides.
+bool escarpeta(const std::string& ruta, unsigned char tipo)
+{
+    if (tipo != DT_UNKNOWN)
+        return tipo == DT_DIR;
+    struct stat datos;
+    return lstat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+}
+
+// The .dat files of one contact folder; ruta ends in "/".
+void leecontacto(std::string& ruta, RESUMENPISO& resumen)
+{
+    dirent** lista = nullptr;
+    const int n = scandir(ruta.c_str(), &lista, nullptr, alphasort);
+    if (n < 0)
+        return;
+    ++resumen.carpetas;
+    resumen.entradas += static_cast<size_t>(n);
+    const size_t base = ruta.size();
+    for (int i = 0; i < n; ++i) {
+        if (lista[i]->d_type != DT_DIR && strstr(lista[i]->d_name, ".dat")) {
+            ruta.resize(base);
+            ruta += lista[i]->d_name;
+            leemetadatos(ruta, resumen);
+        }
+        free(lista[i]);
+    }
+    free(lista);
+    ruta.resize(base);
+}
+
 } // namespace
 
 RESUMENPISO pisoindice(const char* carpeta)
@@ -46,11 +95,34 @@ RESUMENPISO pisoindice(const char* carpeta)
         if (strstr(lista[i]->d_name, ".dat")) {
             ruta.resize(base);
             ruta += lista[i]->d_name;
-            const int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                resumen.bytes += segundalinea(fd);
-                ++resumen.metadatos;
-                close(fd);
+            leemetadatos(ruta, resumen);
+        }
+        free(lista[i]);
+    }
+    free(lista);
+    return resumen;
+}
+
+RESUMENPISO pisoindicecontactos(const char* carpeta)
+{
+    RESUMENPISO resumen;
+    dirent** lista = nullptr;
+    const int n = scandir(carpeta, &lista, nullptr, alphasort);
+    if (n < 0)
+        return resumen;
+    resumen.entradas = static_cast<size_t>(n);
+    std::string ruta = carpeta;
+    const size_t base = ruta.size();
+    for (int i = 0; i < n; ++i) {
+        const char* nombre = lista[i]->d_name;
+        if (!espunto(nombre)) {
+            ruta.resize(base);
+            ruta += nombre;
+            if (escarpeta(ruta, lista[i]->d_type)) {
+                ruta += '/';
+                leecontacto(ruta, resumen);
+            } else if (strstr(nombre, ".dat")) {
+                leemetadatos(ruta, resumen);
             }
         }
         free(lista[i]);

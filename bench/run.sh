@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs every measurement described in bench/README.md and prints the table.
-#   sh bench/run.sh            (about 10 minutes on a 15-core machine)
+#   sh bench/run.sh            (about 12 minutes on a 15-core machine)
 # Builds into build-bench/ (Release, RETRATERO_BENCH=ON), writes the benchmark
 # homes into build-bench/perfiles/ once, and leaves the raw results in
 # build-bench/resultados/. Repetitions can be lowered for a quick look with
@@ -33,13 +33,15 @@ genera() {
     fi
 }
 genera p20k --pictures 20000 --contacts 2000 --min-size 2048 --max-size 61440 --seed 1
+# The same files as p20k, each contact's pairs in cache/<address>/ (aMSN 0.98 and later).
+genera p20kc --pictures 20000 --contacts 2000 --min-size 2048 --max-size 61440 --seed 1 --layout percontact
 # Index only: the pictures are 41-byte placeholders, the listing has them all.
 genera p100k --pictures 100000 --contacts 20000 --min-size 41 --max-size 41 --seed 2
 genera preposo --pictures 300 --contacts 60 --seed 3
 
 rm -rf "$resultados"
 mkdir -p "$resultados"
-export BENCH_CASA20K="$perfiles/p20k" BENCH_CASA100K="$perfiles/p100k"
+export BENCH_CASA20K="$perfiles/p20k" BENCH_CASA100K="$perfiles/p100k" BENCH_CASA20KC="$perfiles/p20kc"
 cd "$build"
 
 {
@@ -84,14 +86,16 @@ for i in $(seq "${BENCH_REP_REPOSO:-3}"); do
 done
 
 echo "== 5: peak resident size after indexing" >&2
-for perfil in p20k p100k; do
+for perfil in p20k p100k p20kc; do
     etiqueta=${perfil#p}
     cache="$perfiles/$perfil/.amsn/bench_hotmail_com/displaypic/cache/"
+    modo=
+    [ "$perfil" != p20kc ] || modo=--porcontacto
     for i in 1 2 3; do
         HOME="$perfiles/$perfil" /usr/bin/time -f "retratero-$etiqueta %M" -a -o "$resultados/memoria.txt" \
             "$bench" --hijo-indice >/dev/null 2>&1
         /usr/bin/time -f "floor-$etiqueta %M" -a -o "$resultados/memoria.txt" \
-            "$build/bench/floor_index" "$cache" >/dev/null
+            "$build/bench/floor_index" $modo "$cache" >/dev/null
     done
 done
 

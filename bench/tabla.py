@@ -101,11 +101,12 @@ def main():
              meta, ok, nruns(tabla, prog, base))
 
     for perfil, texto in (("20k", "20,000 pictures / 2,000 contacts"),
-                          ("100k", "100,000 pictures / 20,000 contacts")):
+                          ("100k", "100,000 pictures / 20,000 contacts"),
+                          ("20kc", "20,000 pictures in 2,000 contact folders")):
         p = "indice/%s/" % perfil
-        contra(d, "Index, %s, in process" % texto, p + "retratero", p + "piso", "floor", "≤ 1.5×", 1.5)
+        contra(d, "Index, %s, in process" % texto, p + "retratero", p + "piso", "floor", "≤ 1.3×", 1.3)
         contra(d, "Index, %s, whole process" % texto, p + "retratero_proceso", p + "piso_proceso", "floor",
-               "≤ 1.5×", 1.5)
+               "≤ 1.3×", 1.3)
     pausa = d.get("indice/20k/retratero", {}).get("pausa_s")
     if pausa is not None:
         fila("Account picker's pause after Return (left out above)", ms(pausa * 1000), "", "", "", "", "", "")
@@ -114,7 +115,7 @@ def main():
 
     e = "exporta/"
     contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp",
-           "≤ 3×", 3)
+           "≤ 1.5×", 1.5)
     contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
            estricto=True)
     r = cociente(med(d, e + "solomarcos"), med(d, e + "retratero"))
@@ -136,7 +137,8 @@ def main():
     memoria = {}
     for nombre, kb in lineas(os.path.join(carpeta, "memoria.txt")):
         memoria.setdefault(nombre, []).append(int(kb))
-    for perfil, texto, meta in (("20k", "20,000 pictures", ""), ("100k", "100,000 pictures", "< 64 MB")):
+    for perfil, texto, meta in (("20k", "20,000 pictures", ""), ("100k", "100,000 pictures", "< 64 MB"),
+                                ("20kc", "20,000 pictures in contact folders", "")):
         prog = memoria.get("retratero-" + perfil)
         piso = memoria.get("floor-" + perfil)
         if not prog:
