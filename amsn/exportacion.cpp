@@ -83,9 +83,29 @@ COPIA vuelca(int origen, int destino)
     }
 }
 
+// The kernel copies, or shares the blocks where the file system can, as cp does.
+// Where it cannot (another file system, an old kernel), or fails midway, the
+// read/write loop goes on from where it stopped, and tells which side failed.
+COPIA vuelcanucleo(int origen, int destino, off_t tamano)
+{
+    off_t copiados = 0;
+    for (;;) {
+        const ssize_t n = copy_file_range(origen, nullptr, destino, nullptr, size_t{1} << 30, 0);
+        if (n > 0) {
+            copiados += n;
+        } else if (n == 0 && (copiados > 0 || tamano == 0)) {
+            return COPIA::hecha;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return vuelca(origen, destino);
+        }
+    }
+}
+
 } // namespace
 
-COPIA copiaarchivo(const std::string& origen, const std::string& destino)
+COPIA copiaarchivo(const std::string& origen, const std::string& destino, bool nucleo)
 {
     const int fdorigen = open(origen.c_str(), O_RDONLY | O_CLOEXEC);
     if (fdorigen < 0) {
@@ -106,7 +126,8 @@ COPIA copiaarchivo(const std::string& origen, const std::string& destino)
     // The times as they were before this read, as cp -p takes them.
     struct stat fechas;
     const bool confechas = fstat(fdorigen, &fechas) == 0;
-    COPIA resultado = vuelca(fdorigen, fddestino);
+    COPIA resultado =
+        nucleo && confechas ? vuelcanucleo(fdorigen, fddestino, fechas.st_size) : vuelca(fdorigen, fddestino);
     // A file system that keeps no times still gets a good copy.
     if (resultado == COPIA::hecha && confechas) {
         const timespec tiempos[2] = {fechas.st_atim, fechas.st_mtim};

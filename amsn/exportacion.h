@@ -23,4 +23,6 @@ enum class COPIA { hecha, sinorigen, sindestino, errorlectura, errorescritura };
 // renamed over destino only when complete, so a failed copy never harms an earlier
 // one. The copy keeps the source's access and modification times (the date aMSN
 // received the picture). Writes its own message on standard error for every failure.
-COPIA copiaarchivo(const std::string& origen, const std::string& destino);
+// The kernel copies the bytes where it can; `nucleo` false keeps to reading and
+// writing them, which is what it falls back to.
+COPIA copiaarchivo(const std::string& origen, const std::string& destino, bool nucleo = true);

@@ -1,13 +1,15 @@
 #include "graphics/PANTALLAPROGRESO.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "amsn/MARCOPROGRESO.h"
 #include "app/config.h"
 #include "graphics/dibujo.h"
 
 PANTALLAPROGRESO::PANTALLAPROGRESO(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho)
-    : screen(screen), color(color), fuente(fuente), ancho(ancho), copia(copiapantalla(screen))
+    : screen(screen), color(color), fuente(fuente), ancho(ancho), copia(copiapantalla(screen)),
+      ultimaentera(std::chrono::steady_clock::now()), siempreentera(getenv("RETRATERO_REFRESCO_ENTERO") != nullptr)
 {
     *color = "ROJO";
     const char titulo[36] = "COPIANDO ARCHIVOS, POR FAVOR ESPERE";
@@ -17,6 +19,8 @@ PANTALLAPROGRESO::PANTALLAPROGRESO(SDL_Surface* screen, COLOR* color, TTF_Font* 
 PANTALLAPROGRESO::~PANTALLAPROGRESO()
 {
     SDL_FreeSurface(copia);
+    for (SDL_Surface* rotulo : porcentajes)
+        SDL_FreeSurface(rotulo);
 }
 
 void PANTALLAPROGRESO::marco(int porcentaje, const std::string& archivo)
@@ -29,9 +33,38 @@ void PANTALLAPROGRESO::marco(int porcentaje, const std::string& archivo)
     *color = "AZUL";
     anota(pegatexto(screen, fuente, archivo.c_str(), color->color, medidas.xnombre, 55));
     *color = "BLANCO";
+    anota(pegaporcentaje(porcentaje, medidas.xporcentaje));
+    muestra();
+}
+
+SDL_Rect PANTALLAPROGRESO::pegaporcentaje(int porcentaje, int x)
+{
     const std::string texto = std::to_string(porcentaje) + "%";
-    anota(pegatexto(screen, fuente, texto.c_str(), color->color, medidas.xporcentaje, 45));
-    SDL_Flip(screen);
+    if (porcentaje < 0 || porcentaje > 100)
+        return pegatexto(screen, fuente, texto.c_str(), color->color, x, 45);
+    SDL_Surface*& rotulo = porcentajes[porcentaje];
+    if (!rotulo)
+        rotulo = TTF_RenderUTF8_Blended(fuente, texto.c_str(), color->color);
+    return pega(rotulo, screen, x, 45);
+}
+
+void PANTALLAPROGRESO::muestra()
+{
+    // Sending the whole window to the X server for every picture is most of an
+    // export's time; each frame changes only the bar and two texts.
+    const auto ahora = std::chrono::steady_clock::now();
+    if (siempreentera || (screen->flags & SDL_DOUBLEBUF) || ahora - ultimaentera >= std::chrono::milliseconds(500)) {
+        SDL_Flip(screen);
+        ultimaentera = ahora;
+    } else {
+        SDL_Rect areas[2];
+        int n = 0;
+        for (const SDL_Rect& area : {restaurado, sucio})
+            if (area.w != 0 && area.h != 0)
+                areas[n++] = area;
+        SDL_UpdateRects(screen, n, areas);
+    }
+    restaurado = {0, 0, 0, 0};
 }
 
 void PANTALLAPROGRESO::anota(const SDL_Rect& area)
@@ -58,10 +91,12 @@ void PANTALLAPROGRESO::restaura()
     if (entera || (screen->flags & SDL_DOUBLEBUF)) {
         SDL_Rect todo = {0, 0, static_cast<Uint16>(resolX), static_cast<Uint16>(resolY)};
         SDL_UpperBlit(copia, nullptr, screen, &todo);
+        restaurado = {0, 0, static_cast<Uint16>(resolX), static_cast<Uint16>(resolY)};
         entera = false;
     } else if (sucio.w != 0 && sucio.h != 0) {
         SDL_Rect origen = sucio, destino = sucio;
         SDL_UpperBlit(copia, &origen, screen, &destino);
+        restaurado = sucio;
     }
     sucio = {0, 0, 0, 0};
 }

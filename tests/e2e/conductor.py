@@ -379,7 +379,7 @@ CLASES = {
 class PROGRAMA:
     """One run of the program on one display and one home folder."""
 
-    def __init__(self, programa, carpetatrabajo, casa, xvfb, carpeta, argumentos=()):
+    def __init__(self, programa, carpetatrabajo, casa, xvfb, carpeta, argumentos=(), variables=None):
         self.programa = programa
         self.argumentos = list(argumentos)
         self.carpetatrabajo = carpetatrabajo
@@ -406,6 +406,7 @@ class PROGRAMA:
             self.entorno.pop(v, None)
         self.entorno.update(DISPLAY=xvfb.display, HOME=casa,
                             SDL_AUDIODRIVER="dummy")
+        self.entorno.update(variables or {})
 
     # -- process --------------------------------------------------------
 
@@ -640,16 +641,18 @@ class PROGRAMA:
 class SESION:
     """An X server and the program on it, torn down on leaving."""
 
-    def __init__(self, programa, carpetatrabajo, casa, carpeta, argumentos=()):
+    def __init__(self, programa, carpetatrabajo, casa, carpeta, argumentos=(), variables=None):
         self.xvfb = XVFB(carpeta)
         self.args = (programa, carpetatrabajo, casa, carpeta)
         self.argumentos = argumentos
+        self.variables = variables
         self.programa = None
 
     def __enter__(self):
         try:
             self.xvfb.arranca()
-            self.programa = PROGRAMA(*self.args[:3], self.xvfb, self.args[3], self.argumentos).arranca()
+            self.programa = PROGRAMA(*self.args[:3], self.xvfb, self.args[3], self.argumentos,
+                                     self.variables).arranca()
         except BaseException:
             self.__exit__(None, None, None)
             raise

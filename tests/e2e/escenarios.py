@@ -791,6 +791,41 @@ def copiaajena(entorno):
     despues = sorted((r, sorted(d), sorted(a)) for r, d, a in os.walk(usuario))
     comprueba(antes == despues, "the copy of the profile changed")
 
+
+def refrescoparcial(entorno):
+    """A progress frame sends the window only what changed since the last
+    (the area the restore put back and the frame's own), and the whole window
+    every half second; the window shows, pixel for pixel, what a run sending
+    the whole window for every frame shows. Compared on frames 1, 2 (the first
+    after the whole-screen restore), 4 and the last, each frozen on a named
+    pipe; file names of different lengths, so that a leftover would show."""
+    usuarios = ["ana", "bernardo", "carlosalbertoperez", "di", "estebanmartinez", "fe"]
+    congeladas = (0, 1, 3, 5)
+    fotos = {}
+    for clave, variables in (("parcial", None), ("entera", {"RETRATERO_REFRESCO_ENTERO": "1"})):
+        casa = os.path.join(entorno.carpeta, "casa-" + clave)
+        entradas = [("%s@hotmail.com" % u, TUBERIA if i in congeladas else binario(u, 900 + i))
+                    for i, u in enumerate(usuarios)]
+        casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+        cache = casas.cachede(casa, "ana_hotmail_com")
+        tuberias = sorted(os.path.join(cache, n) for n in os.listdir(cache)
+                          if n.endswith(".png") and not os.path.isfile(os.path.join(cache, n)))
+        comprueba(len(tuberias) == len(congeladas), "fixture: %d pipes", len(tuberias))
+        fotos[clave] = []
+        with entorno.sesion(casa, variables=variables) as prog:
+            abre(prog)
+            eligecuenta(prog, casa, "ana_hotmail_com")
+            prog.pulsa("Return")
+            for i, tuberia in zip(congeladas, tuberias):
+                prog.esperabloqueo()
+                fotos[clave].append(prog.captura("%s-marco%d" % (clave, i + 1)))
+                llenatuberia(tuberia, binario(usuarios[i], 700))
+            terminacopia(prog)()
+    for i, parcial, entera in zip(congeladas, fotos["parcial"], fotos["entera"]):
+        distintos = sum(1 for k in range(0, len(parcial.datos), 3) if parcial.datos[k:k + 3] != entera.datos[k:k + 3])
+        comprueba(distintos == 0, "frame %d: %d pixels differ from the whole-window update", i + 1, distintos)
+    comprueba(fotos["parcial"][0].datos != fotos["parcial"][1].datos, "the frames compared are all alike")
+
 ESCENARIOS = {
     "arranque": arranque,
     "rechazo": rechazo,
@@ -803,6 +838,7 @@ ESCENARIOS = {
     "porcontacto": porcontacto,
     "sinamsn": sinamsn,
     "copiaajena": copiaajena,
+    "refrescoparcial": refrescoparcial,
 }
 
 
@@ -817,10 +853,10 @@ class ENTORNO:
         os.makedirs(self.casa)
         self.nsesiones = 0
 
-    def sesion(self, casa=None, argumentos=()):
+    def sesion(self, casa=None, argumentos=(), variables=None):
         """A run on the scenario's home, or on another fixture home, with
-        these command-line arguments."""
+        these command-line arguments and environment variables."""
         self.nsesiones += 1
         carpeta = os.path.join(self.carpeta, "sesion%d" % self.nsesiones)
         os.makedirs(carpeta)
-        return SESION(self.programa, self.carpetatrabajo, casa or self.casa, carpeta, argumentos)
+        return SESION(self.programa, self.carpetatrabajo, casa or self.casa, carpeta, argumentos, variables)

@@ -212,14 +212,17 @@ TEST(CopiaArchivo, FinishedFileHasThePlainCreateModeAndNoTemporaryStays)
     casa.archivo("origen.png", contenido);
     casa.carpeta("destino");
     const mode_t previa = umask(0);
-    for (mode_t mascara : {mode_t(022), mode_t(077), mode_t(0), mode_t(0227)}) {
-        umask(mascara);
-        const std::string destino = casa.ruta + "/destino/d.png";
-        fs::remove(destino);
-        EXPECT_EQ(copiaarchivo(casa.ruta + "/origen.png", destino), COPIA::hecha);
-        EXPECT_EQ(modo(destino), 0666 & ~mascara) << std::oct << mascara;
-        EXPECT_EQ(casa.lee("destino/d.png"), contenido);
-        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+    for (const bool nucleo : {true, false}) {
+        for (mode_t mascara : {mode_t(022), mode_t(077), mode_t(0), mode_t(0227)}) {
+            SCOPED_TRACE(nucleo ? "copied by the kernel" : "read and written");
+            umask(mascara);
+            const std::string destino = casa.ruta + "/destino/d.png";
+            fs::remove(destino);
+            EXPECT_EQ(copiaarchivo(casa.ruta + "/origen.png", destino, nucleo), COPIA::hecha);
+            EXPECT_EQ(modo(destino), 0666 & ~mascara) << std::oct << mascara;
+            EXPECT_EQ(casa.lee("destino/d.png"), contenido);
+            EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+        }
     }
     umask(previa);
 }
@@ -228,22 +231,28 @@ TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimes)
 {
     apoyo::CASAPRUEBA casa;
     casa.archivo("origen.png", "recibida en 2009");
-    casa.archivo("destino/d.png", "copia anterior");
+    casa.carpeta("destino");
     const std::string origen = casa.ruta + "/origen.png", destino = casa.ruta + "/destino/d.png";
     const timespec fechas[2] = {{1234567890, 123456789}, {1230000000, 987654321}};
     ASSERT_EQ(utimensat(AT_FDCWD, origen.c_str(), fechas, 0), 0);
-    for (const char* vez : {"replacing an earlier copy", "a fresh copy"}) {
-        // Reading the source may move its access time: the copy gets it as it was before.
-        struct stat antes, datos;
-        ASSERT_EQ(stat(origen.c_str(), &antes), 0);
-        EXPECT_EQ(copiaarchivo(origen, destino), COPIA::hecha) << vez;
-        ASSERT_EQ(stat(destino.c_str(), &datos), 0);
-        EXPECT_EQ(datos.st_mtim.tv_sec, fechas[1].tv_sec) << vez;
-        EXPECT_EQ(datos.st_mtim.tv_nsec, fechas[1].tv_nsec) << vez;
-        EXPECT_EQ(datos.st_atim.tv_sec, antes.st_atim.tv_sec) << vez;
-        EXPECT_EQ(datos.st_atim.tv_nsec, antes.st_atim.tv_nsec) << vez;
-        EXPECT_EQ(casa.lee("destino/d.png"), "recibida en 2009");
-        fs::remove(destino);
+    for (const bool nucleo : {true, false}) {
+        for (const bool anterior : {true, false}) {
+            SCOPED_TRACE(std::string(nucleo ? "copied by the kernel" : "read and written") +
+                         (anterior ? ", replacing an earlier copy" : ", a fresh copy"));
+            fs::remove(destino);
+            if (anterior)
+                casa.archivo("destino/d.png", "copia anterior");
+            // Reading the source may move its access time: the copy gets it as it was before.
+            struct stat antes, datos;
+            ASSERT_EQ(stat(origen.c_str(), &antes), 0);
+            EXPECT_EQ(copiaarchivo(origen, destino, nucleo), COPIA::hecha);
+            ASSERT_EQ(stat(destino.c_str(), &datos), 0);
+            EXPECT_EQ(datos.st_mtim.tv_sec, fechas[1].tv_sec);
+            EXPECT_EQ(datos.st_mtim.tv_nsec, fechas[1].tv_nsec);
+            EXPECT_EQ(datos.st_atim.tv_sec, antes.st_atim.tv_sec);
+            EXPECT_EQ(datos.st_atim.tv_nsec, antes.st_atim.tv_nsec);
+            EXPECT_EQ(casa.lee("destino/d.png"), "recibida en 2009");
+        }
     }
 }
 
@@ -283,18 +292,22 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
     apoyo::CASAPRUEBA casa;
     casa.archivo("origen.png", std::string(300000, 'x'));
     casa.archivo("destino/d.png", "anterior");
-    const apoyo::FINAL final = apoyo::enhijo([&] {
-        // A file-size limit makes every write past 1000 bytes fail, like a full disk.
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite = {1000, 1000};
-        if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
-            _exit(90);
-        _exit(copiaarchivo(casa.ruta + "/origen.png", casa.ruta + "/destino/d.png") == COPIA::errorescritura ? 0 : 1);
-    });
-    EXPECT_EQ(final.estado, 0);
-    EXPECT_EQ(final.errores, "Error al escribir el destino.\n");
-    EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
-    EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+    for (const bool nucleo : {true, false}) {
+        SCOPED_TRACE(nucleo ? "copied by the kernel" : "read and written");
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            // A file-size limit makes every write past 1000 bytes fail, like a full disk.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite = {1000, 1000};
+            if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
+                _exit(90);
+            const COPIA copia = copiaarchivo(casa.ruta + "/origen.png", casa.ruta + "/destino/d.png", nucleo);
+            _exit(copia == COPIA::errorescritura ? 0 : 1);
+        });
+        EXPECT_EQ(final.estado, 0);
+        EXPECT_EQ(final.errores, "Error al escribir el destino.\n");
+        EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
+        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+    }
 }
 
 namespace {
