@@ -7,12 +7,18 @@
 //   BENCH_CASA20KC  home with the 20,000 pictures in a folder per contact (index only)
 //   BENCH_VIDEO     "x11" draws the export on a real X display (DISPLAY), after
 //                   the cache processor has been made under the dummy driver
+//   BENCH_XVFB_PID  the X server's process: its CPU time during each export
+//                   (which the export's own leaves out) becomes counter x_cpu_s
+//   BENCH_OTRO      another build's bench_retratero: every contender that runs
+//                   the program's code gets a twin "<name>@<BENCH_OTRO_NOMBRE>"
+//                   measured by that build, interleaved with this build's
 // Standard output and error go to /dev/null while benchmarks run (the program's
 // traces); the console table goes to the original standard output.
 //
 // `bench_retratero --hijo-indice [FD]` is the whole-process index contender: the
 // program's start-up up to the end of cargarlista on the home that HOME names,
 // then exit (bench/run.sh also runs it under /usr/bin/time for peak memory).
+// `bench_retratero --servidor FD` answers the twins' requests on that socket (see OTRO).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -20,6 +26,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -35,9 +42,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,6 +154,30 @@ double cpu()
     timespec t = {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU time of the X server (BENCH_XVFB_PID), in seconds; negative without one. It
+// draws what the export sends it, on a core of its own.
+double cpuservidorx()
+{
+    static const std::string pid = entorno("BENCH_XVFB_PID");
+    if (pid.empty())
+        return -1;
+    std::ifstream archivo("/proc/" + pid + "/stat");
+    std::string linea;
+    std::getline(archivo, linea);
+    // The command name, in brackets, may hold spaces; the fields after it are
+    // numbered from 3, utime and stime being 14 and 15.
+    const size_t fin = linea.rfind(')');
+    if (fin == std::string::npos)
+        return -1;
+    std::istringstream campos(linea.substr(fin + 1));
+    std::string campo;
+    long long tics = 0;
+    for (int i = 3; i <= 15 && campos >> campo; ++i)
+        if (i >= 14)
+            tics += std::stoll(campo);
+    return static_cast<double>(tics) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // ---------------------------------------------------------------------------
@@ -451,18 +485,25 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta)
         estado.SkipWithError(("copied " + std::to_string(n) + " files").c_str());
 }
 
-void exportaretratero(benchmark::State& estado)
+// `entera`: with RETRATERO_REFRESCO_ENTERO set, so that every frame updates the
+// whole window (a program that does not know it ignores it).
+void exportaretratero(benchmark::State& estado, bool entera)
 {
     setenv("HOME", perfilexporta.casa.c_str(), 1);
     for (auto _ : estado) {
         preparaexporta();
         fondoenpantalla();
-        const double cpu0 = cpu();
+        if (entera)
+            setenv("RETRATERO_REFRESCO_ENTERO", "1", 1);
+        const double cpu0 = cpu(), x0 = cpuservidorx();
         const auto inicio = reloj::now();
         const int resultado =
             exportable->separaarchivos(0, 0, sdl.screen, &sdl.color, sdl.fuente, resolX);
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
+        if (x0 >= 0)
+            estado.counters["x_cpu_s"] = cpuservidorx() - x0;
+        unsetenv("RETRATERO_REFRESCO_ENTERO");
         if (resultado != 100)
             estado.SkipWithError(("result " + std::to_string(resultado)).c_str());
     }
@@ -518,7 +559,7 @@ void exportasolomarcos(benchmark::State& estado)
     for (auto _ : estado) {
         preparaexporta();
         fondoenpantalla();
-        const double cpu0 = cpu();
+        const double cpu0 = cpu(), x0 = cpuservidorx();
         const auto inicio = reloj::now();
         {
             PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
@@ -532,6 +573,8 @@ void exportasolomarcos(benchmark::State& estado)
         }
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
+        if (x0 >= 0)
+            estado.counters["x_cpu_s"] = cpuservidorx() - x0;
     }
     estado.counters["marcos"] = static_cast<double>(pasos.size());
 }
@@ -610,6 +653,201 @@ benchmark::internal::Benchmark* registra(const std::string& nombre, std::functio
         ->Unit(benchmark::kMillisecond);
 }
 
+// ---------------------------------------------------------------------------
+// Another build measured in the same run. This process starts that build's own
+// benchmark executable as `--servidor 3`, a socket on descriptor 3. Each line sent
+// is a benchmark's name; the server runs one repetition of it (its untimed
+// preparation included, as here) and answers with one line:
+//   ok <seconds> [<counter> <value>]...     or     error <message>
+// The twins here report those figures as their own, so that one Google Benchmark
+// run interleaves both builds' contenders at random with the shared baselines.
+
+bool leelinea(int fd, std::string& pendiente, std::string& linea)
+{
+    for (;;) {
+        const size_t fin = pendiente.find('\n');
+        if (fin != std::string::npos) {
+            linea = pendiente.substr(0, fin);
+            pendiente.erase(0, fin + 1);
+            return true;
+        }
+        char bloque[4096];
+        const ssize_t n = read(fd, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        pendiente.append(bloque, static_cast<size_t>(n));
+    }
+}
+
+// MSG_NOSIGNAL: a peer that has died is an error to report, not a SIGPIPE.
+bool escribelinea(int fd, std::string linea)
+{
+    for (char& c : linea)
+        if (c == '\n')
+            c = ' ';
+    linea += '\n';
+    size_t hecho = 0;
+    while (hecho < linea.size()) {
+        const ssize_t n = send(fd, linea.data() + hecho, linea.size() - hecho, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        hecho += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// What the server answers with: the last repetition reported.
+class CAPTURA : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& corridas) override
+    {
+        for (const Run& corrida : corridas) {
+            if (corrida.run_type != Run::RT_Iteration)
+                continue;
+            hay = true;
+            error = corrida.error_occurred;
+            mensaje = corrida.error_message;
+            segundos = corrida.real_accumulated_time / static_cast<double>(std::max<benchmark::IterationCount>(
+                                                           1, corrida.iterations));
+            contadores.clear();
+            for (const auto& [clave, contador] : corrida.counters)
+                contadores[clave] = contador.value;
+        }
+    }
+
+    bool hay = false, error = false;
+    std::string mensaje;
+    double segundos = 0;
+    std::map<std::string, double> contadores;
+};
+
+int sirve(int fd)
+{
+    std::string pendiente, nombre;
+    while (leelinea(fd, pendiente, nombre)) {
+        CAPTURA captura;
+        benchmark::RunSpecifiedBenchmarks(&captura, "^" + nombre + "/");
+        std::ostringstream respuesta;
+        respuesta.precision(17);
+        if (!captura.hay)
+            respuesta << "error no benchmark " << nombre << " in " << esteprograma;
+        else if (captura.error)
+            respuesta << "error " << captura.mensaje;
+        else {
+            respuesta << "ok " << captura.segundos;
+            for (const auto& [clave, valor] : captura.contadores)
+                respuesta << ' ' << clave << ' ' << valor;
+        }
+        if (!escribelinea(fd, respuesta.str()))
+            break;
+    }
+    return 0;
+}
+
+class OTRO {
+public:
+    std::string programa, etiqueta;
+
+    bool activo() const { return fd >= 0; }
+
+    // Starts the server with this process's environment plus `extra`; waits for it
+    // to be ready (its own set-up: SDL, the index the export walks).
+    void arranca(const std::vector<std::string>& extra)
+    {
+        int par[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0)
+            throw std::runtime_error("socketpair");
+        std::vector<std::string> variables(extra);
+        for (char** v = environ; *v; ++v)
+            variables.emplace_back(*v);
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string a0 = programa, a1 = "--servidor", a2 = "3";
+        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        posix_spawn_file_actions_t acciones;
+        posix_spawn_file_actions_init(&acciones);
+        posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&acciones, par[1], 3);
+        const int error = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&acciones);
+        close(par[1]);
+        if (error != 0) {
+            close(par[0]);
+            throw std::runtime_error("posix_spawn " + programa);
+        }
+        fd = par[0];
+        std::string linea;
+        if (!leelinea(fd, pendiente, linea) || linea != "listo")
+            throw std::runtime_error(programa + ": " + (linea.empty() ? "ended" : linea));
+    }
+
+    bool pide(const std::string& nombre, double& segundos, std::map<std::string, double>& contadores,
+              std::string& error)
+    {
+        std::string linea;
+        if (!activo() || !escribelinea(fd, nombre) || !leelinea(fd, pendiente, linea)) {
+            termina();
+            error = "the other build's benchmark ended";
+            return false;
+        }
+        std::istringstream campos(linea);
+        std::string estado;
+        campos >> estado;
+        if (estado != "ok") {
+            error = etiqueta + ": " + (linea.size() > 6 ? linea.substr(6) : linea);
+            return false;
+        }
+        campos >> segundos;
+        contadores.clear();
+        std::string clave;
+        double valor;
+        while (campos >> clave >> valor)
+            contadores[clave] = valor;
+        return true;
+    }
+
+    void termina()
+    {
+        if (fd < 0)
+            return;
+        close(fd);
+        fd = -1;
+        int estado;
+        while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int fd = -1;
+    pid_t pid = 0;
+    std::string pendiente;
+};
+
+OTRO otro;
+
+void gemelo(benchmark::State& estado, const std::string& nombre)
+{
+    for (auto _ : estado) {
+        double t = 0;
+        std::map<std::string, double> contadores;
+        std::string error;
+        if (!otro.pide(nombre, t, contadores, error)) {
+            estado.SkipWithError(error.c_str());
+            break;
+        }
+        estado.SetIterationTime(t);
+        for (const auto& [clave, valor] : contadores)
+            estado.counters[clave] = valor;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -620,6 +858,11 @@ int main(int argc, char** argv)
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         hijoindice(argc >= 3 ? atoi(argv[2]) : -1);
+    }
+    int servidor = -1;
+    if (argc >= 3 && strcmp(argv[1], "--servidor") == 0) {
+        servidor = atoi(argv[2]);
+        argc = 1;
     }
     benchmark::Initialize(&argc, argv);
 
@@ -647,9 +890,17 @@ int main(int argc, char** argv)
     __gnu_cxx::stdio_filebuf<char> buffer(consola, std::ios::out);
     std::ostream salida(&buffer);
 
+    otro.programa = servidor < 0 ? entorno("BENCH_OTRO") : "";
+    otro.etiqueta = entorno("BENCH_OTRO_NOMBRE", "otro");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     try {
+        // Its window beside this one's: a window covered by another would cost
+        // the X server less to draw.
+        if (!otro.programa.empty())
+            otro.arranca({"SDL_VIDEO_WINDOW_POS=" + std::to_string(resolX + 40) + ",0"});
+        if (x11)
+            setenv("SDL_VIDEO_WINDOW_POS", "0,0", 0);
         arrancasdl();
         calienta(perfilexporta.cache, ".dat");
         indexa(perfilexporta.casa, exportable);
@@ -661,36 +912,70 @@ int main(int argc, char** argv)
             abrepantalla();
         }
     } catch (const std::exception& e) {
+        if (servidor >= 0)
+            escribelinea(servidor, std::string("error ") + e.what());
         salida << "bench_retratero: " << e.what() << std::endl;
         return 1;
     }
 
+    // `programa`: the contender runs the program's code, so the other build
+    // measures it too; the rest (floors, cp, the script) are shared.
+    struct CONTENDIENTE {
+        std::string nombre;
+        std::function<void(benchmark::State&)> f;
+        int veces;
+        bool programa;
+    };
+    std::vector<CONTENDIENTE> contendientes;
     if (!x11) {
         for (const PERFIL& p : perfiles) {
-            registra("indice/" + p.nombre + "/piso", [p](benchmark::State& s) { indicepiso(s, p); }, rindice);
-            registra("indice/" + p.nombre + "/retratero", [p](benchmark::State& s) { indiceretratero(s, p); },
-                     rindice);
-            registra("indice/" + p.nombre + "/piso_proceso",
-                     [p](benchmark::State& s) { indicepisoproceso(s, p); }, rindice);
-            registra("indice/" + p.nombre + "/retratero_proceso",
-                     [p](benchmark::State& s) { indiceretrateroproceso(s, p); }, rindice);
+            const std::string n = "indice/" + p.nombre + "/";
+            contendientes.push_back({n + "piso", [p](benchmark::State& s) { indicepiso(s, p); }, rindice, false});
+            contendientes.push_back(
+                {n + "retratero", [p](benchmark::State& s) { indiceretratero(s, p); }, rindice, true});
+            contendientes.push_back(
+                {n + "piso_proceso", [p](benchmark::State& s) { indicepisoproceso(s, p); }, rindice, false});
+            contendientes.push_back({n + "retratero_proceso",
+                                     [p](benchmark::State& s) { indiceretrateroproceso(s, p); }, rindice, true});
         }
         const PERFIL& grande = perfiles[1];
-        registra("recorrido/100k/devsiguiente", [grande](benchmark::State& s) { recorrido(s, grande, true); },
-                 rexporta);
-        registra("recorrido/100k/sig", [grande](benchmark::State& s) { recorrido(s, grande, false); }, rexporta);
-        registra("exporta/guion", exportaguion, rguion);
-        registra("exporta/solocopia", exportasolocopia, rexporta);
+        contendientes.push_back({"recorrido/100k/devsiguiente",
+                                 [grande](benchmark::State& s) { recorrido(s, grande, true); }, rexporta, true});
+        contendientes.push_back(
+            {"recorrido/100k/sig", [grande](benchmark::State& s) { recorrido(s, grande, false); }, rexporta, true});
+        contendientes.push_back({"exporta/guion", exportaguion, rguion, false});
+        contendientes.push_back({"exporta/solocopia", exportasolocopia, rexporta, true});
     }
-    registra("exporta/cp", exportacp, rexporta);
-    registra("exporta/retratero", exportaretratero, rexporta);
-    registra("exporta/solomarcos", exportasolomarcos, rexporta);
+    contendientes.push_back({"exporta/cp", exportacp, rexporta, false});
+    contendientes.push_back(
+        {"exporta/retratero", [](benchmark::State& s) { exportaretratero(s, false); }, rexporta, true});
+    contendientes.push_back({"exporta/solomarcos", exportasolomarcos, rexporta, true});
+    // The same pixels on the window, every frame sending all of it: what the
+    // partial updates save, within one build.
+    if (x11)
+        contendientes.push_back(
+            {"exporta/retratero_entero", [](benchmark::State& s) { exportaretratero(s, true); }, rexporta, false});
+
+    if (servidor >= 0) {
+        for (const CONTENDIENTE& c : contendientes)
+            registra(c.nombre, c.f, 1);
+        if (!escribelinea(servidor, "listo"))
+            return 1;
+        return sirve(servidor);
+    }
+    for (const CONTENDIENTE& c : contendientes) {
+        registra(c.nombre, c.f, c.veces);
+        if (c.programa && otro.activo())
+            registra(c.nombre + "@" + otro.etiqueta,
+                     [nombre = c.nombre](benchmark::State& s) { gemelo(s, nombre); }, c.veces);
+    }
 
     benchmark::ConsoleReporter consolereporter;
     consolereporter.SetOutputStream(&salida);
     consolereporter.SetErrorStream(&salida);
     const size_t hechos = benchmark::RunSpecifiedBenchmarks(&consolereporter);
     benchmark::Shutdown();
+    otro.termina();
     for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia()})
         fs::remove_all(carpeta);
     salida.flush();

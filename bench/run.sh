@@ -6,6 +6,10 @@
 # build-bench/resultados/. Repetitions can be lowered for a quick look with
 # BENCH_REP_INDICE, BENCH_REP_EXPORTA, BENCH_REP_GUION, BENCH_REP_X11,
 # BENCH_REP_REPOSO.
+#   BENCH_COMPARA=COMMIT sh bench/run.sh
+# also measures the program as of COMMIT in the same run, interleaved with this
+# checkout: its sources (git archive) with this bench/ are built into
+# build-bench/compara-<commit>/, and the table is printed for both.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build="$raiz/build-bench"
@@ -18,6 +22,33 @@ sh "$raiz/tools/setup.sh"
 echo "== build ($build)" >&2
 cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRETRATERO_BENCH=ON -DRETRATERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
+
+# The other build: its own program, this benchmark. Its contenders are twins of
+# this build's ("<name>@<commit>"), run by its bench_retratero as a server.
+otra=
+if [ -n "${BENCH_COMPARA:-}" ]; then
+    otra=$(git -C "$raiz" rev-parse --short "$BENCH_COMPARA")
+    compara="$build/compara-$otra"
+    echo "== build of $otra ($compara)" >&2
+    rm -rf "$compara/fuente"
+    mkdir -p "$compara/fuente"
+    git -C "$raiz" archive "$otra" | tar -x -C "$compara/fuente"
+    rm -rf "$compara/fuente/bench"
+    cp -R "$raiz/bench" "$compara/fuente/bench"
+    cmake -S "$compara/fuente" -B "$compara/build" -DCMAKE_BUILD_TYPE=Release -DRETRATERO_BENCH=ON \
+        -DRETRATERO_TESTS=OFF >/dev/null
+    cmake --build "$compara/build" -j"$(nproc)" >/dev/null
+    export BENCH_OTRO="$compara/build/bench/bench_retratero" BENCH_OTRO_NOMBRE="$otra"
+fi
+# This build and, when there is one, the other, in a random order: for the
+# measurements that run the program itself rather than through the benchmark.
+builds() {
+    if [ -n "$otra" ]; then
+        printf '%s\n' "actual $build" "$otra $compara/build" | shuf
+    else
+        echo "actual $build"
+    fi
+}
 
 # The generator is deterministic: a home is written again only when its
 # arguments change.
@@ -54,6 +85,7 @@ cd "$build"
     else
         echo "source: $raiz (not a git checkout)"
     fi
+    [ -z "$otra" ] || echo "compared with: $otra (its sources, this bench/), interleaved"
 } >"$resultados/maquina.txt"
 
 echo "== 1, 2: index and export, dummy video driver" >&2
@@ -65,7 +97,8 @@ n=90
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
     n=$((n + 1))
 done
-Xvfb ":$n" -noreset -nolisten tcp -screen 0 1024x768x24 >"$resultados/xvfb.log" 2>&1 &
+# Wide enough for the other build's window beside this one's.
+Xvfb ":$n" -noreset -nolisten tcp -screen 0 1280x1024x24 >"$resultados/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 i=0
@@ -76,13 +109,19 @@ until xdpyinfo -display ":$n" >/dev/null 2>&1; do
 done
 
 echo "== 3: export on Xvfb :$n" >&2
-BENCH_VIDEO=x11 DISPLAY=":$n" BENCH_REP_EXPORTA="${BENCH_REP_X11:-3}" "$bench" \
-    --benchmark_filter='^exporta/(cp|retratero|solomarcos)/' --benchmark_enable_random_interleaving=true \
+BENCH_VIDEO=x11 DISPLAY=":$n" BENCH_XVFB_PID=$xvfb BENCH_REP_EXPORTA="${BENCH_REP_X11:-3}" "$bench" \
+    --benchmark_filter='^exporta/(cp|retratero|retratero_entero|solomarcos)(@[^/]*)?/' \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_out="$resultados/x11.json" --benchmark_out_format=json >&2
 
 echo "== 4: idle main menu on Xvfb :$n" >&2
+# reposo.txt for this build, reposo@<commit>.txt for the other.
 for i in $(seq "${BENCH_REP_REPOSO:-3}"); do
-    sh "$raiz/bench/reposo.sh" ":$n" "$build" "$perfiles/preposo" 10 >>"$resultados/reposo.txt"
+    builds | while read -r cual carpeta; do
+        sufijo=
+        [ "$cual" = actual ] || sufijo="@$cual"
+        sh "$raiz/bench/reposo.sh" ":$n" "$carpeta" "$perfiles/preposo" 10 >>"$resultados/reposo$sufijo.txt"
+    done
 done
 
 echo "== 5: peak resident size after indexing" >&2
@@ -92,12 +131,17 @@ for perfil in p20k p100k p20kc; do
     modo=
     [ "$perfil" != p20kc ] || modo=--porcontacto
     for i in 1 2 3; do
-        HOME="$perfiles/$perfil" /usr/bin/time -f "retratero-$etiqueta %M" -a -o "$resultados/memoria.txt" \
-            "$bench" --hijo-indice >/dev/null 2>&1
+        builds | while read -r cual carpeta; do
+            sufijo=
+            [ "$cual" = actual ] || sufijo="@$cual"
+            HOME="$perfiles/$perfil" /usr/bin/time -f "retratero$sufijo-$etiqueta %M" -a -o "$resultados/memoria.txt" \
+                "$carpeta/bench/bench_retratero" --hijo-indice >/dev/null 2>&1
+        done
         /usr/bin/time -f "floor-$etiqueta %M" -a -o "$resultados/memoria.txt" \
             "$build/bench/floor_index" $modo "$cache" >/dev/null
     done
 done
 
+echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$resultados/maquina.txt"
 cat "$resultados/maquina.txt"
 "$python" "$raiz/bench/tabla.py" "$resultados"

@@ -4,6 +4,11 @@ leaves in one folder: dummy.json and x11.json (Google Benchmark), reposo.txt
 (one idle run a line: percent from /proc/PID/stat, percent from schedstat) and
 memoria.txt (one run a line: name, peak resident kB).
 
+When another build was measured in the same run (BENCH_COMPARA), its figures
+carry "@<commit>" (benchmark names "<name>@<commit>", reposo@<commit>.txt,
+memoria.txt names "retratero@<commit>-<profile>"), and a second table is printed
+for it, against the same baselines.
+
 usage: tabla.py RESULTS-FOLDER
 """
 
@@ -28,7 +33,7 @@ def carga(ruta):
             continue
         if b.get("run_type") == "iteration":
             fila["runs"].append(b["real_time"])
-            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s"):
+            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s", "x_cpu_s"):
                 if clave in b:
                     fila.setdefault(clave + "_runs", []).append(b[clave])
     for fila in filas.values():
@@ -74,14 +79,20 @@ def cumple(r, limite, estricto=False):
     return "yes" if (r < limite if estricto else r <= limite) else "**no**"
 
 
-def main():
-    carpeta = sys.argv[1]
-    d = carga(os.path.join(carpeta, "dummy.json"))
-    x = carga(os.path.join(carpeta, "x11.json"))
+def tabla(carpeta, d, x, sufijo=""):
+    """The table's rows for the build whose figures carry `sufijo` ("" for the
+    checkout run.sh built). The baselines are shared: a baseline of its own (the
+    walk along the links of its own index) is taken when there is one."""
     filas = []
 
     def fila(que, valor, base, r, rcpu, meta, ok, n):
         filas.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (que, valor, base, r, rcpu, meta, ok, n))
+
+    def propio(nombre):
+        return nombre + sufijo
+
+    def basede(tabla, nombre):
+        return nombre + sufijo if nombre + sufijo in tabla else nombre
 
     def med(tabla, nombre):
         return tabla.get(nombre, {}).get("median")
@@ -94,11 +105,25 @@ def main():
 
     def contra(tabla, que, prog, base, textobase, meta="", limite=None, estricto=False):
         """A row of prog against base: wall-time ratio, CPU-time ratio."""
+        prog, base = propio(prog), basede(tabla, base)
         r = cociente(med(tabla, prog), med(tabla, base))
         rc = cociente(cpu(tabla, prog), cpu(tabla, base))
         ok = cumple(r, limite, estricto) if limite is not None else ""
         fila(que, ms(med(tabla, prog)), "%s %s" % (textobase, ms(med(tabla, base))), veces(r), veces(rc),
              meta, ok, nruns(tabla, prog, base))
+
+    def parte(tabla, que, prog):
+        """A row of a part of the export (prog) and its share of the whole."""
+        prog, total = propio(prog), propio("exporta/retratero")
+        r = cociente(med(tabla, prog), med(tabla, total))
+        fila(que, ms(med(tabla, prog)), "share of the export", "%.0f %%" % (100 * r) if r is not None else "n/a",
+             "", "", "", nruns(tabla, prog))
+
+    def servidorx(tabla, que, prog):
+        """The X server's CPU time during prog, which its CPU ratio leaves out."""
+        valor = tabla.get(propio(prog), {}).get("x_cpu_s")
+        if valor is not None:
+            fila(que, ms(valor * 1000), "", "", "", "", "", nruns(tabla, propio(prog)))
 
     for perfil, texto in (("20k", "20,000 pictures / 2,000 contacts"),
                           ("100k", "100,000 pictures / 20,000 contacts"),
@@ -107,7 +132,7 @@ def main():
         contra(d, "Index, %s, in process" % texto, p + "retratero", p + "piso", "floor", "≤ 1.3×", 1.3)
         contra(d, "Index, %s, whole process" % texto, p + "retratero_proceso", p + "piso_proceso", "floor",
                "≤ 1.3×", 1.3)
-    pausa = d.get("indice/20k/retratero", {}).get("pausa_s")
+    pausa = d.get(propio("indice/20k/retratero"), {}).get("pausa_s")
     if pausa is not None:
         fila("Account picker's pause after Return (left out above)", ms(pausa * 1000), "", "", "", "", "", "")
     contra(d, "Walking the 20,000-contact index with devsiguiente, as the export does",
@@ -115,19 +140,20 @@ def main():
 
     e = "exporta/"
     contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp",
-           "≤ 1.5×", 1.5)
+           "≤ 1.2×", 1.2)
     contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
            estricto=True)
-    r = cociente(med(d, e + "solomarcos"), med(d, e + "retratero"))
-    fila("Export, dummy driver: progress frames alone", ms(med(d, e + "solomarcos")), "share of the export",
-         "%.0f %%" % (100 * r) if r is not None else "n/a", "", "", "", nruns(d, e + "solomarcos"))
+    parte(d, "Export, dummy driver: progress frames alone", e + "solomarcos")
     contra(d, "Export, dummy driver: copying alone (copiaarchivo)", e + "solocopia", e + "cp", "cp")
-    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp")
-    r = cociente(med(x, e + "solomarcos"), med(x, e + "retratero"))
-    fila("Export, Xvfb: progress frames alone", ms(med(x, e + "solomarcos")), "share of the export",
-         "%.0f %%" % (100 * r) if r is not None else "n/a", "", "", "", nruns(x, e + "solomarcos"))
+    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp", "≤ 1.5×", 1.5)
+    if propio(e + "retratero_entero") in x:
+        contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",
+               e + "retratero_entero", e + "cp", "cp")
+    parte(x, "Export, Xvfb: progress frames alone", e + "solomarcos")
+    servidorx(x, "Export, Xvfb: the X server's CPU time meanwhile", e + "retratero")
+    servidorx(x, "Export, Xvfb, frames alone: the X server's CPU time meanwhile", e + "solomarcos")
 
-    reposo = lineas(os.path.join(carpeta, "reposo.txt"))
+    reposo = lineas(os.path.join(carpeta, "reposo%s.txt" % sufijo))
     if reposo:
         stat = statistics.median(float(l[0]) for l in reposo)
         sched = statistics.median(float(l[1]) for l in reposo)
@@ -139,7 +165,7 @@ def main():
         memoria.setdefault(nombre, []).append(int(kb))
     for perfil, texto, meta in (("20k", "20,000 pictures", ""), ("100k", "100,000 pictures", "< 64 MB"),
                                 ("20kc", "20,000 pictures in contact folders", "")):
-        prog = memoria.get("retratero-" + perfil)
+        prog = memoria.get("retratero%s-%s" % (sufijo, perfil))
         piso = memoria.get("floor-" + perfil)
         if not prog:
             continue
@@ -147,12 +173,28 @@ def main():
         base = "floor %.1f MB" % (statistics.median(piso) / 1024) if piso else ""
         fila("Peak resident size after indexing, %s" % texto, "%.1f MB" % mb, base, "", "", meta,
              ("yes" if mb < 64 else "**no**") if meta else "", str(len(prog)))
+    return filas
 
-    errores = [(n, f["errores"]) for t in (d, x) for n, f in t.items() if f["errores"]]
+
+def imprime(filas):
     print("| Measurement | RETRATERO | Baseline | Ratio | CPU ratio | Goal | Met | Runs |")
     print("|---|---|---|---|---|---|---|---|")
     for f in filas:
         print(f)
+
+
+def main():
+    carpeta = sys.argv[1]
+    d = carga(os.path.join(carpeta, "dummy.json"))
+    x = carga(os.path.join(carpeta, "x11.json"))
+    otras = sorted({n.split("@", 1)[1] for t in (d, x) for n in t if "@" in n})
+    if otras:
+        print("This checkout:\n")
+    imprime(tabla(carpeta, d, x))
+    for otra in otras:
+        print("\nThe program as of %s, in the same run:\n" % otra)
+        imprime(tabla(carpeta, d, x, "@" + otra))
+    errores = [(n, f["errores"]) for t in (d, x) for n, f in t.items() if f["errores"]]
     for nombre, lista in errores:
         print("\nERROR in %s: %s" % (nombre, "; ".join(sorted(set(lista)))))
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "amsn/MARCOPROGRESO.h"
 #include "app/config.h"
@@ -57,28 +58,53 @@ void PANTALLAPROGRESO::muestra()
         SDL_Flip(screen);
         ultimaentera = ahora;
     } else {
-        SDL_Rect areas[2];
-        int n = 0;
-        for (const SDL_Rect& area : {restaurado, sucio})
-            if (area.w != 0 && area.h != 0)
-                areas[n++] = area;
-        SDL_UpdateRects(screen, n, areas);
+        // One rectangle around both: they cover nearly the same rows, and two
+        // would have the X server copy those twice.
+        SDL_Rect area = sucio;
+        if (area.w == 0 || area.h == 0)
+            area = restaurado;
+        else if (restaurado.w != 0 && restaurado.h != 0)
+            area = abarca(area, restaurado);
+        SDL_UpdateRects(screen, area.w != 0 && area.h != 0 ? 1 : 0, &area);
     }
     restaurado = {0, 0, 0, 0};
+}
+
+SDL_Rect PANTALLAPROGRESO::abarca(const SDL_Rect& a, const SDL_Rect& b)
+{
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0),
+            static_cast<Uint16>(y1 - y0)};
 }
 
 void PANTALLAPROGRESO::anota(const SDL_Rect& area)
 {
     if (area.w == 0 || area.h == 0)
         return;
-    if (sucio.w == 0 || sucio.h == 0) {
-        sucio = area;
+    sucio = sucio.w == 0 || sucio.h == 0 ? area : abarca(sucio, area);
+}
+
+void PANTALLAPROGRESO::copiaarea(const SDL_Rect& area)
+{
+    const SDL_PixelFormat& de = *copia->format;
+    const SDL_PixelFormat& a = *screen->format;
+    const bool mismoformato = de.BitsPerPixel == a.BitsPerPixel && de.Rmask == a.Rmask && de.Gmask == a.Gmask &&
+                              de.Bmask == a.Bmask && de.Amask == a.Amask &&
+                              !(copia->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY));
+    // SDL's blit copies with non-temporal stores, which push the area out of the
+    // cache just before the next frame draws on it; rows of the same format are
+    // plain copies.
+    if (!mismoformato || SDL_MUSTLOCK(copia) || SDL_LockSurface(screen) != 0) {
+        SDL_Rect origen = area, destino = area;
+        SDL_UpperBlit(copia, &origen, screen, &destino);
         return;
     }
-    const int x0 = std::min(sucio.x, area.x), y0 = std::min(sucio.y, area.y);
-    const int x1 = std::max(sucio.x + sucio.w, area.x + area.w), y1 = std::max(sucio.y + sucio.h, area.y + area.h);
-    sucio = {static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0),
-             static_cast<Uint16>(y1 - y0)};
+    const size_t largo = static_cast<size_t>(area.w) * a.BytesPerPixel;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        std::memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch + area.x * a.BytesPerPixel,
+                    static_cast<const Uint8*>(copia->pixels) + y * copia->pitch + area.x * a.BytesPerPixel, largo);
+    SDL_UnlockSurface(screen);
 }
 
 void PANTALLAPROGRESO::restaura()
@@ -94,8 +120,7 @@ void PANTALLAPROGRESO::restaura()
         restaurado = {0, 0, static_cast<Uint16>(resolX), static_cast<Uint16>(resolY)};
         entera = false;
     } else if (sucio.w != 0 && sucio.h != 0) {
-        SDL_Rect origen = sucio, destino = sucio;
-        SDL_UpperBlit(copia, &origen, screen, &destino);
+        copiaarea(sucio);
         restaurado = sucio;
     }
     sucio = {0, 0, 0, 0};

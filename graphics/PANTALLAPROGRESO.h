@@ -29,6 +29,8 @@ public:
 
 private:
     void anota(const SDL_Rect& area);
+    static SDL_Rect abarca(const SDL_Rect& a, const SDL_Rect& b);
+    void copiaarea(const SDL_Rect& area);
     void muestra();
     SDL_Rect pegaporcentaje(int porcentaje, int x);
 
