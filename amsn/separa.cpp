@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "amsn/COPIADOR.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
 #include "amsn/TRATARAMSN.h"
@@ -48,17 +49,19 @@ std::string raizcopias()
     return raiz;
 }
 
-// Copies every picture of a contact as the plan says, with a progress frame each.
+// Copies every picture of a contact as the plan says, with a progress frame each,
+// drawn while that picture is being copied.
 void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, PANTALLAPROGRESO& progreso,
-                   RECUENTO& recuento)
+                   COPIADOR& copiador, RECUENTO& recuento)
 {
     mkdir(plan.carpeta(contacto).c_str(), 0777);
     for (const PASOCOPIA& paso : plan.pasos(contacto)) {
         const int hecho = recuento.siguiente();
+        copiador.empieza(paso.origen, paso.destino);
         if (hecho <= 100)
             progreso.marco(hecho, paso.archivo);
         progreso.restaura();
-        recuento.anota(copiaarchivo(paso.origen, paso.destino));
+        recuento.anota(copiador.espera());
     }
 }
 
@@ -84,8 +87,9 @@ int TRATARAMSN::separaarchivos(int, int, SDL_Surface* screen, COLOR* color, TTF_
     const PLANEXPORTACION plan(lista, cache, raizcopias());
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : imagenesindexadas(lista));
+    COPIADOR copiador;
     while (contactoac) {
-        copiacontacto(plan, *contactoac, progreso, recuento);
+        copiacontacto(plan, *contactoac, progreso, copiador, recuento);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
             sincontactos();
@@ -105,10 +109,11 @@ int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR
     PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
     const PLANEXPORTACION plan(lista, cache, raizcopias());
     RECUENTO recuento(0);
+    COPIADOR copiador;
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
             recuento.total = contactoac->nimagenes;
-            copiacontacto(plan, *contactoac, progreso, recuento);
+            copiacontacto(plan, *contactoac, progreso, copiador, recuento);
             return termina(recuento);
         }
         printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);

@@ -616,26 +616,39 @@ class PROGRAMA:
     # -- the process's state ------------------------------------------------
 
     def esperabloqueo(self, plazo=15):
-        """Wait until the program sleeps opening a named pipe (the kernel's
-        wait for a writer); where the kernel does not tell, wait a while."""
+        """Wait until the copying thread sleeps opening a named pipe (the
+        kernel's wait for a writer) and the main thread, its frame drawn, waits
+        for that copy; where the kernel does not tell, wait a while."""
         limite = time.monotonic() + plazo
-        ruta = "/proc/%d/wchan" % self.proceso.pid
         while time.monotonic() < limite:
-            try:
-                with open(ruta) as f:
-                    canal = f.read().strip()
-            except OSError:
-                canal = ""
-            if canal == "wait_for_partner":
-                time.sleep(0.2)      # the flip before the open has reached the server
-                return
-            if canal in ("", "0"):
+            canales = self.canales()
+            if not canales or all(c in ("", "0") for c in canales.values()):
                 time.sleep(1.5)
+                return
+            principal = canales.get(self.proceso.pid, "")
+            if "wait_for_partner" in canales.values() and principal.startswith("futex"):
+                time.sleep(0.2)      # the update before the wait has reached the server
                 return
             if not self.vivo():
                 raise FALLO("the program ended while a copy was expected")
             time.sleep(0.05)
         raise FALLO("the program never waited on the named pipe")
+
+    def canales(self):
+        """Where in the kernel each of the program's threads sleeps."""
+        canales = {}
+        tareas = "/proc/%d/task" % self.proceso.pid
+        try:
+            hilos = os.listdir(tareas)
+        except OSError:
+            return canales
+        for hilo in hilos:
+            try:
+                with open("%s/%s/wchan" % (tareas, hilo)) as f:
+                    canales[int(hilo)] = f.read().strip()
+            except OSError:
+                pass
+        return canales
 
 
 class SESION:

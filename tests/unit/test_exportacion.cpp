@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "amsn/CACHEAMSN.h"
+#include "amsn/COPIADOR.h"
 #include "amsn/MARCOPROGRESO.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
@@ -308,6 +309,47 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
         EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
         EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
     }
+}
+
+TEST(Copiador, CopiesOneAfterAnotherAsCopiaarchivoDoes)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("a.png", binario('a'));
+    casa.archivo("c.png", binario('c'));
+    casa.archivo("destino/b.png", "anterior");
+    apoyo::CAPTURA captura;
+    std::vector<COPIA> resultados;
+    {
+        COPIADOR copiador;
+        for (const char* nombre : {"a.png", "b.png", "c.png"}) {
+            copiador.empieza(casa.ruta + "/" + nombre, casa.ruta + "/destino/" + nombre);
+            resultados.push_back(copiador.espera());
+        }
+    }
+    EXPECT_EQ(resultados, (std::vector<COPIA>{COPIA::hecha, COPIA::sinorigen, COPIA::hecha}));
+    EXPECT_EQ(captura.errores(), "No se pudo abrir el origen: " + casa.ruta + "/b.png\n");
+    EXPECT_EQ(casa.lee("destino/a.png"), binario('a'));
+    EXPECT_EQ(casa.lee("destino/b.png"), "anterior");
+    EXPECT_EQ(casa.lee("destino/c.png"), binario('c'));
+}
+
+TEST(Copiador, TheCallerGoesOnWhileAPictureIsCopied)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.carpeta("destino");
+    const std::string tuberia = casa.ruta + "/lento.png";
+    ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
+    COPIADOR copiador;
+    // The copy waits for a writer; the caller is that writer, so a copy made
+    // in the caller would never get here.
+    copiador.empieza(tuberia, casa.ruta + "/destino/lento.png");
+    const int fd = open(tuberia.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string bytes = binario('l');
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    EXPECT_EQ(copiador.espera(), COPIA::hecha);
+    EXPECT_EQ(casa.lee("destino/lento.png"), bytes);
 }
 
 namespace {

@@ -1,0 +1,36 @@
+// Copying pictures on a thread of its own.
+#pragma once
+
+#include <semaphore>
+#include <string>
+#include <thread>
+
+#include "amsn/exportacion.h"
+
+// Copies one picture at a time beside the caller, so that a copy and the
+// progress frame drawn meanwhile take the longer of the two instead of their
+// sum. The caller collects each copy before it starts the next, so the copies,
+// their messages and their tally keep the export's order.
+class COPIADOR {
+public:
+    COPIADOR();
+    ~COPIADOR();
+    COPIADOR(const COPIADOR&) = delete;
+    COPIADOR& operator=(const COPIADOR&) = delete;
+
+    // Starts copying origen to destino as copiaarchivo does.
+    void empieza(std::string origen, std::string destino);
+    // Waits for the copy started last and gives its result.
+    COPIA espera();
+
+private:
+    void trabaja();
+
+    std::binary_semaphore pedido{0};
+    std::binary_semaphore hecho{0};
+    std::string origen;
+    std::string destino;
+    COPIA resultado = COPIA::hecha;
+    bool fin = false;
+    std::thread hilo; // last, so it starts with everything above ready
+};
