@@ -84,8 +84,29 @@ CNodo* CLista::buscar(const CCadena& direccion, short, CNodo** destino)
     return nullptr;
 }
 
+CLista::~CLista()
+{
+    liberanombres();
+    for (CNodo* nodo = primero; nodo;) {
+        CNodo* siguiente = nodo->sig;
+        delete nodo;
+        nodo = siguiente;
+    }
+}
+
+void CLista::liberanombres()
+{
+    if (!tablanombres)
+        return;
+    for (char** fila = tablanombres; *fila; ++fila)
+        delete[] *fila;
+    delete[] tablanombres;
+    tablanombres = nullptr;
+}
+
 char** CLista::nombres()
 {
+    liberanombres();
     tablanombres = new char*[static_cast<size_t>(ultimo) + 2]();
     int k = 0;
     for (actual = primero; actual; actual = actual->sig, ++k) {

@@ -18,6 +18,8 @@ public:
     char** tablanombres = nullptr;
 
     CLista() = default;
+    // Takes the nodes and the names table with it.
+    ~CLista();
     CLista(const CLista&) = delete;
     CLista& operator=(const CLista&) = delete;
 
@@ -47,4 +49,5 @@ private:
     int indiceconocido = -1;
     CNodo* primeroconocido = nullptr;
     void recuerda(CNodo* nodo, int k);
+    void liberanombres();
 };

@@ -95,52 +95,70 @@ void SELECTORCUENTAS::dibuja(SDL_Surface* screen, SDL_Surface* respaldo, COLOR* 
     SDL_Flip(screen);
 }
 
+SELECTORCUENTAS::JUGADA SELECTORCUENTAS::pulsa(const TECLAS& teclas, const std::function<bool(int)>& intenta)
+{
+    using DESENLACE = JUGADA::DESENLACE;
+    JUGADA jugada;
+    if (aceptada)
+        return jugada;
+    if (teclas.retorno) {
+        jugada.fila = elegida;
+        if (ensalir()) {
+            jugada.desenlace = DESENLACE::salir;
+            return jugada;
+        }
+        if (intenta(elegida)) {
+            aceptada = true;
+            jugada.desenlace = DESENLACE::acepta;
+            return jugada;
+        }
+        jugada.desenlace = DESENLACE::rechaza;
+        redibujar = true;
+    }
+    jugada.vertical = muevevertical(*this, teclas);
+    return jugada;
+}
+
+void SELECTORCUENTAS::muestrarechazo(int fila, SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color,
+                                     TTF_Font* fuente) const
+{
+    pega(respaldo, screen, 0, 0);
+    *color = "AMARILLO";
+    fprintf(stderr, "Error!! El contacto %s no tiene imágenes guardadas o caché\n",
+            direcciones[static_cast<size_t>(fila)].c_str());
+    pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
+              resolX / 2 - 165, 10);
+    SDL_Flip(screen);
+    delay(3);
+}
+
 int SELECTORCUENTAS::ejecuta(const std::string& rutaamsn, SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
 {
+    using DESENLACE = JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
     SDL_Surface* respaldo = copiapantalla(screen);
     elegida = 0;
-    bool redibujar = true;
-    bool aceptada = false;
+    redibujar = true;
+    aceptada = false;
+    const auto intentafila = [&](int k) { return intenta(k, rutaamsn); };
     SDL_Event evento;
     while (!aceptada) {
         while (SDL_PollEvent(&evento)) {
-            if (aceptada)
-                continue;
-            if (teclas[SDLK_RETURN]) {
-                if (ensalir()) {
-                    SDL_Quit();
-                    exit(1);
-                }
-                if (intenta(elegida, rutaamsn)) {
-                    aceptada = true;
-                    continue;
-                }
-                pega(respaldo, screen, 0, 0);
-                *color = "AMARILLO";
-                fprintf(stderr, "Error!! El contacto %s no tiene imágenes guardadas o caché\n",
-                        direcciones[static_cast<size_t>(elegida)].c_str());
-                pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
-                          resolX / 2 - 165, 10);
-                SDL_Flip(screen);
-                delay(3);
+            const JUGADA jugada = pulsa(leeteclas(teclas), intentafila);
+            if (jugada.desenlace == DESENLACE::salir) {
+                SDL_Quit();
+                exit(1);
+            }
+            if (jugada.desenlace == DESENLACE::rechaza) {
+                muestrarechazo(jugada.fila, screen, respaldo, color, fuente);
                 rechaza(rutaamsn);
-                redibujar = true;
             }
-            if (teclas[SDLK_UP]) {
+            if (jugada.vertical.arriba)
                 printf("UP");
-                arriba();
-                redibujar = true;
-            }
-            if (teclas[SDLK_DOWN]) {
+            if (jugada.vertical.abajo)
                 printf("DOWN");
-                abajo();
+            if (jugada.vertical.redibuja)
                 dibuja(screen, respaldo, color, fuente);
-                redibujar = false;
-            } else if (redibujar) {
-                dibuja(screen, respaldo, color, fuente);
-                redibujar = false;
-            }
         }
         delaya(1000);
     }

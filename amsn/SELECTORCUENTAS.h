@@ -5,11 +5,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics/COLOR.h"
 #include "util/DIRECTORIOS.h"
+#include "util/TECLAS.h"
 
 class SELECTORCUENTAS {
 public:
@@ -19,6 +21,17 @@ public:
     std::vector<std::string> cuentas;     // account folder names, in listing order
     std::vector<std::string> direcciones; // the address shown for each
     int elegida = 0;                  // rows 0..ncuentas()-1 are accounts, ncuentas() is "SALIR"
+    bool redibujar = true;
+    bool aceptada = false;
+
+    // What one event does with the keys held, in this order: Return's outcome,
+    // then a move up and one down, each announced, then a redraw.
+    struct JUGADA {
+        enum class DESENLACE { nada, salir, acepta, rechaza };
+        DESENLACE desenlace = DESENLACE::nada;
+        int fila = 0; // the row Return was on
+        VERTICAL vertical;
+    };
 
     // True when the home listing holds an entry named exactly ".amsn".
     static bool hayamsn(const DIRECTORIOS& listado);
@@ -37,6 +50,9 @@ public:
 
     // Lists the cache of account row k into dir; true when it is usable.
     bool intenta(int k, const std::string& rutaamsn) const;
+    // Return tries the highlighted account with `intenta` (or quits on "SALIR");
+    // once one is accepted, nothing more is acted on.
+    JUGADA pulsa(const TECLAS& teclas, const std::function<bool(int)>& intenta);
     // Puts dir back on ~/.amsn/ after a refusal.
     void rechaza(const std::string& rutaamsn) const;
 
@@ -45,4 +61,5 @@ public:
 
 private:
     void dibuja(SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color, TTF_Font* fuente) const;
+    void muestrarechazo(int fila, SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color, TTF_Font* fuente) const;
 };

@@ -234,19 +234,6 @@ void fondoenpantalla()
     SDL_Flip(sdl.screen);
 }
 
-void liberalista(TRATARAMSN* trata)
-{
-    if (!trata)
-        return;
-    for (CNodo* nodo = trata->lista.primero; nodo;) {
-        CNodo* siguiente = nodo->sig;
-        delete nodo;
-        nodo = siguiente;
-    }
-    trata->lista.primero = nullptr;
-    delete trata;
-}
-
 // The program starts with `dir` listing its working folder; the last run's cache
 // listing (200,002 names after the 100,000-picture one) would otherwise be freed
 // inside the next timed run.
@@ -401,7 +388,7 @@ void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
     double pausa = 0, bruto = 0;
     int contactos = 0;
     for (auto _ : estado) {
-        liberalista(trata);
+        delete trata;
         trata = nullptr;
         olvidalistado();
         calienta(perfil.cache, ".dat");
@@ -415,7 +402,7 @@ void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
         estado.SetIterationTime(total - pausa);
         contactos = trata->lista.ultimo + 1;
     }
-    liberalista(trata);
+    delete trata;
     estado.counters["contactos"] = contactos;
     estado.counters["pausa_s"] = pausa;
     estado.counters["conpausa_s"] = bruto;

@@ -7,7 +7,6 @@
 
 #include "amsn/TRATARAMSN.h"
 #include "graphics/COLOR.h"
-#include "menu/CARRUSEL.h"
 #include "util/CCadena.h"
 
 class MENU;
@@ -37,7 +36,6 @@ public:
     Uint8* teclas = nullptr;
     const SDL_VideoInfo* video = nullptr;
     char** nombres = nullptr;
-    CARRUSEL carrusel;
     CCadena etiqueta; // text of the newest carousel label
 
     // With no processor, makes one: the account picker runs and the index loads.
@@ -66,5 +64,7 @@ public:
 private:
     void texto(TTF_Font* fuenteusada, const char* mensaje, int x, int y, const char* nombrecolor, int refresco);
     void redibujamenu(const MENU& menu, const char* nombre);
+    // What Return on a menu entry does.
+    void ejecuta(int entrada, char (&nombre)[255]);
     void dibujapagina(int inicio, int fila, int ultimo);
 };

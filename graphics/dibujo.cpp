@@ -45,3 +45,9 @@ SDL_Surface* decodifica(const unsigned char* datos, size_t largo)
 {
     return IMG_Load_RW(SDL_RWFromMem(const_cast<unsigned char*>(datos), static_cast<int>(largo)), 1);
 }
+
+TECLAS leeteclas(const Uint8* estado)
+{
+    return {estado[SDLK_RETURN] != 0, estado[SDLK_UP] != 0, estado[SDLK_DOWN] != 0, estado[SDLK_RIGHT] != 0,
+            estado[SDLK_LEFT] != 0};
+}

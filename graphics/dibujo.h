@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "util/TECLAS.h"
+
 // Blits origen whole onto destino with its top-left corner at (x, y); a missing
 // surface draws nothing. Returns the area drawn on, clipped (empty for none).
 SDL_Rect pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y);
@@ -16,3 +18,5 @@ SDL_Surface* creasuperficiepantalla();
 SDL_Surface* copiapantalla(SDL_Surface* pantalla);
 // Decodes one of the pictures compiled into the program.
 SDL_Surface* decodifica(const unsigned char* datos, size_t largo);
+// The keys of interest in SDL's key-state array.
+TECLAS leeteclas(const Uint8* estado);

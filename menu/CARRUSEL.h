@@ -1,9 +1,6 @@
-// What the contact carousel holds: three slots, left to right, each with the
-// address of its contact (none for a slot still empty or for an empty index).
+// Where the contact carousel's three slots stand, left to right, and how far
+// its slide goes.
 #pragma once
-
-#include <optional>
-#include <string>
 
 class CARRUSEL {
 public:
@@ -11,11 +8,6 @@ public:
     struct PUNTO {
         int x, y;
     };
-
-    std::optional<std::string> etiquetas[3];
-
-    // A new contact comes in at the right; the others move one slot to the left.
-    void entra(std::optional<std::string> etiqueta);
 
     static PUNTO posicionimagen(HUECO hueco, int ancho, int alto);
     static PUNTO posicionetiqueta(HUECO hueco, int ancho, int alto);

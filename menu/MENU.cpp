@@ -8,3 +8,14 @@ const char* MENU::texto(int entrada, bool seleccionada)
                                                   "Lista de contactos", "Salir"};
     return seleccionada ? marcadas[entrada] : llanas[entrada];
 }
+
+MENU::JUGADA MENU::pulsa(const TECLAS& teclas)
+{
+    JUGADA jugada;
+    if (teclas.retorno) {
+        jugada.accion = seleccion;
+        redibujar = true;
+    }
+    jugada.vertical = muevevertical(*this, teclas);
+    return jugada;
+}

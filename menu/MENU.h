@@ -1,14 +1,27 @@
 // What the main menu decides: the selected entry and how each entry reads.
 #pragma once
 
+#include <optional>
+
+#include "util/TECLAS.h"
+
 class MENU {
 public:
     static constexpr int nentradas = 5;
     enum { normal, siguiente, unsolo, lista, salir };
 
     int seleccion;
+    bool redibujar = true;
+
+    // What one event does with the keys held, in this order: the action of the
+    // selected entry, then a move up and one down, each announced, then a redraw.
+    struct JUGADA {
+        std::optional<int> accion;
+        VERTICAL vertical;
+    };
 
     explicit MENU(int inicial) : seleccion(inicial) {}
+    JUGADA pulsa(const TECLAS& teclas);
     void arriba() { seleccion = seleccion == 0 ? nentradas - 1 : seleccion - 1; }
     void abajo() { seleccion = seleccion == nentradas - 1 ? 0 : seleccion + 1; }
 

@@ -52,3 +52,28 @@ void PAGINADOR::izquierda()
         inicio -= paso;
     fila = 0;
 }
+
+PAGINADOR::JUGADA PAGINADOR::pulsa(const TECLAS& teclas)
+{
+    static constexpr struct {
+        bool TECLAS::*tecla;
+        void (PAGINADOR::*mueve)();
+    } flechas[] = {{&TECLAS::arriba, &PAGINADOR::arriba},
+                   {&TECLAS::abajo, &PAGINADOR::abajo},
+                   {&TECLAS::derecha, &PAGINADOR::derecha},
+                   {&TECLAS::izquierda, &PAGINADOR::izquierda}};
+    for (const auto& flecha : flechas) {
+        if (teclas.*flecha.tecla) {
+            (this->*flecha.mueve)();
+            redibujar = true;
+        }
+    }
+    JUGADA jugada;
+    if (teclas.retorno) {
+        jugada.elige = true;
+    } else if (redibujar) {
+        jugada.redibuja = true;
+        redibujar = false;
+    }
+    return jugada;
+}

@@ -2,6 +2,8 @@
 // row holds the cursor. The last row of a page is the first of the next.
 #pragma once
 
+#include "util/TECLAS.h"
+
 class PAGINADOR {
 public:
     int filas;      // rows a page shows
@@ -9,6 +11,13 @@ public:
     int ultimo;     // index of the last name; -1 when there is none
     int inicio = 0; // name on the page's first row
     int fila = 0;   // cursor row on the page
+    bool redibujar = true;
+
+    // What one event does with the keys held.
+    struct JUGADA {
+        bool elige = false;    // the name under the cursor is chosen
+        bool redibuja = false; // the page is drawn
+    };
 
     PAGINADOR(int altopantalla, int ultimo) : filas((altopantalla - 10) / 10), paso(filas - 1), ultimo(ultimo) {}
 
@@ -19,4 +28,7 @@ public:
     void abajo();
     void derecha();
     void izquierda();
+    // The arrows move the cursor, each on what the one before left; then Return
+    // chooses, or a move (or the opening) has the page drawn.
+    JUGADA pulsa(const TECLAS& teclas);
 };

@@ -25,32 +25,17 @@ void IMAGENES::listacontactos(char (&nombre)[255])
     teclas = SDL_GetKeyState(nullptr);
     delaya(100);
     PAGINADOR pagina(resolY, nombres && nombres[0] ? trata->lista.ultimo : -1);
-    bool redibujar = true;
     SDL_Event evento;
     for (;;) {
         if (!SDL_PollEvent(&evento)) {
             delaya(500);
             continue;
         }
-        // In this order, each on the state the one before left.
-        static constexpr struct {
-            SDLKey tecla;
-            void (PAGINADOR::*mueve)();
-        } flechas[] = {{SDLK_UP, &PAGINADOR::arriba},
-                       {SDLK_DOWN, &PAGINADOR::abajo},
-                       {SDLK_RIGHT, &PAGINADOR::derecha},
-                       {SDLK_LEFT, &PAGINADOR::izquierda}};
-        for (const auto& flecha : flechas) {
-            if (teclas[flecha.tecla]) {
-                (pagina.*flecha.mueve)();
-                redibujar = true;
-            }
-        }
-        if (teclas[SDLK_RETURN])
+        const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(teclas));
+        if (jugada.elige)
             break;
-        if (redibujar) {
+        if (jugada.redibuja) {
             dibujapagina(pagina.inicio, pagina.fila, pagina.ultimo);
-            redibujar = false;
             SDL_Flip(screen);
             delaya(500);
         }

@@ -45,6 +45,32 @@ void IMAGENES::pantallafinal(int resultado)
     SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
 }
 
+void IMAGENES::ejecuta(int entrada, char (&nombre)[255])
+{
+    switch (entrada) {
+    case MENU::normal:
+        borrarconfondo();
+        pantallafinal(trata->separaarchivos(0, 0, screen, &color, fuente, ancho));
+        break;
+    case MENU::siguiente:
+        deslizacarrusel(nombre);
+        break;
+    case MENU::unsolo: {
+        SDL_WM_SetCaption("RETRATERO  -> Copiando... <-", nullptr);
+        borrarconfondo();
+        const int resultado = trata->separauncontac(nombre, screen, &color, fuente, ancho);
+        borrarconfondo();
+        pantallafinal(resultado);
+        break;
+    }
+    case MENU::lista:
+        listacontactos(nombre);
+        break;
+    default:
+        salir();
+    }
+}
+
 void IMAGENES::mainmenu(int inicial)
 {
     borrarconfondo();
@@ -52,49 +78,18 @@ void IMAGENES::mainmenu(int inicial)
     char nombre[255] = "";
     copiatexto(nombre, trata->nombrecont(nullptr, 0).texto);
     MENU menu(inicial);
-    bool redibujar = true;
     SDL_Event evento;
     for (;;) {
         if (SDL_PollEvent(&evento)) {
-            if (teclas[SDLK_RETURN]) {
-                switch (menu.seleccion) {
-                case MENU::normal:
-                    borrarconfondo();
-                    pantallafinal(trata->separaarchivos(0, 0, screen, &color, fuente, ancho));
-                    break;
-                case MENU::siguiente:
-                    deslizacarrusel(nombre);
-                    break;
-                case MENU::unsolo: {
-                    SDL_WM_SetCaption("RETRATERO  -> Copiando... <-", nullptr);
-                    borrarconfondo();
-                    const int resultado = trata->separauncontac(nombre, screen, &color, fuente, ancho);
-                    borrarconfondo();
-                    pantallafinal(resultado);
-                    break;
-                }
-                case MENU::lista:
-                    listacontactos(nombre);
-                    break;
-                default:
-                    salir();
-                }
-                redibujar = true;
-            }
-            if (teclas[SDLK_UP]) {
+            const MENU::JUGADA jugada = menu.pulsa(leeteclas(teclas));
+            if (jugada.accion)
+                ejecuta(*jugada.accion, nombre);
+            if (jugada.vertical.arriba)
                 printf("UP");
-                menu.arriba();
-                redibujar = true;
-            }
-            if (teclas[SDLK_DOWN]) {
+            if (jugada.vertical.abajo)
                 printf("DOWN");
-                menu.abajo();
-                redibujar = true;
-            }
-            if (redibujar) {
+            if (jugada.vertical.redibuja)
                 redibujamenu(menu, nombre);
-                redibujar = false;
-            }
         }
         delaya(1000);
     }

@@ -217,14 +217,6 @@ SESION::SESION()
 
 SESION::~SESION()
 {
-    if (trata) {
-        for (CNodo* nodo = trata->lista.primero; nodo;) {
-            CNodo* siguiente = nodo->sig;
-            delete nodo;
-            nodo = siguiente;
-        }
-        trata->lista.primero = nullptr;
-    }
     trata.reset();
     if (fuente)
         TTF_CloseFont(fuente);

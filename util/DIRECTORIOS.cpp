@@ -13,7 +13,8 @@ constinit DIRECTORIOS dir;
 
 std::string carpetapersonal()
 {
-    if (const char* home = getenv("HOME"))
+    // An empty HOME names no folder: the copies would land at the root.
+    if (const char* home = getenv("HOME"); home && *home)
         return home;
     if (const passwd* usuario = getpwuid(getuid()); usuario && usuario->pw_dir)
         return usuario->pw_dir;

@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 
 #include <cstring>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,14 +65,13 @@ protected:
         return ancho;
     }
 
-    // Every slot holds a picture, and a label of exactly its contact's address.
+    // Every slot holds a picture, and a label as wide as its contact's address.
     void compruebahuecos(const std::vector<std::string>& esperado)
     {
         SDL_Surface* const imagenes[3] = {g->imgizq, g->imgcen, g->imgder};
         SDL_Surface* const nombres[3] = {g->nomizq, g->nomcen, g->nomder};
         for (int hueco = 0; hueco < 3; ++hueco) {
             SCOPED_TRACE("slot " + std::to_string(hueco));
-            EXPECT_EQ(g->carrusel.etiquetas[hueco], std::optional<std::string>(esperado[hueco]));
             ASSERT_NE(imagenes[hueco], nullptr);
             EXPECT_EQ(imagenes[hueco]->w, 98);
             if (esperado[hueco].empty()) {
@@ -137,9 +135,6 @@ TEST_F(Carrusel, EmptyIndexShowsPicturesWithoutLabels)
     arranca({});
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
         SCOPED_TRACE(vuelta ? "after one more advance" : "after start-up");
-        for (int hueco = 0; hueco < 3; ++hueco) {
-            EXPECT_EQ(g->carrusel.etiquetas[hueco], std::nullopt) << hueco;
-        }
         EXPECT_NE(g->imgizq, nullptr);
         EXPECT_NE(g->imgcen, nullptr);
         EXPECT_NE(g->imgder, nullptr);
@@ -170,7 +165,8 @@ TEST_F(Carrusel, AdvanceGoesOnFromTheContactChosenInTheList)
         captura.salida();
         EXPECT_EQ(montaje::actual(*g->trata), caso.siguiente);
         EXPECT_EQ(g->trata->lista.posicion, caso.posicion);
-        EXPECT_EQ(g->carrusel.etiquetas[CARRUSEL::derecho], caso.siguiente);
+        ASSERT_NE(g->nomder, nullptr);
+        EXPECT_EQ(g->nomder->w, anchotexto(caso.siguiente));
     }
 }
 
@@ -236,17 +232,4 @@ TEST(CarruselPlano, SlotPositionsOn600By480)
         EXPECT_EQ(etiqueta.x, caso.etiqueta.x) << caso.hueco;
         EXPECT_EQ(etiqueta.y, caso.etiqueta.y) << caso.hueco;
     }
-}
-
-TEST(CarruselPlano, NewContactEntersAtTheRight)
-{
-    CARRUSEL carrusel;
-    carrusel.entra("uno");
-    EXPECT_EQ(carrusel.etiquetas[CARRUSEL::derecho], "uno");
-    EXPECT_FALSE(carrusel.etiquetas[CARRUSEL::central].has_value());
-    carrusel.entra(std::nullopt);
-    carrusel.entra("tres");
-    EXPECT_EQ(carrusel.etiquetas[CARRUSEL::izquierdo], "uno");
-    EXPECT_FALSE(carrusel.etiquetas[CARRUSEL::central].has_value());
-    EXPECT_EQ(carrusel.etiquetas[CARRUSEL::derecho], "tres");
 }

@@ -303,6 +303,60 @@ TEST(Selector, UpAndDownWrapAroundTheSalirRow)
     }
 }
 
+TEST(Selector, KeysHeldAtAnEventDecideThePass)
+{
+    using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
+    constexpr TECLAS nada{}, retorno{.retorno = true}, arriba{.arriba = true}, abajo{.abajo = true},
+        retornoarriba{.retorno = true, .arriba = true}, retornoabajo{.retorno = true, .abajo = true};
+    struct PASO {
+        TECLAS teclas;
+        DESENLACE desenlace;
+        bool sube, baja, redibuja;
+        int elegida;
+    };
+    struct CASO {
+        const char* nombre;
+        int elegida;
+        std::vector<PASO> pasos;
+        std::vector<int> intentos; // the rows tried, in order
+    };
+    // Three accounts; only row 2's cache is usable.
+    const CASO casos[] = {
+        {"the first event draws the list, idle ones nothing", 0,
+         {{nada, DESENLACE::nada, false, false, true, 0}, {nada, DESENLACE::nada, false, false, false, 0}}, {}},
+        {"up on row 0 highlights SALIR", 0, {{arriba, DESENLACE::nada, true, false, true, 3}}, {}},
+        {"return on SALIR quits and tries nothing", 3, {{retornoabajo, DESENLACE::salir, false, false, false, 3}}, {}},
+        {"a refusal redraws the same row", 1, {{retorno, DESENLACE::rechaza, false, false, true, 1}}, {1}},
+        {"up after a refusal, on the same keys", 1, {{retornoarriba, DESENLACE::rechaza, true, false, true, 0}}, {1}},
+        {"an accepted account ends the acting: down is not taken, nor later events", 2,
+         {{retornoabajo, DESENLACE::acepta, false, false, false, 2}, {abajo, DESENLACE::nada, false, false, false, 2}},
+         {2}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        SELECTORCUENTAS selector;
+        selector.cuentas = {"a_hotmail_com", "b_hotmail_com", "c_hotmail_com"};
+        selector.elegida = caso.elegida;
+        std::vector<int> intentos;
+        const auto intenta = [&](int fila) {
+            intentos.push_back(fila);
+            return fila == 2;
+        };
+        for (const PASO& paso : caso.pasos) {
+            const SELECTORCUENTAS::JUGADA jugada = selector.pulsa(paso.teclas, intenta);
+            EXPECT_EQ(jugada.desenlace, paso.desenlace);
+            if (jugada.desenlace != DESENLACE::nada) {
+                EXPECT_EQ(jugada.fila, caso.elegida) << "the row Return was on";
+            }
+            EXPECT_EQ(jugada.vertical.arriba, paso.sube);
+            EXPECT_EQ(jugada.vertical.abajo, paso.baja);
+            EXPECT_EQ(jugada.vertical.redibuja, paso.redibuja);
+            EXPECT_EQ(selector.elegida, paso.elegida);
+        }
+        EXPECT_EQ(intentos, caso.intentos);
+    }
+}
+
 TEST(Selector, AcceptsACacheWithAtLeastOneFile)
 {
     struct CASO {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "apoyo.h"
+#include "amsn/exportacion.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {
@@ -105,8 +107,22 @@ TEST(Directorios, HomeFromTheEnvironmentOrThePasswordDatabase)
     EXPECT_EQ(d.ruta, casa.ruta);
     EXPECT_EQ(d.entradas, (std::vector<std::string>{".", "..", "x"}));
 
-    unsetenv("HOME");
-    EXPECT_FALSE(carpetapersonal().empty()) << "falls back to the password database";
+    // Unset or empty, HOME names no folder: the copies would go to "/saves amsn/".
+    const passwd* usuario = getpwuid(getuid());
+    ASSERT_NE(usuario, nullptr);
+    ASSERT_STRNE(usuario->pw_dir, "");
+    const std::string personal = usuario->pw_dir;
+    for (const bool vacio : {false, true}) {
+        SCOPED_TRACE(vacio ? "HOME empty" : "HOME unset");
+        if (vacio)
+            setenv("HOME", "", 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(carpetapersonal(), personal);
+        EXPECT_EQ(raizguardado(), personal + "/saves amsn/");
+        d.HOME(destino);
+        EXPECT_EQ(destino, personal);
+    }
     setenv("HOME", casa.ruta.c_str(), 1);
 }
 

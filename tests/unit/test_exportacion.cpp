@@ -164,8 +164,6 @@ TEST(PlanExportacion, NoTwoContactsShareAFile)
                 destinos.push_back(paso.destino.substr(strlen("/h/saves amsn/")));
             }
         EXPECT_EQ(destinos, caso.destinos);
-        for (CNodo* nodo = lista.primero; nodo;)
-            delete std::exchange(nodo, nodo->sig);
     }
 }
 
@@ -183,8 +181,6 @@ TEST(PlanExportacion, SourcesLieBesideTheirMetadataInEitherLayout)
     EXPECT_EQ(plan.pasos(*lista.primero->sig),
               (std::vector<PASOCOPIA>{{"/c/cache/0a.png", "/h/s/bob/bob_0.png", "bob_0.png"},
                                       {"/c/cache/bob@x.com/5.png", "/h/s/bob/bob_1.png", "bob_1.png"}}));
-    for (CNodo* nodo = lista.primero; nodo;)
-        delete std::exchange(nodo, nodo->sig);
 }
 
 TEST(MarcoProgreso, BarAndTextPositions)

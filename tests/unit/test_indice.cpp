@@ -12,8 +12,6 @@
 
 namespace {
 
-// The program never releases its index; a test does, so that leak checking
-// still means something.
 struct LISTAPRUEBA {
     CLista lista;
 
@@ -22,19 +20,6 @@ struct LISTAPRUEBA {
     {
         for (const auto& [direccion, imagen] : entradas)
             lista.insertar(new CNodo(direccion, apoyo::imagen(imagen)));
-    }
-    ~LISTAPRUEBA()
-    {
-        for (CNodo* nodo = lista.primero; nodo;) {
-            CNodo* siguiente = nodo->sig;
-            delete nodo;
-            nodo = siguiente;
-        }
-        if (lista.tablanombres) {
-            for (char** fila = lista.tablanombres; *fila; ++fila)
-                delete[] *fila;
-            delete[] lista.tablanombres;
-        }
     }
     LISTAPRUEBA(const LISTAPRUEBA&) = delete;
     LISTAPRUEBA& operator=(const LISTAPRUEBA&) = delete;

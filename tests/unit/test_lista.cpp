@@ -98,6 +98,42 @@ TEST(Paginador, KeysMoveTheCursorAndTurnThePages)
     }
 }
 
+TEST(Paginador, KeysAtAnEventChooseOrHaveThePageDrawn)
+{
+    constexpr TECLAS nada{}, retorno{.retorno = true}, abajo{.abajo = true},
+        retornoabajo{.retorno = true, .abajo = true}, abajoderecha{.abajo = true, .derecha = true};
+    struct PASO {
+        TECLAS teclas;
+        bool elige, redibuja;
+        int inicio, fila;
+    };
+    struct CASO {
+        const char* nombre;
+        int ultimo;
+        std::vector<PASO> pasos;
+    };
+    const CASO casos[] = {
+        {"the first event draws the first page, idle ones nothing",
+         99, {{nada, false, true, 0, 0}, {nada, false, false, 0, 0}}},
+        {"an arrow moves the cursor and draws the page", 99, {{nada, false, true, 0, 0}, {abajo, false, true, 0, 1}}},
+        {"each arrow on what the one before left", 99, {{abajoderecha, false, true, 46, 0}}},
+        {"return still held from the menu chooses the first name", 99, {{retorno, true, false, 0, 0}}},
+        {"the arrows move before return chooses", 99, {{nada, false, true, 0, 0}, {retornoabajo, true, false, 0, 1}}},
+        {"an empty index: return ends the browser", -1, {{nada, false, true, 0, 0}, {retorno, true, false, 0, 0}}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        PAGINADOR pagina(480, caso.ultimo);
+        for (const PASO& paso : caso.pasos) {
+            const PAGINADOR::JUGADA jugada = pagina.pulsa(paso.teclas);
+            EXPECT_EQ(jugada.elige, paso.elige);
+            EXPECT_EQ(jugada.redibuja, paso.redibuja);
+            EXPECT_EQ(pagina.inicio, paso.inicio);
+            EXPECT_EQ(pagina.fila, paso.fila);
+        }
+    }
+}
+
 TEST(Paginador, CursorAlwaysOnANameAndEveryNameReachable)
 {
     // Every state the keys can lead to from the opening one.

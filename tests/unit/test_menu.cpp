@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +36,43 @@ TEST(Menu, UpAndDownWrapAround)
         abajo.abajo();
         EXPECT_EQ(arriba.seleccion, entrada == 0 ? 4 : entrada - 1) << entrada;
         EXPECT_EQ(abajo.seleccion, entrada == 4 ? 0 : entrada + 1) << entrada;
+    }
+}
+
+TEST(Menu, KeysHeldAtAnEventDecideThePass)
+{
+    constexpr TECLAS nada{}, retorno{.retorno = true}, arriba{.arriba = true}, abajo{.abajo = true},
+        ambas{.arriba = true, .abajo = true}, retornoabajo{.retorno = true, .abajo = true};
+    struct CASO {
+        const char* nombre;
+        int seleccion;
+        bool redibujar; // a redraw was already due
+        TECLAS teclas;
+        std::optional<int> accion;
+        bool sube, baja, redibuja;
+        int seleccionfinal;
+    };
+    const CASO casos[] = {
+        {"the first event draws the menu", 0, true, nada, {}, false, false, true, 0},
+        {"an idle event does nothing", 2, false, nada, {}, false, false, false, 2},
+        {"up on entry 0 selects Salir", 0, false, arriba, {}, true, false, true, 4},
+        {"down on Salir selects entry 0", 4, false, abajo, {}, false, true, true, 0},
+        {"up and down together leave the selection", 2, false, ambas, {}, true, true, true, 2},
+        {"return runs the selected entry, then the menu redraws", 3, false, retorno, 3, false, false, true, 3},
+        {"return runs the entry selected before down moves on", 1, false, retornoabajo, 1, false, true, true, 2},
+        {"return on Salir", 4, false, retorno, 4, false, false, true, 4},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        MENU menu(caso.seleccion);
+        menu.redibujar = caso.redibujar;
+        const MENU::JUGADA jugada = menu.pulsa(caso.teclas);
+        EXPECT_EQ(jugada.accion, caso.accion);
+        EXPECT_EQ(jugada.vertical.arriba, caso.sube);
+        EXPECT_EQ(jugada.vertical.abajo, caso.baja);
+        EXPECT_EQ(jugada.vertical.redibuja, caso.redibuja);
+        EXPECT_EQ(menu.seleccion, caso.seleccionfinal);
+        EXPECT_FALSE(menu.pulsa(nada).vertical.redibuja) << "a redraw is made once";
     }
 }
 

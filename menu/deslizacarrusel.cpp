@@ -4,6 +4,7 @@
 #include "assets/gfx.h"
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
+#include "menu/CARRUSEL.h"
 #include "util/textos.h"
 
 void IMAGENES::siguientecontacto()
@@ -34,7 +35,6 @@ void IMAGENES::siguientecontacto()
             salir();
         }
     }
-    carrusel.entra(trata->contactoac ? std::optional<std::string>(nombreactual) : std::nullopt);
 }
 
 void IMAGENES::dibujacarrusel(int desplazamiento)
