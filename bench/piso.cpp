@@ -57,26 +57,38 @@ bool escarpeta(const std::string& ruta, unsigned char tipo)
     return lstat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
 }
 
-// The .dat files of one contact folder; ruta ends in "/".
-void leecontacto(std::string& ruta, RESUMENPISO& resumen)
+// Lists ruta (ending in "/") and hands every entry to visita with ruta cut back
+// to the folder, so that visita appends the name only where it needs the path;
+// false when the folder cannot be listed.
+template <class VISITA>
+bool recorre(std::string& ruta, RESUMENPISO& resumen, VISITA visita)
 {
     dirent** lista = nullptr;
     const int n = scandir(ruta.c_str(), &lista, nullptr, alphasort);
     if (n < 0)
-        return;
-    ++resumen.carpetas;
+        return false;
     resumen.entradas += static_cast<size_t>(n);
     const size_t base = ruta.size();
     for (int i = 0; i < n; ++i) {
-        if (lista[i]->d_type != DT_DIR && strstr(lista[i]->d_name, ".dat")) {
-            ruta.resize(base);
-            ruta += lista[i]->d_name;
-            leemetadatos(ruta, resumen);
-        }
+        ruta.resize(base);
+        visita(*lista[i]);
         free(lista[i]);
     }
     free(lista);
     ruta.resize(base);
+    return true;
+}
+
+// The .dat files of one contact folder; ruta ends in "/".
+void leecontacto(std::string& ruta, RESUMENPISO& resumen)
+{
+    const bool listada = recorre(ruta, resumen, [&](const dirent& entrada) {
+        if (entrada.d_type != DT_DIR && strstr(entrada.d_name, ".dat")) {
+            ruta += entrada.d_name;
+            leemetadatos(ruta, resumen);
+        }
+    });
+    resumen.carpetas += listada;
 }
 
 } // namespace
@@ -84,49 +96,31 @@ void leecontacto(std::string& ruta, RESUMENPISO& resumen)
 RESUMENPISO pisoindice(const char* carpeta)
 {
     RESUMENPISO resumen;
-    dirent** lista = nullptr;
-    const int n = scandir(carpeta, &lista, nullptr, alphasort);
-    if (n < 0)
-        return resumen;
-    resumen.entradas = static_cast<size_t>(n);
     std::string ruta = carpeta;
-    const size_t base = ruta.size();
-    for (int i = 0; i < n; ++i) {
-        if (strstr(lista[i]->d_name, ".dat")) {
-            ruta.resize(base);
-            ruta += lista[i]->d_name;
+    recorre(ruta, resumen, [&](const dirent& entrada) {
+        if (strstr(entrada.d_name, ".dat")) {
+            ruta += entrada.d_name;
             leemetadatos(ruta, resumen);
         }
-        free(lista[i]);
-    }
-    free(lista);
+    });
     return resumen;
 }
 
 RESUMENPISO pisoindicecontactos(const char* carpeta)
 {
     RESUMENPISO resumen;
-    dirent** lista = nullptr;
-    const int n = scandir(carpeta, &lista, nullptr, alphasort);
-    if (n < 0)
-        return resumen;
-    resumen.entradas = static_cast<size_t>(n);
     std::string ruta = carpeta;
-    const size_t base = ruta.size();
-    for (int i = 0; i < n; ++i) {
-        const char* nombre = lista[i]->d_name;
-        if (!espunto(nombre)) {
-            ruta.resize(base);
-            ruta += nombre;
-            if (escarpeta(ruta, lista[i]->d_type)) {
-                ruta += '/';
-                leecontacto(ruta, resumen);
-            } else if (strstr(nombre, ".dat")) {
-                leemetadatos(ruta, resumen);
-            }
+    recorre(ruta, resumen, [&](const dirent& entrada) {
+        const char* nombre = entrada.d_name;
+        if (espunto(nombre))
+            return;
+        ruta += nombre;
+        if (escarpeta(ruta, entrada.d_type)) {
+            ruta += '/';
+            leecontacto(ruta, resumen);
+        } else if (strstr(nombre, ".dat")) {
+            leemetadatos(ruta, resumen);
         }
-        free(lista[i]);
-    }
-    free(lista);
+    });
     return resumen;
 }

@@ -265,6 +265,12 @@ void redirige(int fd, const std::string& ruta)
 
 } // namespace
 
+void PrintTo(const FINAL& final, std::ostream* os)
+{
+    *os << (final.salio ? "exit status " + std::to_string(final.estado) : std::string("killed")) << ", stdout \""
+        << final.salida << "\", stderr \"" << final.errores << "\"";
+}
+
 FINAL enhijo(const std::function<void()>& tarea, int segundos)
 {
     const std::string rutasalida = temporal("salida"), rutaerrores = temporal("errores");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,10 @@ struct FINAL {
     int estado = -1;
     std::string salida;  // standard output
     std::string errores; // standard error
+
+    bool operator==(const FINAL&) const = default;
 };
+void PrintTo(const FINAL& final, std::ostream* os);
 
 // Runs `tarea` in a child process with its standard streams captured; a tarea
 // that returns ends the child with status 0. Gives up after `segundos`.

@@ -11,15 +11,13 @@
 #include <string>
 
 #include "amsn/metadatos.h"
+#include "tests/fuzz/exige.h"
 
 namespace {
 
 void exige(bool condicion, const char* que)
 {
-    if (!condicion) {
-        fprintf(stderr, "leedireccion: %s\n", que);
-        abort();
-    }
+    ::exige(condicion, "leedireccion", que);
 }
 
 } // namespace

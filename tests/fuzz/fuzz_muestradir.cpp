@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "amsn/TRATARAMSN.h"
+#include "tests/fuzz/exige.h"
 
 namespace {
 
 void exige(bool condicion, const char* que)
 {
-    if (!condicion) {
-        fprintf(stderr, "muestradir: %s\n", que);
-        abort();
-    }
+    ::exige(condicion, "muestradir", que);
 }
 
 } // namespace

@@ -9,15 +9,13 @@
 #include <string_view>
 
 #include "amsn/PERFILES.h"
+#include "tests/fuzz/exige.h"
 
 namespace {
 
 void exige(bool condicion, const char* que)
 {
-    if (!condicion) {
-        fprintf(stderr, "perfiles: %s\n", que);
-        abort();
-    }
+    ::exige(condicion, "perfiles", que);
 }
 
 bool cabeceraexacta(std::string_view texto)

@@ -18,11 +18,8 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/retratero-install.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 trap 'exit 1' HUP INT TERM
 
-fallos=0
-falla() {
-    echo "install test: FAIL: $*" >&2
-    fallos=$((fallos + 1))
-}
+prueba="install test"
+. tests/recuento.sh
 
 instala() { # instala DESTDIR PREFIX
     if ! DESTDIR=$1 cmake --install "$build" --prefix "$2" >"$tmp/install.log" 2>&1; then
@@ -165,9 +162,4 @@ relativa "-raro/.amsn" -- -raro
 timeout 150 /usr/bin/python3 tests/e2e/run.py salir --program "$raiz/bin/retratero" --workdir / ||
     falla "the end-to-end run through the installed launcher"
 
-segundos=$(($(date +%s) - inicio))
-if [ "$fallos" -ne 0 ]; then
-    echo "install test: $fallos failure(s) (${segundos} s)" >&2
-    exit 1
-fi
-echo "install test: layout, desktop entry, icon, manual page, launcher and one run: ok (${segundos} s)"
+termina "layout, desktop entry, icon, manual page, launcher and one run"

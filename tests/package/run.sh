@@ -15,11 +15,8 @@ trap 'rm -rf "$tmp"' EXIT
 tmp=$(cd "$tmp" && pwd -P) # CPack and realpath name it so
 trap 'exit 1' HUP INT TERM
 
-fallos=0
-falla() {
-    echo "package test: FAIL: $*" >&2
-    fallos=$((fallos + 1))
-}
+prueba="package test"
+. tests/recuento.sh
 aborta() {
     echo "package test: FAIL: $*" >&2
     exit 1
@@ -343,9 +340,4 @@ carpeta=$(sed -n 's/^+ cd -- //p' "$tmp/err" | tail -n 1)
 timeout 150 /usr/bin/python3 tests/e2e/run.py salir --program "$lanzador" --workdir / ||
     falla "the end-to-end run through the packaged launcher"
 
-segundos=$(($(date +%s) - inicio))
-if [ "$fallos" -ne 0 ]; then
-    echo "package test: $fallos failure(s) (${segundos} s)" >&2
-    exit 1
-fi
-echo "package test: $nombre: control, lintian, files, font link, Depends, copyright, changelog, metainfo and one run: ok (${segundos} s)"
+termina "$nombre: control, lintian, files, font link, Depends, copyright, changelog, metainfo and one run"

@@ -204,14 +204,13 @@ TEST(Cargarlista, IndexesEveryMetadataEntryOfTheListing)
     }
 }
 
-TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
+// Loads the index as a user who may not read `cerrado` (made so here) and has
+// `muestra` print it; the permissions are put back afterwards.
+template <class MUESTRA>
+apoyo::FINAL cargasinleer(apoyo::CASAPRUEBA& casa, const std::string& cerrado, MUESTRA muestra)
 {
-    apoyo::CASAPRUEBA casa;
-    const std::string cache = casa.cuenta(cuentaana, {{"ana@hotmail.com"}, {"bob@hotmail.com"}, {"carl@hotmail.es"}});
-    const std::string cerrado = cache + "/" + apoyo::nombrehex(2) + ".dat";
     apoyo::abrecasa(casa);
     chmod(cerrado.c_str(), 0);
-
     const apoyo::FINAL final = apoyo::enhijo([&] {
         SESION sesion;
         apoyo::comonadie();
@@ -219,18 +218,28 @@ TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
             _exit(91); // still privileged: the case would prove nothing
         TRATARAMSN& trata = sesion.abre();
         trata.cargarlista();
-        for (const CONTACTO& contacto : indice(trata.lista))
+        muestra(trata.lista);
+    });
+    chmod(cerrado.c_str(), 0755);
+    return final;
+}
+
+TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache = casa.cuenta(cuentaana, {{"ana@hotmail.com"}, {"bob@hotmail.com"}, {"carl@hotmail.es"}});
+    const std::string cerrado = cache + "/" + apoyo::nombrehex(2) + ".dat";
+    const apoyo::FINAL final = cargasinleer(casa, cerrado, [](const CLista& lista) {
+        for (const CONTACTO& contacto : indice(lista))
             printf("%s %d\n", contacto.direccion.c_str(), contacto.imagenes.at(0));
     });
-    ASSERT_TRUE(final.salio);
-    ASSERT_EQ(final.estado, 0) << final.errores;
-    EXPECT_EQ(final.errores, "Fallo al abrir " + cerrado + "\n");
     // Listing: . .. 1.dat 1.png 2.dat 2.png 3.dat 3.png
-    EXPECT_EQ(final.salida,
-              "Encontrados 8 archivos de los que son imagenes 3\n"
-              "Hay 8 archivos en los que buscar :-s\n"
-              "ana@hotmail.com 3\n"
-              "carl@hotmail.es 7\n");
+    EXPECT_EQ(final, (apoyo::FINAL{true, 0,
+                                   "Encontrados 8 archivos de los que son imagenes 3\n"
+                                   "Hay 8 archivos en los que buscar :-s\n"
+                                   "ana@hotmail.com 3\n"
+                                   "carl@hotmail.es 7\n",
+                                   "Fallo al abrir " + cerrado + "\n"}));
 }
 
 // Each contact with its pictures as "<contact folder>/<metadata file>", or the
@@ -344,27 +353,15 @@ TEST(Cargarlista, AContactFolderThatCannotBeListedIsReportedAndTheRestRead)
                           {"bob@hotmail.com/2.dat", dat("bob@hotmail.com")}, {"bob@hotmail.com/2.png", "p"},
                           {"3.dat", dat("carl@hotmail.es")}, {"3.png", "p"}});
     const std::string cerrada = cache + "/bob@hotmail.com";
-    apoyo::abrecasa(casa);
-    chmod(cerrada.c_str(), 0);
-
-    const apoyo::FINAL final = apoyo::enhijo([&] {
-        SESION sesion;
-        apoyo::comonadie();
-        if (access(cerrada.c_str(), R_OK) == 0)
-            _exit(91); // still privileged: the case would prove nothing
-        TRATARAMSN& trata = sesion.abre();
-        trata.cargarlista();
-        for (const auto& [direccion, imagenes] : donde(trata.lista))
+    const apoyo::FINAL final = cargasinleer(casa, cerrada, [](const CLista& lista) {
+        for (const auto& [direccion, imagenes] : donde(lista))
             printf("%s %s\n", direccion.c_str(), imagenes.at(0).c_str());
     });
-    chmod(cerrada.c_str(), 0755);
-    ASSERT_TRUE(final.salio);
-    ASSERT_EQ(final.estado, 0) << final.errores;
-    EXPECT_EQ(final.errores, "Fallo al abrir " + cerrada + "/\n");
     // . .. 3.dat 3.png ana@hotmail.com bob@hotmail.com, and ana's two files.
-    EXPECT_EQ(final.salida,
-              "Encontrados 8 archivos de los que son imagenes 2\n"
-              "Hay 8 archivos en los que buscar :-s\n"
-              "ana@hotmail.com ana@hotmail.com/1.dat\n"
-              "carl@hotmail.es 3.dat\n");
+    EXPECT_EQ(final, (apoyo::FINAL{true, 0,
+                                   "Encontrados 8 archivos de los que son imagenes 2\n"
+                                   "Hay 8 archivos en los que buscar :-s\n"
+                                   "ana@hotmail.com ana@hotmail.com/1.dat\n"
+                                   "carl@hotmail.es 3.dat\n",
+                                   "Fallo al abrir " + cerrada + "/\n"}));
 }

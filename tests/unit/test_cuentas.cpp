@@ -424,10 +424,7 @@ TEST(Tratar, EndsWhenThereIsNoAmsnFolder)
             SESION sesion;
             sesion.abre({SDLK_RETURN}, 1);
         });
-        EXPECT_TRUE(final.salio);
-        EXPECT_EQ(final.estado, 1);
-        EXPECT_EQ(final.errores, "No se encontro el direcotrio de amsn");
-        EXPECT_EQ(final.salida, "");
+        EXPECT_EQ(final, (apoyo::FINAL{true, 1, "", "No se encontro el direcotrio de amsn"}));
     }
 }
 
@@ -462,10 +459,7 @@ TEST(Picker, WithNoAccountOnlySalirIsOffered)
             apoyo::encola(1);
             sesion.trata = std::make_unique<TRATARAMSN>(sesion.screen, &sesion.color, sesion.fuente);
         });
-        EXPECT_TRUE(final.salio);
-        EXPECT_EQ(final.estado, 1);
-        EXPECT_EQ(final.errores, "");
-        EXPECT_EQ(final.salida, caso.traza);
+        EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.traza, ""}));
     }
 }
 
@@ -480,10 +474,7 @@ TEST(Picker, ReturnOnSalirEndsWithStatusOne)
         guion({{1, {SDLK_RETURN}}}).detach();
         sesion.abre({SDLK_UP}, 1);
     });
-    EXPECT_TRUE(final.salio);
-    EXPECT_EQ(final.estado, 1);
-    EXPECT_EQ(final.errores, "");
-    EXPECT_EQ(final.salida, "UP2\n");
+    EXPECT_EQ(final, (apoyo::FINAL{true, 1, "UP2\n", ""}));
 }
 
 TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)

@@ -157,10 +157,7 @@ TEST_F(MenuPrincipal, SalirEndsWithStatusOne)
         apoyo::encola(1);
         g->mainmenu(MENU::salir);
     });
-    EXPECT_TRUE(final.salio);
-    EXPECT_EQ(final.estado, 1);
-    EXPECT_EQ(final.errores, "");
-    EXPECT_EQ(final.salida, "");
+    EXPECT_EQ(final, (apoyo::FINAL{true, 1, "", ""}));
 }
 
 // Each case holds keys for one event and then Return for the next: the program
@@ -191,10 +188,7 @@ TEST_F(MenuPrincipal, HeldKeysMoveTheSelectionOncePerEvent)
                 g->mainmenu(caso.inicial);
             },
             15);
-        EXPECT_TRUE(final.salio);
-        EXPECT_EQ(final.estado, 1);
-        EXPECT_EQ(final.salida, caso.salida);
-        EXPECT_EQ(final.errores, "");
+        EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.salida, ""}));
     }
 }
 

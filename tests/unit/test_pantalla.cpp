@@ -148,10 +148,7 @@ TEST_F(Pantalla, MissingPreconditionsEndTheProgramInOrder)
                 g->screen = nullptr;
             g->printfSDL(caso.sintexto ? nullptr : "x", 0, 0, "ROJO", 1);
         });
-        EXPECT_TRUE(final.salio);
-        EXPECT_EQ(final.estado, 1) << caso.mensaje;
-        EXPECT_EQ(final.salida, caso.mensaje);
-        EXPECT_EQ(final.errores, "");
+        EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.mensaje, ""}));
     }
 }
 
