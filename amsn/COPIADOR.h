@@ -1,7 +1,7 @@
 // Copying pictures on a thread of its own.
 #pragma once
 
-#include <semaphore>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -26,11 +26,11 @@ public:
 private:
     void trabaja();
 
-    std::binary_semaphore pedido{0};
-    std::binary_semaphore hecho{0};
+    std::atomic<unsigned> pedidas{0}; // copies asked for, and the last wake-up
+    std::atomic<unsigned> hechas{0};  // copies finished
     std::string origen;
     std::string destino;
     COPIA resultado = COPIA::hecha;
-    bool fin = false;
+    std::atomic<bool> fin{false};
     std::thread hilo; // last, so it starts with everything above ready
 };
