@@ -396,7 +396,7 @@ class PROGRAMA:
         self._cambio = threading.Condition()
         self._lector = None
         self._maestro = None
-        self._ultimasuelta = 0.0
+        self._ultimoenvio = 0.0     # our last event: a key's release, the focus, a close
         self._raton = 0
         self.rutaerrores = os.path.join(carpeta, "stderr.txt")
         self.ncapturas = 0
@@ -552,18 +552,21 @@ class PROGRAMA:
                         % (geometria["WIDTH"], geometria["HEIGHT"], ANCHO, ALTO))
         self.origen = (int(geometria["X"]), int(geometria["Y"]))
         self.xdotool("windowfocus", "--sync", self.ventana)
-        time.sleep(0.5)
+        # The focus reaches the program as events too: the first press waits
+        # for them to be taken as it waits for a release.
+        self._ultimoenvio = time.monotonic()
         return self.ventana
 
     def _calma(self):
         # The program looks at the keys held whenever it takes an event, one
         # event a pass, and takes none while an action runs: a press must
         # not find the previous release still queued, or both events see it
-        # held.  So wait after the last release, and after the program last
-        # wrote (it is back in its loop by then and drains the queue).
+        # held.  So wait after the last release (or other event of ours), and
+        # after the program last wrote (it is back in its loop by then and
+        # drains the queue).
         with self._cambio:
             escrito = self.llegadas[-1][1] if self.llegadas else 0.0
-        pausa = max(self._ultimasuelta + ENTRE_TECLAS, escrito + 0.3) - time.monotonic()
+        pausa = max(self._ultimoenvio + ENTRE_TECLAS, escrito + 0.3) - time.monotonic()
         if pausa > 0:
             time.sleep(pausa)
 
@@ -575,7 +578,7 @@ class PROGRAMA:
             self.xdotool("keydown", tecla)
             time.sleep(TECLA_PULSADA)
             self.xdotool("keyup", tecla)
-            self._ultimasuelta = time.monotonic()
+            self._ultimoenvio = time.monotonic()
 
     def aprieta(self, tecla):
         """Press and keep holding (suelta lets go); returns when the press
@@ -587,7 +590,15 @@ class PROGRAMA:
 
     def suelta(self, tecla):
         self.xdotool("keyup", tecla)
-        self._ultimasuelta = time.monotonic()
+        self._ultimoenvio = time.monotonic()
+
+    def pidecierre(self):
+        """The window manager's close request, spaced from the events before
+        and after it as a key press is, so that it is taken on a pass of its
+        own and a later press does not find it still queued."""
+        self._calma()
+        pidecierre(self.xvfb.display, self.ventana)
+        self._ultimoenvio = time.monotonic()
 
     def mueveraton(self):
         """A small mouse movement over the window: an event with no key."""
@@ -613,26 +624,53 @@ class PROGRAMA:
         imagen.guardapng(ruta)
         return imagen
 
+    def capturacuando(self, nombre, que, condicion, plazo=5):
+        """A screenshot once it shows what condicion looks for (que says
+        what).  For what prints its trace before its flip, or no trace at
+        all: there only the screen says when the new picture is on it."""
+        limite = time.monotonic() + plazo
+        while True:
+            imagen = self.captura(nombre)
+            if condicion(imagen):
+                return imagen
+            if time.monotonic() >= limite:
+                raise ESPERA("%s: no %s within %g s" % (imagen.ruta, que, plazo))
+            if not self.vivo():
+                raise ESPERA("%s: no %s, and the program has ended (status %s)"
+                             % (imagen.ruta, que, self.proceso.poll()))
+
     # -- the process's state ------------------------------------------------
 
-    def esperabloqueo(self, plazo=15):
-        """Wait until the copying thread sleeps opening a named pipe (the
-        kernel's wait for a writer) and the main thread, its frame drawn, waits
-        for that copy; where the kernel does not tell, wait a while."""
+    def capturacongelada(self, nombre, antes, plazo=15):
+        """The screenshot of a progress frame frozen on a named pipe: once the
+        copying thread sleeps opening the pipe (the kernel's wait for a
+        writer) and the main thread waits for that copy, its frame sent
+        (SDL syncs with the X server after every update).  Where the kernel
+        does not say where threads sleep, once the window shows something
+        other than antes (what it showed before this frame) and holds it
+        over two screenshots in a row."""
         limite = time.monotonic() + plazo
         while time.monotonic() < limite:
             canales = self.canales()
             if not canales or all(c in ("", "0") for c in canales.values()):
-                time.sleep(1.5)
-                return
+                return self._capturaquieta(nombre, antes, limite - time.monotonic())
             principal = canales.get(self.proceso.pid, "")
             if "wait_for_partner" in canales.values() and principal.startswith("futex"):
-                time.sleep(0.2)      # the update before the wait has reached the server
-                return
+                return self.captura(nombre)
             if not self.vivo():
                 raise FALLO("the program ended while a copy was expected")
             time.sleep(0.05)
         raise FALLO("the program never waited on the named pipe")
+
+    def _capturaquieta(self, nombre, antes, plazo):
+        anterior = [antes]
+
+        def quieta(imagen):
+            previa, anterior[0] = anterior[0], imagen
+            return imagen.datos != antes.datos and imagen.datos == previa.datos
+
+        return self.capturacuando(nombre, "frame other than %s holding still" % antes.ruta,
+                                  quieta, max(plazo, 1))
 
     def canales(self):
         """Where in the kernel each of the program's threads sleeps."""

@@ -7,7 +7,7 @@ import time
 
 import casas
 from casas import CARPETA, SINSALTO, TUBERIA, binario
-from conductor import CLASES, ESPERA, FALLO, SESION, pidecierre, protocolos
+from conductor import ALTO, CLASES, ESPERA, FALLO, SESION, TECLA_PULSADA, protocolos
 
 MENU_Y = (220, 230, 240, 250, 260)      # the five menu entries, 10 px apart
 TRES = b"Operador igual Ccadena\nStrcp\nReturn \n"   # one carousel advance
@@ -127,16 +127,39 @@ def compruebamenu(img, seleccion):
                       img.ruta, entrada, azul, blanco)
 
 
-def capturacuando(prog, nombre, que, condicion, plazo=5):
-    """A screenshot once it shows what condicion looks for (que says
-    what): the picker prints its trace just before its flip, so the trace
-    alone does not say the new picture is on the screen yet."""
-    limite = time.monotonic() + plazo
-    while True:
-        img = prog.captura(nombre)
-        if condicion(img):
-            return img
-        comprueba(time.monotonic() < limite, "%s: no %s within %g s", img.ruta, que, plazo)
+def conselector(img):
+    """The picker's red title: its list is drawn (it prints the highlighted
+    row just before its flip, so the trace alone does not say so)."""
+    return img.cuenta("ROJO", 190, 4, 410, 13) >= 40
+
+
+def conrechazo(img):
+    """The picker's yellow refusal message (written to standard error
+    before it is drawn)."""
+    return len(img.columnas("AMARILLO", 130, 0, 480, 60)) >= 150
+
+
+def cursorlista(img, fila=None):
+    """The list browser's cursor: a green row number (on row fila, if given)."""
+    y0, y1 = (0, ALTO) if fila is None else (10 * fila + 3, 10 * fila + 10)
+    return img.cuenta("VERDE", 0, y0, 16, y1) >= 5
+
+
+def hojealista(prog, teclas):
+    """Return on the menu's "Lista de contactos", then each key in the list
+    browser; returns the screenshot of the last page.  The browser prints
+    nothing as it redraws, and each redraw flips the bare sky before the
+    names: after each key, wait for a page unlike the one before with its
+    cursor on it."""
+    prog.pulsa("Return")
+    img = prog.capturacuando("lista", "first page of the list with the cursor on row 0",
+                             lambda i: cursorlista(i, 0))
+    for tecla in teclas:
+        antes = img
+        prog.pulsa(tecla)
+        img = prog.capturacuando("lista", "new page of the list after %s" % tecla,
+                                 lambda i: i.datos != antes.datos and cursorlista(i))
+    return img
 
 
 def recorte(img, x0, y0, x1, y1):
@@ -282,8 +305,10 @@ def arranque(entorno):
         esperado += b"Refresco\nRefresco\n"
         prog.espera(esperado, exacto=True)
         conraton(prog, b"Refresco\n")
-        time.sleep(1)
-        comprueba(prog.todo() == b"0\n" + esperado + b"Refresco\n",
+        # Nothing more may come of the start-up: a key's trace right after the
+        # menu's shows the program taking events with nothing else written.
+        menu(prog, "Down")
+        comprueba(prog.todo() == b"0\n" + esperado + b"Refresco\n" + b"DOWNRefresco\n",
                   "standard output after start-up: %r", prog.todo())
         comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
         comprueba(prog.titulo() == b"RETRATERO", "window title %r", prog.titulo())
@@ -301,7 +326,7 @@ def rechazo(entorno):
     })
     with entorno.sesion() as prog:
         abre(prog)
-        img = prog.captura("selector")
+        img = prog.capturacuando("selector", "picker", conselector)
         # rows at y 20 + 10 k: eva highlighted (VERDE), pepe in BLANCO, SALIR in ROSA
         comprueba(img.cuenta("ROJO", 190, 4, 410, 13) >= 40, "%s: no red title", img.ruta)
         comprueba(img.cuenta("VERDE", 200, 23, 400, 31) >= 25, "%s: row 0 is not highlighted", img.ruta)
@@ -309,12 +334,11 @@ def rechazo(entorno):
         comprueba(img.cuenta("ROSA", 280, 43, 330, 51) >= 10, "%s: no pink SALIR", img.ruta)
 
         pulsada = prog.aprieta("Return")
-        time.sleep(0.3)
+        time.sleep(TECLA_PULSADA)
         prog.suelta("Return")
         linea = "Error!! El contacto eva@hotmail.com no tiene imágenes guardadas o caché\n".encode()
         prog.esperaerror(linea)
-        time.sleep(0.3)
-        img = prog.captura("rechazo")
+        img = prog.capturacuando("rechazo", "refusal message", conrechazo)
         amarillo = img.filas("AMARILLO", 130, 0, 480, 60)
         comprueba(len(img.columnas("AMARILLO", 130, 0, 480, 60)) >= 150 and amarillo
                   and 10 <= amarillo[0] <= 15 and amarillo[-1] <= 27,
@@ -326,7 +350,7 @@ def rechazo(entorno):
 
         pausa = prog.momento(prog.espera(b"0\n", plazo=10, exacto=True)) - pulsada
         comprueba(3.0 <= pausa <= 6, "the refusal stayed %.1f s, not 3", pausa)
-        img = prog.captura("selectorotravez")
+        img = prog.capturacuando("selectorotravez", "picker again", conselector)
         comprueba(img.cuenta("VERDE", 200, 23, 400, 31) >= 25, "%s: row 0 is not highlighted again", img.ruta)
         comprueba(img.cuenta("AMARILLO", 130, 0, 480, 60) == 0, "%s: the message stayed", img.ruta)
 
@@ -360,7 +384,6 @@ def modonormal(entorno):
         eligecuenta(prog, casa, "ana_hotmail_com")
         prog.pulsa("Return")
         resultado = terminacopia(prog)
-        time.sleep(0.3)
         img = prog.captura("completado")
         compruebaacento(img, 165, 240)
         comprueba(img.cuenta("AMARILLO", 0, 250, 600, 270) == 0,
@@ -423,11 +446,7 @@ def lista(entorno):
         abre(prog)
         eligecuenta(prog, casa, "ana_hotmail_com")
         menu(prog, "Down", 3)                      # "Lista de contactos"
-        prog.pulsa("Return")
-        for tecla in ("Down", "Down", "Right", "Down"):
-            prog.pulsa(tecla)
-        time.sleep(0.5)
-        img = prog.captura("lista")
+        img = hojealista(prog, ("Down", "Down", "Right", "Down"))
         # the cursor on row 1: number in VERDE at x 1, name in ROJO at x 16
         comprueba(img.cuenta("VERDE", 0, 13, 16, 20) >= 5, "%s: no green number on row 1", img.ruta)
         comprueba(img.cuenta("ROJO", 16, 13, 200, 20) >= 30, "%s: no red name on row 1", img.ruta)
@@ -493,21 +512,27 @@ def cierre(entorno):
         prog.aprieta("Down")
         try:
             prog.espera(b"DOWNRefresco\n", exacto=True)
-            time.sleep(0.3)
-            pidecierre(prog.xvfb.display, prog.ventana)
+            prog.pidecierre()
             # the close request is taken while Down is held: one step more
             prog.espera(b"DOWNRefresco\n", plazo=5, exacto=True)
         finally:
             prog.suelta("Down")
         for _ in range(3):
-            pidecierre(prog.xvfb.display, prog.ventana)
-            time.sleep(0.3)
-        time.sleep(1.5)
-        comprueba(prog.vivo(), "the program ended on a close request (status %s)", prog.proceso.poll())
+            prog.pidecierre()
         comprueba(prog.despues() == b"", "a close request with no key did something: %r", prog.despues())
+        # Down's trace must be the very next output, and it comes only once the
+        # close requests before it were taken: they ended nothing and printed
+        # nothing, and the menu is on the screen one step on from entry 2.
+        try:
+            menu(prog, "Down")                    # 2 -> 3
+        except ESPERA:
+            if prog.cerrada:
+                raise FALLO("the program ended on a close request (status %s)" % prog.esperafin())
+            raise
+        comprueba(prog.vivo(), "the program ended on a close request (status %s)", prog.proceso.poll())
         img = prog.captura("trascierre")
-        compruebamenu(img, 2)
-        menu(prog, "Down", 2)                     # 2 -> 4, "Salir"
+        compruebamenu(img, 3)
+        menu(prog, "Down")                        # 3 -> 4, "Salir"
         prog.pulsa("Return")
         estado = prog.esperafin()
         comprueba(estado == 1, "exit status %d, not 1", estado)
@@ -544,15 +569,15 @@ def pantalla(entorno):
         comprueba(abs(xnombre(img) - x0 - 12) <= 1, "the contact name moved %d px with entry 2, not 12",
                   xnombre(img) - x0)
         menu(prog, "Up", 2)
-        compruebamenu(prog.captura("menu0otravez"), 0)
+        img = prog.captura("menu0otravez")
+        compruebamenu(img, 0)
 
         prog.pulsa("Return")
         destino = os.path.join(casas.raizcopias(casa), "ana")
         for i, (tuberia, datos, porcentaje) in enumerate(zip(tuberias, contenido, (25, 50))):
-            prog.esperabloqueo()
+            img = prog.capturacongelada("progreso%d" % porcentaje, img)
             if i == 0:
                 comprueba(prog.titulo() == TITULO_TODOS, "window title during the copy: %r", prog.titulo())
-            img = prog.captura("progreso%d" % porcentaje)
             compruebabarra(img, porcentaje, i > 0, "ana_%d.png" % i)
             llenatuberia(tuberia, datos)
             hecho = os.path.join(destino, "ana_%d.png" % i)
@@ -561,7 +586,6 @@ def pantalla(entorno):
                 comprueba(time.monotonic() < limite, "%s did not appear", hecho)
                 time.sleep(0.05)
         resultado = terminacopia(prog)
-        time.sleep(0.3)
         img = prog.captura("completado")
         compruebaacento(img, 165, 240)
         resultado()
@@ -628,7 +652,7 @@ def fotosdelacuenta(prog, casa, cuenta, fila, errores=None):
         prog.pulsa("Down")
         prog.espera(b"DOWN%d\n" % k, exacto=True)
     y = 20 + 10 * fila
-    img = capturacuando(prog, "selector", "row %d highlighted" % fila,
+    img = prog.capturacuando("selector", "row %d highlighted" % fila,
                         lambda i: i.cuenta("VERDE", 150, y + 3, 450, y + 11) >= 25
                         and i.cuenta("VERDE", 150, y - 7, 450, y + 1) < 10)
     salir = 20 + 10 * len(casas.cuentasqueofrece(casa))
@@ -736,11 +760,8 @@ def sinamsn(entorno):
         prog.esperaerror(mensaje)
         x0 = 300 - 3 * len(mensaje)
         # No trace follows the flip: look until the text is there.
-        for intento in range(20):
-            foto = prog.captura("sinamsn")
-            if foto.cuenta("AMARILLO", x0, 240, 600, 260) > 40 or not prog.vivo():
-                break
-            time.sleep(0.1)
+        foto = prog.capturacuando("sinamsn", "yellow message",
+                                  lambda i: i.cuenta("AMARILLO", x0, 240, 600, 260) > 40)
         amarillas = foto.columnas("AMARILLO", 0, 236, 600, 262)
         comprueba(amarillas and amarillas[0] >= x0 and amarillas[-1] < 300 + 3 * len(mensaje),
                   "the yellow text is not at x %d..%d: columns %s", x0, 300 + 3 * len(mensaje),
@@ -815,10 +836,11 @@ def refrescoparcial(entorno):
         with entorno.sesion(casa, variables=variables) as prog:
             abre(prog)
             eligecuenta(prog, casa, "ana_hotmail_com")
+            antes = prog.captura("%s-menu" % clave)
             prog.pulsa("Return")
             for i, tuberia in zip(congeladas, tuberias):
-                prog.esperabloqueo()
-                fotos[clave].append(prog.captura("%s-marco%d" % (clave, i + 1)))
+                antes = prog.capturacongelada("%s-marco%d" % (clave, i + 1), antes)
+                fotos[clave].append(antes)
                 llenatuberia(tuberia, binario(usuarios[i], 700))
             terminacopia(prog)()
     for i, parcial, entera in zip(congeladas, fotos["parcial"], fotos["entera"]):

@@ -8,7 +8,6 @@ pipe, fed its own bytes once the frame has been photographed."""
 import os
 import shutil
 import tempfile
-import time
 
 import casas
 import escenarios
@@ -59,34 +58,29 @@ def capturas(programa, carpetatrabajo, docs):
         vacia, elegida = filas.index(VACIA), filas.index(CUENTA)
         with SESION(programa, carpetatrabajo, casa, carpeta) as prog:
             escenarios.abre(prog)
-            guarda(prog.captura("selector"), docs, "selector.png")
+            guarda(prog.capturacuando("selector", "picker", escenarios.conselector), docs, "selector.png")
 
             prog.pulsa("Down", vacia)                # eva@hotmail.com, empty
             prog.espera(b"".join(b"DOWN%d\n" % k for k in range(1, vacia + 1)), exacto=True)
             prog.pulsa("Return")
             prog.esperaerror(b"eva@hotmail.com")
-            time.sleep(0.3)
-            guarda(prog.captura("rechazo"), docs, "rechazo.png")
+            guarda(prog.capturacuando("rechazo", "refusal message", escenarios.conrechazo), docs, "rechazo.png")
             prog.espera(b"%d\n" % vacia, plazo=10, exacto=True)      # the list again, same row
             prog.pulsa("Up", vacia - elegida)
             prog.espera(b"".join(b"UP%d\n" % k for k in range(vacia - 1, elegida - 1, -1)), exacto=True)
             escenarios.eligecuenta(prog, casa, CUENTA)
-            guarda(prog.captura("menu"), docs, "menu.png")
+            menu = prog.captura("menu")
+            guarda(menu, docs, "menu.png")
 
             prog.pulsa("Return")                     # "Modo Normal"
-            prog.esperabloqueo(plazo=60)
-            guarda(prog.captura("progreso"), docs, "progreso.png")
+            guarda(prog.capturacongelada("progreso", menu, plazo=60), docs, "progreso.png")
             escenarios.llenatuberia(mitad, contenido)
             resultado = escenarios.terminacopia(prog)
-            time.sleep(0.3)
             guarda(prog.captura("completado"), docs, "completado.png")
             resultado()
 
             escenarios.menu(prog, "Down", 3)         # "Lista de contactos"
-            prog.pulsa("Return")
-            prog.pulsa("Down", 4)
-            time.sleep(0.5)
-            guarda(prog.captura("lista"), docs, "lista.png")
+            guarda(escenarios.hojealista(prog, ("Down",) * 4), docs, "lista.png")
             prog.pulsa("Return")
             prog.espera(b"Contactoac: ")
         shutil.rmtree(carpeta)
