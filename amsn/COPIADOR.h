@@ -26,7 +26,7 @@ public:
 private:
     void trabaja();
 
-    std::atomic<unsigned> pedidas{0}; // copies asked for, and the last wake-up
+    std::atomic<unsigned> pedidas{0}; // copies asked for; one more tells the thread to end
     std::atomic<unsigned> hechas{0};  // copies finished
     std::string origen;
     std::string destino;
