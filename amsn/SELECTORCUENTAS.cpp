@@ -1,7 +1,5 @@
 #include "amsn/SELECTORCUENTAS.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,8 +23,7 @@ bool SELECTORCUENTAS::escuenta(const std::string& rutaamsn, const std::string& n
         return false;
     if (contiene(nombre.c_str(), "_hotmail_"))
         return true;
-    struct stat datos;
-    return stat((rutaamsn + nombre + "/displaypic/cache").c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+    return apuntaacarpeta(rutaamsn + nombre + "/displaypic/cache");
 }
 
 void SELECTORCUENTAS::descubre(const DIRECTORIOS& listado)

@@ -1,7 +1,5 @@
 #include "amsn/buscaamsn.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "amsn/PERFILES.h"
@@ -9,12 +7,6 @@
 #include "util/DIRECTORIOS.h"
 
 namespace {
-
-bool escarpetareal(const std::string& ruta)
-{
-    struct stat datos;
-    return stat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
-}
 
 bool escarpetaamsn(const std::string& carpeta)
 {
@@ -26,7 +18,7 @@ bool escarpetaamsn(const std::string& carpeta)
     if (listacarpeta(ruta.c_str(), nombres, tipos) < 0)
         return false;
     for (const std::string& nombre : nombres)
-        if (SELECTORCUENTAS::escuenta(ruta, nombre) && escarpetareal(ruta + nombre))
+        if (SELECTORCUENTAS::escuenta(ruta, nombre) && apuntaacarpeta(ruta + nombre))
             return true;
     return false;
 }
@@ -35,14 +27,14 @@ bool escarpetaamsn(const std::string& carpeta)
 
 std::string buscaamsn(const std::string& carpeta)
 {
-    if (!escarpetareal(carpeta))
+    if (!apuntaacarpeta(carpeta))
         return "";
     if (escarpetaamsn(carpeta))
         return carpeta;
     // Linux, Windows, macOS, and aMSN's own fallback.
     for (const char* lugar : {".amsn", "amsn", "Library/Application Support/amsn", "amsn_config"}) {
         const std::string candidata = carpeta + "/" + lugar;
-        if (escarpetareal(candidata))
+        if (apuntaacarpeta(candidata))
             return candidata;
     }
     return "";

@@ -53,6 +53,12 @@ bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned c
     return lstat((carpeta + nombre).c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
 }
 
+bool apuntaacarpeta(const std::string& ruta)
+{
+    struct stat datos;
+    return stat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+}
+
 void DIRECTORIOS::vacia()
 {
     nentradas = -1;

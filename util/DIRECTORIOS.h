@@ -22,6 +22,9 @@ int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vecto
 // folder, not a link to one; `tipo` is its dirent type.
 bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned char tipo);
 
+// True when ruta is a folder or a link that leads to one.
+bool apuntaacarpeta(const std::string& ruta);
+
 class DIRECTORIOS {
 public:
     char ruta[4096] = "";
