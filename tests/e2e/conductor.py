@@ -11,6 +11,7 @@ Standard library only, plus the Debian tools xvfb, xdotool and imagemagick
 (its import) and the X library that SDL already needs.
 """
 
+import contextlib
 import ctypes
 import errno
 import os
@@ -639,54 +640,52 @@ class PROGRAMA:
                 raise ESPERA("%s: no %s, and the program has ended (status %s)"
                              % (imagen.ruta, que, self.proceso.poll()))
 
-    # -- the process's state ------------------------------------------------
+    # -- a copy held on a named pipe ----------------------------------------
 
-    def capturacongelada(self, nombre, antes, plazo=15):
-        """The screenshot of a progress frame frozen on a named pipe: once the
-        copying thread sleeps opening the pipe (the kernel's wait for a
-        writer) and the main thread waits for that copy, its frame sent
-        (SDL syncs with the X server after every update).  Where the kernel
-        does not say where threads sleep, once the window shows something
-        other than antes (what it showed before this frame) and holds it
-        over two screenshots in a row."""
+    @contextlib.contextmanager
+    def congelada(self, tuberia, datos, plazo=15):
+        """Holds the copy of a picture that is a named pipe while the block
+        runs, then feeds it datos and lets it end.  The program has the pipe
+        open for reading once a non-blocking open for writing succeeds (until
+        then it fails with ENXIO, fifo(7)); the descriptor so opened is kept:
+        while a writer has the pipe open and has written nothing, the copy
+        waits for its bytes, and the export waits for the copy."""
         limite = time.monotonic() + plazo
-        while time.monotonic() < limite:
-            canales = self.canales()
-            if not canales or all(c in ("", "0") for c in canales.values()):
-                return self._capturaquieta(nombre, antes, limite - time.monotonic())
-            principal = canales.get(self.proceso.pid, "")
-            if "wait_for_partner" in canales.values() and principal.startswith("futex"):
-                return self.captura(nombre)
+        while True:
+            try:
+                escritor = os.open(tuberia, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as e:
+                if e.errno != errno.ENXIO:
+                    raise
             if not self.vivo():
-                raise FALLO("the program ended while a copy was expected")
-            time.sleep(0.05)
-        raise FALLO("the program never waited on the named pipe")
+                raise FALLO("the program ended before it read %s (status %s)"
+                            % (tuberia, self.proceso.poll()))
+            if time.monotonic() >= limite:
+                raise ESPERA("the program did not open %s for reading within %g s" % (tuberia, plazo))
+            time.sleep(0.02)
+        try:
+            yield
+            os.set_blocking(escritor, True)
+            vista = memoryview(datos)
+            while vista:
+                vista = vista[os.write(escritor, vista):]
+        finally:
+            os.close(escritor)
 
-    def _capturaquieta(self, nombre, antes, plazo):
+    def capturaquieta(self, nombre, antes, que="frame", condicion=lambda imagen: True, plazo=5):
+        """The screenshot of a frame held by congelada, once the window shows
+        something other than antes (what it showed before this frame) that
+        condicion accepts, and holds it over two screenshots in a row.  The
+        program reads the picture of frame i while it draws that frame, so
+        when the pipe is open the window may still show the frame before."""
         anterior = [antes]
 
         def quieta(imagen):
             previa, anterior[0] = anterior[0], imagen
-            return imagen.datos != antes.datos and imagen.datos == previa.datos
+            return imagen.datos != antes.datos and imagen.datos == previa.datos and condicion(imagen)
 
-        return self.capturacuando(nombre, "frame other than %s holding still" % antes.ruta,
-                                  quieta, max(plazo, 1))
-
-    def canales(self):
-        """Where in the kernel each of the program's threads sleeps."""
-        canales = {}
-        tareas = "/proc/%d/task" % self.proceso.pid
-        try:
-            hilos = os.listdir(tareas)
-        except OSError:
-            return canales
-        for hilo in hilos:
-            try:
-                with open("%s/%s/wchan" % (tareas, hilo)) as f:
-                    canales[int(hilo)] = f.read().strip()
-            except OSError:
-                pass
-        return canales
+        return self.capturacuando(nombre, "%s other than %s holding still" % (que, antes.ruta), quieta, plazo)
 
 
 class SESION:

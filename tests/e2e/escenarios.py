@@ -62,16 +62,6 @@ def menu(prog, tecla, veces=1):
         prog.espera(tecla.upper().encode() + b"Refresco\n", exacto=True)
 
 
-def llenatuberia(tuberia, datos):
-    """Feeds a picture frozen as a named pipe, which lets its copy go on."""
-    fd = os.open(tuberia, os.O_WRONLY | os.O_NONBLOCK)
-    try:
-        os.set_blocking(fd, True)
-        os.write(fd, datos)
-    finally:
-        os.close(fd)
-
-
 def terminacopia(prog, resultado=100):
     """After Return on an export: the completion screen's flip, then, once
     the returned check is called, 4 s on it and the result printed with %i
@@ -233,13 +223,31 @@ def compruebaacento(img, x0, y0):
               "%s: the mark over the É does not rise to the right (an acute does)", img.ruta)
 
 
+def columnasbarra(img):
+    """x of the columns where the progress bar's red fills at least half of
+    its 10 px at y 50..59 (the percentage text covers some of it)."""
+    return [x for x in range(600) if sum(img.pixel(x, y) == (255, 0, 0) for y in range(50, 60)) >= 5]
+
+
+def conbarra(porcentaje):
+    """Whether a screenshot shows the progress bar as long as porcentaje
+    makes it: the frame of that picture, not the one before."""
+    fin = 10 + porcentaje * 580 // 100 - 1
+
+    def es(img):
+        columnas = columnasbarra(img)
+        return bool(columnas) and (columnas[0], columnas[-1]) == (10, fin)
+
+    return es
+
+
 def compruebabarra(img, porcentaje, contitulo, archivo):
     """One progress frame: the red bar at (10, 50), 10 px high and
     porcentaje * 580 / 100 wide; the file name in blue at y 55 centred by its
     length; the percentage text at half the bar's width; the title only from
     the second frame on."""
     ancho = porcentaje * 580 // 100
-    columnas = [x for x in range(600) if sum(img.pixel(x, y) == (255, 0, 0) for y in range(50, 60)) >= 5]
+    columnas = columnasbarra(img)
     comprueba(columnas, "%s: no progress bar at y 50..59", img.ruta)
     comprueba(columnas[0] == 10 and columnas[-1] == 10 + ancho - 1
               and len(columnas) >= 0.9 * ancho,
@@ -575,11 +583,12 @@ def pantalla(entorno):
         prog.pulsa("Return")
         destino = os.path.join(casas.raizcopias(casa), "ana")
         for i, (tuberia, datos, porcentaje) in enumerate(zip(tuberias, contenido, (25, 50))):
-            img = prog.capturacongelada("progreso%d" % porcentaje, img)
-            if i == 0:
-                comprueba(prog.titulo() == TITULO_TODOS, "window title during the copy: %r", prog.titulo())
-            compruebabarra(img, porcentaje, i > 0, "ana_%d.png" % i)
-            llenatuberia(tuberia, datos)
+            with prog.congelada(tuberia, datos):
+                img = prog.capturaquieta("progreso%d" % porcentaje, img, "frame of %d %%" % porcentaje,
+                                         conbarra(porcentaje))
+                if i == 0:
+                    comprueba(prog.titulo() == TITULO_TODOS, "window title during the copy: %r", prog.titulo())
+                compruebabarra(img, porcentaje, i > 0, "ana_%d.png" % i)
             hecho = os.path.join(destino, "ana_%d.png" % i)
             limite = time.monotonic() + 10
             while not os.path.exists(hecho):
@@ -839,9 +848,12 @@ def refrescoparcial(entorno):
             antes = prog.captura("%s-menu" % clave)
             prog.pulsa("Return")
             for i, tuberia in zip(congeladas, tuberias):
-                antes = prog.capturacongelada("%s-marco%d" % (clave, i + 1), antes)
+                # the program truncates k / 6 * 100, as integer division does for these k
+                porcentaje = (i + 1) * 100 // len(usuarios)
+                with prog.congelada(tuberia, binario(usuarios[i], 700)):
+                    antes = prog.capturaquieta("%s-marco%d" % (clave, i + 1), antes, "frame %d" % (i + 1),
+                                               conbarra(porcentaje))
                 fotos[clave].append(antes)
-                llenatuberia(tuberia, binario(usuarios[i], 700))
             terminacopia(prog)()
     for i, parcial, entera in zip(congeladas, fotos["parcial"], fotos["entera"]):
         distintos = sum(1 for k in range(0, len(parcial.datos), 3) if parcial.datos[k:k + 3] != entera.datos[k:k + 3])

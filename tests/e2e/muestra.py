@@ -73,8 +73,8 @@ def capturas(programa, carpetatrabajo, docs):
             guarda(menu, docs, "menu.png")
 
             prog.pulsa("Return")                     # "Modo Normal"
-            guarda(prog.capturacongelada("progreso", menu, plazo=60), docs, "progreso.png")
-            escenarios.llenatuberia(mitad, contenido)
+            with prog.congelada(mitad, contenido, plazo=60):
+                guarda(prog.capturaquieta("progreso", menu), docs, "progreso.png")
             resultado = escenarios.terminacopia(prog)
             guarda(prog.captura("completado"), docs, "completado.png")
             resultado()
