@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "amsn/TRATARAMSN.h"
@@ -25,13 +26,14 @@ void TRATARAMSN::cargarlista()
         }
         // A link to a folder opens but cannot be read.
         bool ilegible = false;
-        std::string direccion = leedireccion(archivo, ilegible);
+        METADATOS metadatos = leemetadatos(archivo, time(nullptr), ilegible);
         close(archivo);
         if (ilegible) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
             return;
         }
-        direccion = CACHEAMSN::contacto(imagen, std::move(direccion));
+        imagen.recibida = metadatos.recibida;
+        const std::string direccion = CACHEAMSN::contacto(imagen, std::move(metadatos.direccion));
         lista.insertar(new CNodo(direccion, std::move(imagen)));
     });
     cache.olvida();

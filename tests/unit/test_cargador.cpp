@@ -80,51 +80,111 @@ std::string dat(const std::string& direccion)
     return "1234567890\n" + direccion + "\n";
 }
 
+// Reads `datos` as the metadata file it would be, read at `ahora`.
+METADATOS leedatos(const std::string& datos, time_t ahora)
+{
+    const int descriptor = memfd_create("dat", 0);
+    EXPECT_GE(descriptor, 0);
+    EXPECT_EQ(write(descriptor, datos.data(), datos.size()), static_cast<ssize_t>(datos.size()));
+    lseek(descriptor, 0, SEEK_SET);
+    bool fallo = true;
+    METADATOS metadatos = leemetadatos(descriptor, ahora, fallo);
+    EXPECT_FALSE(fallo);
+    close(descriptor);
+    return metadatos;
+}
+
 } // namespace
 
-TEST(Leedireccion, ReadsTheSecondLineOnly)
+TEST(Leemetadatos, TheFirstLineIsATimeOnlyWhenItIsDigitsWithinTheBounds)
+{
+    struct CASO {
+        const char* nombre;
+        std::string primera; // the first line, followed by "\nana@hotmail.com\n"
+        time_t recibida;
+    };
+    // Fixed, so that the cases around a day ahead do not depend on the clock.
+    constexpr time_t ahora = 1700000000;
+    const CASO casos[] = {
+        {"Unix time", "1234567890", 1234567890},
+        {"Unix time with CR", "1234567890\r", 1234567890},
+        {"a date in the user's locale", "03/15/06", 0},
+        {"a date in the user's locale with CR", "03/15/06\r", 0},
+        {"the second before 2000", "946684799", 0},
+        {"the first second of 2000", "946684800", 946684800},
+        {"exactly a day ahead", std::to_string(ahora + 24 * 60 * 60), ahora + 24 * 60 * 60},
+        {"a second more than a day ahead", std::to_string(ahora + 24 * 60 * 60 + 1), 0},
+        {"empty", "", 0},
+        {"a carriage return alone", "\r", 0},
+        {"trailing spaces", "1234567890  ", 0},
+        {"a leading space", " 1234567890", 0},
+        {"a sign", "+1234567890", 0},
+        {"leading zeros are still digits", "0001234567890", 1234567890},
+        {"too large for any integer", "99999999999999999999999999", 0},
+        // 2^64 + 1234567890: a reader that wraps around would take 1234567890.
+        {"wraps around 64 bits onto a valid time", "18446744074944119506", 0},
+        {"a carriage return inside", "12345\r67890", 0},
+        {"two carriage returns", "1234567890\r\r", 0},
+        {"a NUL does not end it", std::string("1234567890\0", 11), 0},
+        {"longer than a block", std::string(2000, '0') + "1234567890", 1234567890},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const METADATOS metadatos = leedatos(caso.primera + "\nana@hotmail.com\n", ahora);
+        EXPECT_EQ(metadatos.recibida, caso.recibida);
+        EXPECT_EQ(metadatos.direccion, "ana@hotmail.com");
+    }
+}
+
+TEST(Leemetadatos, TheAddressIsTheSecondLineWithoutItsCarriageReturn)
 {
     struct CASO {
         const char* nombre;
         std::string datos;
         std::string direccion;
+        time_t recibida;
     };
     const std::string larga(300, 'a');
     const CASO casos[] = {
-        {"usual", "1234567890\nana@hotmail.com\n", "ana@hotmail.com"},
-        {"rest of the file not looked at", "1\nana@hotmail.com\nthird line\n", "ana@hotmail.com"},
-        {"crlf keeps the carriage return", "1234567890\r\nana@hotmail.com\r\n", "ana@hotmail.com\r"},
-        {"no line feed at all", "1234567890", ""},
-        {"empty file", "", ""},
-        {"ends right after the first line", "1234567890\n", ""},
-        {"empty second line", "1\n\nana@hotmail.com\n", ""},
-        {"second line without line feed", "1\nana@hotmail.com", "ana@hotmail.com"},
-        {"nul ends the line", std::string("1\nana@hotmail.com\0tail\n", 23), "ana@hotmail.com"},
-        {"nul in the first line is skipped", std::string("1\0x\nana\n", 8), "ana"},
-        {"longer than the buffer", "1\n" + larga + "\n", std::string(largodireccion, 'a')},
-        {"exactly the buffer", "1\n" + std::string(254, 'b') + "\n", std::string(254, 'b')},
-        {"second line beyond the first block", std::string(2000, '7') + "\nana@hotmail.com\n", "ana@hotmail.com"},
+        {"usual", "1234567890\nana@hotmail.com\n", "ana@hotmail.com", 1234567890},
+        {"rest of the file not looked at", "1\nana@hotmail.com\nthird line\n", "ana@hotmail.com", 0},
+        {"CR LF", "1234567890\r\nana@hotmail.com\r\n", "ana@hotmail.com", 1234567890},
+        {"CR before the NUL", std::string("1\nana@hotmail.com\r\0tail\n", 25), "ana@hotmail.com", 0},
+        {"CR before the end of the file", "1\nana@hotmail.com\r", "ana@hotmail.com", 0},
+        {"CR inside stays", "1\nana\r@hotmail.com\n", "ana\r@hotmail.com", 0},
+        {"only one CR goes", "1\nana@hotmail.com\r\r\n", "ana@hotmail.com\r", 0},
+        {"a lone CR line is empty", "1\n\r\nana@hotmail.com\n", "", 0},
+        {"no line feed at all", "1234567890", "", 1234567890},
+        {"CR and no line feed at all", "1234567890\r", "", 1234567890},
+        {"empty file", "", "", 0},
+        {"ends right after the first line", "1234567890\n", "", 1234567890},
+        {"empty second line", "1\n\nana@hotmail.com\n", "", 0},
+        {"second line without line feed", "1\nana@hotmail.com", "ana@hotmail.com", 0},
+        {"nul ends the line", std::string("1\nana@hotmail.com\0tail\n", 23), "ana@hotmail.com", 0},
+        {"nul in the first line is skipped", std::string("1\0x\nana\n", 8), "ana", 0},
+        {"longer than the limit", "1\n" + larga + "\n", std::string(largodireccion, 'a'), 0},
+        {"exactly the limit", "1\n" + std::string(254, 'b') + "\n", std::string(254, 'b'), 0},
+        {"exactly the limit and CR", "1\n" + std::string(254, 'b') + "\r\n", std::string(254, 'b'), 0},
+        {"a CR inside the limit stays", "1\n" + std::string(253, 'b') + "\rbb\n", std::string(253, 'b') + "\r", 0},
+        {"second line beyond the first block", std::string(2000, '7') + "\nana@hotmail.com\n", "ana@hotmail.com", 0},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        const int descriptor = memfd_create("dat", 0);
-        ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(write(descriptor, caso.datos.data(), caso.datos.size()), static_cast<ssize_t>(caso.datos.size()));
-        lseek(descriptor, 0, SEEK_SET);
-        bool fallo = true;
-        EXPECT_EQ(leedireccion(descriptor, fallo), caso.direccion);
-        EXPECT_FALSE(fallo);
-        close(descriptor);
+        const METADATOS metadatos = leedatos(caso.datos, 1700000000);
+        EXPECT_EQ(metadatos.direccion, caso.direccion);
+        EXPECT_EQ(metadatos.recibida, caso.recibida);
     }
 }
 
-TEST(Leedireccion, AFailedReadIsReported)
+TEST(Leemetadatos, AFailedReadIsReported)
 {
     apoyo::CASAPRUEBA casa;
     const int carpeta = open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(carpeta, 0);
     bool fallo = false;
-    EXPECT_EQ(leedireccion(carpeta, fallo), "");
+    const METADATOS metadatos = leemetadatos(carpeta, time(nullptr), fallo);
+    EXPECT_EQ(metadatos.direccion, "");
+    EXPECT_EQ(metadatos.recibida, 0);
     EXPECT_TRUE(fallo);
     close(carpeta);
 }
@@ -166,7 +226,7 @@ TEST(Cargarlista, IndexesEveryMetadataEntryOfTheListing)
           {"4.dat", std::string("1\nbob@hotmail.com\0x\n", 20)}, {"5.dat", "1234567890\n"}, {"6.dat", "1\nbob@hotmail.com"}},
          {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat", "6.dat"},
          0,
-         {{"", {4, 7}}, {"ana@hotmail.com\r", {3}}, {"bob@hotmail.com", {6, 8}}, {std::string(254, 'z'), {5}}}},
+         {{"", {4, 7}}, {"ana@hotmail.com", {3}}, {"bob@hotmail.com", {6, 8}}, {std::string(254, 'z'), {5}}}},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -323,6 +383,32 @@ TEST(Cargarlista, ReadsContactFoldersWhereTheWalkMeetsThem)
         EXPECT_EQ(donde(trata.lista), caso.esperado);
         EXPECT_EQ(std::string(dir.ruta), cache + "/") << "the shared listing stays on the cache";
     }
+}
+
+TEST(Cargarlista, AWindowsProfileMeetsALinuxOneAndEveryPictureKeepsItsTime)
+{
+    const std::string ana = "ana@hotmail.com", bob = "bob.b@live.com";
+    const time_t ahora = time(nullptr);
+    const std::string pronto = std::to_string(ahora + 60 * 60), tarde = std::to_string(ahora + 2 * 24 * 60 * 60);
+    apoyo::CASAPRUEBA casa;
+    llenacache(casa, {{"1.dat", "1234567890\r\n" + ana + "\r\n"},
+                      {"2.dat", "1262304000\n" + ana + "\n"},
+                      {ana + "/3.dat", "03/15/06\r\n" + ana + "\r\n"},
+                      {bob + "/4.dat", pronto + "\r\n" + bob + "\r\n"},
+                      {bob + "/5.dat", tarde + "\r\n\r\n"}});
+    SESION sesion;
+    TRATARAMSN& trata = sesion.abre();
+    trata.cargarlista();
+    EXPECT_EQ(donde(trata.lista), (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                                      {ana, {"1.dat", "2.dat", ana + "/3.dat"}},
+                                      {bob, {bob + "/4.dat", bob + "/5.dat"}}}));
+
+    // Each picture's time as the index holds it.
+    std::vector<time_t> enindice;
+    for (const CNodo* nodo = trata.lista.primero; nodo; nodo = nodo->sig)
+        for (const IMAGEN& imagen : nodo->imagenes)
+            enindice.push_back(imagen.recibida);
+    EXPECT_EQ(enindice, (std::vector<time_t>{1234567890, 1262304000, 0, ahora + 60 * 60, 0}));
 }
 
 TEST(Cargarlista, LinksInTheCacheAreNotFollowedAsContactFolders)
