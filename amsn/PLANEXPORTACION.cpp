@@ -44,7 +44,7 @@ std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const
     int k = destino.primero;
     for (const IMAGEN& imagen : contacto.imagenes) {
         std::string archivo = nombrearchivo(destino.nombre, k++);
-        lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo)});
+        lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo), imagen.recibida});
     }
     return lista;
 }

@@ -3,6 +3,7 @@
 // ana@hotmail.es) never write over each other's copies.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@ struct PASOCOPIA {
     std::string origen;
     std::string destino;
     std::string archivo;
+    time_t recibida = 0; // when aMSN received it, by its metadata; 0 when that does not say
 
     bool operator==(const PASOCOPIA&) const = default;
 };

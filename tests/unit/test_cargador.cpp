@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "amsn/PLANEXPORTACION.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/metadatos.h"
 #include "apoyo.h"
@@ -403,12 +404,18 @@ TEST(Cargarlista, AWindowsProfileMeetsALinuxOneAndEveryPictureKeepsItsTime)
                                       {ana, {"1.dat", "2.dat", ana + "/3.dat"}},
                                       {bob, {bob + "/4.dat", bob + "/5.dat"}}}));
 
-    // Each picture's time as the index holds it.
-    std::vector<time_t> enindice;
-    for (const CNodo* nodo = trata.lista.primero; nodo; nodo = nodo->sig)
+    // Each picture's time as the index holds it and as the export's plan hands it on.
+    const std::vector<time_t> esperadas = {1234567890, 1262304000, 0, ahora + 60 * 60, 0};
+    std::vector<time_t> enindice, enplan;
+    const PLANEXPORTACION plan(trata.lista, trata.cache, "/h/");
+    for (const CNodo* nodo = trata.lista.primero; nodo; nodo = nodo->sig) {
         for (const IMAGEN& imagen : nodo->imagenes)
             enindice.push_back(imagen.recibida);
-    EXPECT_EQ(enindice, (std::vector<time_t>{1234567890, 1262304000, 0, ahora + 60 * 60, 0}));
+        for (const PASOCOPIA& paso : plan.pasos(*nodo))
+            enplan.push_back(paso.recibida);
+    }
+    EXPECT_EQ(enindice, esperadas);
+    EXPECT_EQ(enplan, esperadas);
 }
 
 TEST(Cargarlista, LinksInTheCacheAreNotFollowedAsContactFolders)
