@@ -46,15 +46,15 @@ COPIADOR::~COPIADOR()
     hilo.join();
 }
 
-void COPIADOR::empieza(std::string de, std::string a)
+void COPIADOR::empieza(PASOCOPIA siguiente, const CARPETAPREVIA& carpeta)
 {
-    origen = std::move(de);
-    destino = std::move(a);
+    paso = std::move(siguiente);
+    previa = &carpeta;
     pedidas.fetch_add(1, std::memory_order_release);
     pedidas.notify_one();
 }
 
-COPIA COPIADOR::espera()
+COPIAHECHA COPIADOR::espera()
 {
     aguarda(hechas, pedidas.load(std::memory_order_relaxed) - 1);
     return resultado;
@@ -66,7 +66,7 @@ void COPIADOR::trabaja()
         aguarda(pedidas, vistas);
         if (fin.load(std::memory_order_relaxed))
             return;
-        resultado = copiaarchivo(origen, destino);
+        resultado = copiaimagen(paso, *previa);
         hechas.fetch_add(1, std::memory_order_release);
         hechas.notify_one();
     }

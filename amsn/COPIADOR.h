@@ -18,19 +18,20 @@ public:
     COPIADOR(const COPIADOR&) = delete;
     COPIADOR& operator=(const COPIADOR&) = delete;
 
-    // Starts copying origen to destino as copiaarchivo does.
-    void empieza(std::string origen, std::string destino);
+    // Starts copying a picture into the folder previa tells of, as copiaimagen
+    // does; previa stays the caller's until the copy is collected.
+    void empieza(PASOCOPIA paso, const CARPETAPREVIA& previa);
     // Waits for the copy started last and gives its result.
-    COPIA espera();
+    COPIAHECHA espera();
 
 private:
     void trabaja();
 
     std::atomic<unsigned> pedidas{0}; // copies asked for; one more tells the thread to end
     std::atomic<unsigned> hechas{0};  // copies finished
-    std::string origen;
-    std::string destino;
-    COPIA resultado = COPIA::hecha;
+    PASOCOPIA paso;
+    const CARPETAPREVIA* previa = nullptr;
+    COPIAHECHA resultado;
     std::atomic<bool> fin{false};
     std::thread hilo; // last, so it starts with everything above ready
 };

@@ -32,7 +32,12 @@ PLANEXPORTACION::PLANEXPORTACION(const CLista& lista, const CACHEAMSN& cache, st
 
 std::string PLANEXPORTACION::carpeta(const CNodo& contacto) const
 {
-    return raiz + destinos.at(&contacto).nombre;
+    return raiz + nombre(contacto);
+}
+
+const std::string& PLANEXPORTACION::nombre(const CNodo& contacto) const
+{
+    return destinos.at(&contacto).nombre;
 }
 
 std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const

@@ -29,6 +29,8 @@ public:
     // The contact's folder: its user part made safe, or its whole address made
     // safe when another contact of the index has the same user part.
     std::string carpeta(const CNodo& contacto) const;
+    // The name its folder and pictures are named after.
+    const std::string& nombre(const CNodo& contacto) const;
     // The contact's pictures in order: <name>/<name>_<n>.png.
     std::vector<PASOCOPIA> pasos(const CNodo& contacto) const;
 

@@ -2,7 +2,7 @@
 
 void RECUENTO::anota(COPIA resultado)
 {
-    if (resultado == COPIA::hecha)
+    if (resultado == COPIA::hecha || resultado == COPIA::yaestaba)
         ++copiadas;
     else
         fallo = true;

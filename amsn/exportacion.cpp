@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "app/config.h"
 #include "util/DIRECTORIOS.h"
+#include "util/interrupcion.h"
 
 int porcentaje(int contador, int total)
 {
@@ -41,11 +46,13 @@ std::string nombrearchivo(const std::string& usuario, int k)
 namespace {
 
 // A name no picture file can have (they never start with '.') and no other
-// running copy can pick.
+// running copy can pick. The handlers of an interrupting signal know it before
+// it exists.
 int abretemporal(const std::string& carpeta, std::string& temporal)
 {
     for (int intento = 0; intento < 100; ++intento) {
         temporal = carpeta + "/.retratero-" + std::to_string(getpid()) + "-" + std::to_string(intento) + ".tmp";
+        anunciatemporal(temporal);
         const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -67,13 +74,23 @@ bool escribetodo(int fd, const char* datos, size_t largo)
     return true;
 }
 
+// A read that a signal's handler does not cut short.
+ssize_t leebloque(int fd, char* bloque, size_t largo)
+{
+    ssize_t leidos;
+    do
+        leidos = read(fd, bloque, largo);
+    while (leidos < 0 && errno == EINTR);
+    return leidos;
+}
+
+constexpr size_t largobloque = 64 * 1024;
+
 COPIA vuelca(int origen, int destino)
 {
-    char bloque[64 * 1024];
+    char bloque[largobloque];
     for (;;) {
-        const ssize_t leidos = read(origen, bloque, sizeof bloque);
-        if (leidos < 0 && errno == EINTR)
-            continue;
+        const ssize_t leidos = leebloque(origen, bloque, sizeof bloque);
         if (leidos < 0)
             return COPIA::errorlectura;
         if (leidos == 0)
@@ -103,45 +120,175 @@ COPIA vuelcanucleo(int origen, int destino, off_t tamano)
     }
 }
 
-} // namespace
-
-COPIA copiaarchivo(const std::string& origen, const std::string& destino, bool nucleo)
+bool leetodo(int fd, std::string& bytes)
 {
-    const int fdorigen = open(origen.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fdorigen < 0) {
-        fprintf(stderr, "No se pudo abrir el origen: %s\n", origen.c_str());
-        fflush(stderr);
-        return COPIA::sinorigen;
+    char bloque[largobloque];
+    for (;;) {
+        const ssize_t leidos = leebloque(fd, bloque, sizeof bloque);
+        if (leidos <= 0)
+            return leidos == 0;
+        bytes.append(bloque, static_cast<size_t>(leidos));
     }
-    const size_t barra = destino.rfind('/');
-    const std::string carpeta = barra == std::string::npos ? "." : destino.substr(0, barra);
+}
+
+// An earlier copy is only read to be compared: its access time stays where
+// the system allows.
+int abreparacomparar(const std::string& ruta)
+{
+    const int fd = open(ruta.c_str(), O_RDONLY | O_NOATIME | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool mismosbytes(const std::string& ruta, const std::string& bytes)
+{
+    const int fd = abreparacomparar(ruta);
+    if (fd < 0)
+        return false;
+    char bloque[largobloque];
+    size_t comparados = 0;
+    bool iguales = true;
+    for (;;) {
+        const ssize_t leidos = leebloque(fd, bloque, sizeof bloque);
+        if (leidos <= 0) {
+            iguales = leidos == 0 && comparados == bytes.size();
+            break;
+        }
+        const size_t n = static_cast<size_t>(leidos);
+        if (n > bytes.size() - comparados || bytes.compare(comparados, n, bloque, n) != 0) {
+            iguales = false;
+            break;
+        }
+        comparados += n;
+    }
+    close(fd);
+    return iguales;
+}
+
+// The earlier file with the picture's bytes, in the folder's order of
+// preference; empty when there is none.
+std::string anterior(const CARPETAPREVIA& previa, const std::string& bytes)
+{
+    for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos) {
+        if (archivo.tamano != static_cast<off_t>(bytes.size()))
+            continue;
+        const std::string ruta = previa.carpeta + "/" + archivo.nombre;
+        if (mismosbytes(ruta, bytes))
+            return ruta;
+    }
+    return {};
+}
+
+bool puedeestar(const CARPETAPREVIA& previa, const struct stat& origen, bool conorigen)
+{
+    if (!conorigen || !S_ISREG(origen.st_mode))
+        return !previa.archivos.empty();
+    for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos)
+        if (archivo.tamano == origen.st_size)
+            return true;
+    return false;
+}
+
+// Renames without ever replacing a file; where the file system cannot say
+// so, a link that fails on a taken name, then the temporary's removal.
+bool colocasinreemplazar(const std::string& temporal, const std::string& destino)
+{
+    if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (link(temporal.c_str(), destino.c_str()) != 0)
+        return false;
+    unlink(temporal.c_str());
+    return true;
+}
+
+// The planned name when it is free, else the next number of the folder's
+// numbering as the folder stands then.
+COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, std::string& final)
+{
+    final = paso.destino;
+    for (int probado = previa.numero(paso.archivo);;) {
+        if (colocasinreemplazar(temporal, final))
+            return COPIA::hecha;
+        if (errno != EEXIST || probado == INT_MAX)
+            return COPIA::errorescritura;
+        // A folder that cannot be listed still moves on, one number at a time.
+        probado = std::max(previa.siguientenumero(), probado + 1);
+        if (probado < 0)
+            return COPIA::errorescritura;
+        final = previa.carpeta + "/" + nombrearchivo(previa.nombre, probado);
+    }
+}
+
+using VOLCADO = std::function<COPIA(int destino)>;
+
+// Writes a new copy through a temporary file and puts it in place.
+COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, const timespec* tiempos,
+                        const VOLCADO& vuelcaen)
+{
     std::string temporal;
-    const int fddestino = abretemporal(carpeta, temporal);
+    const int fddestino = abretemporal(previa.carpeta, temporal);
     if (fddestino < 0) {
-        fprintf(stderr, "No se pudo crear el destino: %s\n", destino.c_str());
+        olvidatemporal();
+        fprintf(stderr, "No se pudo crear el destino: %s\n", paso.destino.c_str());
         fflush(stderr);
-        close(fdorigen);
-        return COPIA::sindestino;
+        return {COPIA::sindestino, {}};
     }
-    // The times as they were before this read, as cp -p takes them.
-    struct stat fechas;
-    const bool confechas = fstat(fdorigen, &fechas) == 0;
-    COPIA resultado =
-        nucleo && confechas ? vuelcanucleo(fdorigen, fddestino, fechas.st_size) : vuelca(fdorigen, fddestino);
+    COPIA resultado = vuelcaen(fddestino);
     // A file system that keeps no times still gets a good copy.
-    if (resultado == COPIA::hecha && confechas) {
-        const timespec tiempos[2] = {fechas.st_atim, fechas.st_mtim};
+    if (resultado == COPIA::hecha && tiempos)
         futimens(fddestino, tiempos);
-    }
     if (close(fddestino) != 0 && resultado == COPIA::hecha)
         resultado = COPIA::errorescritura;
-    close(fdorigen);
-    if (resultado == COPIA::hecha && rename(temporal.c_str(), destino.c_str()) != 0)
-        resultado = COPIA::errorescritura;
+    std::string final;
+    if (resultado == COPIA::hecha)
+        resultado = coloca(temporal, paso, previa, final);
     if (resultado != COPIA::hecha) {
         unlink(temporal.c_str());
+        olvidatemporal();
         fputs(resultado == COPIA::errorlectura ? "Error al leer el origen.\n" : "Error al escribir el destino.\n",
               stderr);
+        return {resultado, {}};
     }
-    return resultado;
+    olvidatemporal();
+    return {COPIA::hecha, final};
+}
+
+} // namespace
+
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool nucleo)
+{
+    const int fdorigen = open(paso.origen.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fdorigen < 0) {
+        fprintf(stderr, "No se pudo abrir el origen: %s\n", paso.origen.c_str());
+        fflush(stderr);
+        return {COPIA::sinorigen, {}};
+    }
+    // The times as they were before this read, as cp -p takes them, unless
+    // aMSN noted when the picture came.
+    struct stat datos {};
+    const bool condatos = fstat(fdorigen, &datos) == 0;
+    timespec tiempos[2] = {datos.st_atim, datos.st_mtim};
+    if (paso.recibida > 0)
+        tiempos[0] = tiempos[1] = {paso.recibida, 0};
+    const timespec* fechas = condatos || paso.recibida > 0 ? tiempos : nullptr;
+    COPIAHECHA hecha;
+    if (!puedeestar(previa, datos, condatos)) {
+        hecha = escribecopia(paso, previa, fechas, [&](int fddestino) {
+            return nucleo && condatos ? vuelcanucleo(fdorigen, fddestino, datos.st_size) : vuelca(fdorigen, fddestino);
+        });
+    } else if (std::string bytes; !leetodo(fdorigen, bytes)) {
+        fputs("Error al leer el origen.\n", stderr);
+        hecha = {COPIA::errorlectura, {}};
+    } else if (std::string titular = anterior(previa, bytes); !titular.empty()) {
+        hecha = {COPIA::yaestaba, std::move(titular)};
+    } else {
+        hecha = escribecopia(paso, previa, fechas, [&](int fddestino) {
+            return escribetodo(fddestino, bytes.data(), bytes.size()) ? COPIA::hecha : COPIA::errorescritura;
+        });
+    }
+    close(fdorigen);
+    return hecha;
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "amsn/CARPETAPREVIA.h"
+#include "amsn/PLANEXPORTACION.h"
+
 // Integer percentage of contador over total: the quotient is taken first, in
 // extended precision, and truncated (53 of 100 gives 52).
 int porcentaje(int contador, int total);
@@ -17,12 +20,27 @@ std::string raizguardado();
 // <user part>_<k>.png
 std::string nombrearchivo(const std::string& usuario, int k);
 
-enum class COPIA { hecha, sinorigen, sindestino, errorlectura, errorescritura };
+// How one picture's copy ended: copied, or found already in the contact's
+// folder (both count as copied), or one of the failures.
+enum class COPIA { hecha, yaestaba, sinorigen, sindestino, errorlectura, errorescritura };
 
-// Copies origen to destino through a temporary file in destino's folder that is
-// renamed over destino only when complete, so a failed copy never harms an earlier
-// one. The copy keeps the source's access and modification times (the date aMSN
-// received the picture). Writes its own message on standard error for every failure.
-// The kernel copies the bytes where it can; `nucleo` false keeps to reading and
-// writing them, which is what it falls back to.
-COPIA copiaarchivo(const std::string& origen, const std::string& destino, bool nucleo = true);
+struct COPIAHECHA {
+    COPIA copia = COPIA::hecha;
+    // The file that holds the picture afterwards: the copy, or the earlier file
+    // with its bytes; empty when it failed.
+    std::string titular;
+
+    bool operator==(const COPIAHECHA&) const = default;
+};
+
+// Copies a picture into the folder `previa` tells of, never replacing a file:
+// when a file the folder held before has the picture's bytes, nothing is
+// copied; else the picture goes to the name the plan gives it when that is
+// free, and to the next free number of the folder's numbering when it is not.
+// The copy is written to a temporary file that is put in place only when
+// complete. It keeps the source's access and modification times, or the day
+// aMSN noted it received the picture. The source is read once. Writes its own
+// message on standard error for every failure. The kernel copies the bytes
+// where it can; `nucleo` false keeps to reading and writing them, which is
+// what it falls back to.
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool nucleo = true);

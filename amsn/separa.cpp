@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
+#include "amsn/CARPETAPREVIA.h"
 #include "amsn/COPIADOR.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
@@ -49,19 +53,37 @@ std::string raizcopias()
     return raiz;
 }
 
+// What each contact folder held before this export first wrote into it: what
+// the export itself copies there is never taken for an earlier copy.
+class CARPETASPREVIAS {
+public:
+    const CARPETAPREVIA& de(const PLANEXPORTACION& plan, const CNodo& contacto)
+    {
+        std::string carpeta = plan.carpeta(contacto);
+        if (const auto vista = previas.find(carpeta); vista != previas.end())
+            return vista->second;
+        CARPETAPREVIA previa = mkdir(carpeta.c_str(), 0777) == 0 ? CARPETAPREVIA(carpeta, plan.nombre(contacto))
+                                                                 : CARPETAPREVIA::lee(carpeta, plan.nombre(contacto));
+        return previas.emplace(std::move(carpeta), std::move(previa)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, CARPETAPREVIA> previas;
+};
+
 // Copies every picture of a contact as the plan says, with a progress frame each,
 // drawn while that picture is being copied.
 void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, PANTALLAPROGRESO& progreso,
-                   COPIADOR& copiador, RECUENTO& recuento)
+                   COPIADOR& copiador, RECUENTO& recuento, CARPETASPREVIAS& previas)
 {
-    mkdir(plan.carpeta(contacto).c_str(), 0777);
+    const CARPETAPREVIA& previa = previas.de(plan, contacto);
     for (const PASOCOPIA& paso : plan.pasos(contacto)) {
         const int hecho = recuento.siguiente();
-        copiador.empieza(paso.origen, paso.destino);
+        copiador.empieza(paso, previa);
         if (hecho <= 100)
             progreso.marco(hecho, paso.archivo);
         progreso.restaura();
-        recuento.anota(copiador.espera());
+        recuento.anota(copiador.espera().copia);
     }
 }
 
@@ -88,8 +110,9 @@ int TRATARAMSN::separaarchivos(int, int, SDL_Surface* screen, COLOR* color, TTF_
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : imagenesindexadas(lista));
     COPIADOR copiador;
+    CARPETASPREVIAS previas;
     while (contactoac) {
-        copiacontacto(plan, *contactoac, progreso, copiador, recuento);
+        copiacontacto(plan, *contactoac, progreso, copiador, recuento, previas);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
             sincontactos();
@@ -110,10 +133,11 @@ int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR
     const PLANEXPORTACION plan(lista, cache, raizcopias());
     RECUENTO recuento(0);
     COPIADOR copiador;
+    CARPETASPREVIAS previas;
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
             recuento.total = contactoac->nimagenes;
-            copiacontacto(plan, *contactoac, progreso, copiador, recuento);
+            copiacontacto(plan, *contactoac, progreso, copiador, recuento, previas);
             return termina(recuento);
         }
         printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);

@@ -11,6 +11,7 @@
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
 #include "util/DIRECTORIOS.h"
+#include "util/interrupcion.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 {
     (void)preparado;
     atiende(ORDENES::interpreta(argc, argv));
+    instalainterrupcion();
     eligecontroladores();
     graficos = new IMAGENES(nullptr);
     graficos->color = "ROJO";

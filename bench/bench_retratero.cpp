@@ -47,6 +47,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -473,12 +474,15 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta)
 }
 
 // `entera`: with RETRATERO_REFRESCO_ENTERO set, so that every frame updates the
-// whole window (a program that does not know it ignores it).
-void exportaretratero(benchmark::State& estado, bool entera)
+// whole window (a program that does not know it ignores it). `repetida`: the
+// export of the same profile again, every picture already in the save tree.
+void exportaretratero(benchmark::State& estado, bool entera, bool repetida = false)
 {
     setenv("HOME", perfilexporta.casa.c_str(), 1);
     for (auto _ : estado) {
         preparaexporta();
+        if (repetida)
+            exportable->separaarchivos(0, 0, sdl.screen, &sdl.color, sdl.fuente, resolX);
         fondoenpantalla();
         if (entera)
             setenv("RETRATERO_REFRESCO_ENTERO", "1", 1);
@@ -499,7 +503,8 @@ void exportaretratero(benchmark::State& estado, bool entera)
 
 // The pictures of every contact in the order separaarchivos takes them.
 struct PASO {
-    std::string origen, carpeta, archivo;
+    PASOCOPIA copia;
+    std::string carpeta, nombre;
 };
 
 std::vector<PASO> pasosexporta(const std::string& raiz)
@@ -508,11 +513,11 @@ std::vector<PASO> pasosexporta(const std::string& raiz)
     std::vector<PASO> pasos;
     for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig)
         for (const PASOCOPIA& paso : plan.pasos(*nodo))
-            pasos.push_back({paso.origen, plan.carpeta(*nodo), paso.archivo});
+            pasos.push_back({paso, plan.carpeta(*nodo), plan.nombre(*nodo)});
     return pasos;
 }
 
-// The export's copying alone: the same folders and copiaarchivo calls, no frames.
+// The export's copying alone: the same folders and copiaimagen calls, no frames.
 void exportasolocopia(benchmark::State& estado)
 {
     const std::string raiz = destinosolocopia() + "/";
@@ -522,14 +527,13 @@ void exportasolocopia(benchmark::State& estado)
         const double cpu0 = cpu();
         const auto inicio = reloj::now();
         mkdir(raiz.c_str(), 0777);
-        const std::string* ultima = nullptr;
+        std::optional<CARPETAPREVIA> previa;
         int fallos = 0;
         for (const PASO& paso : pasos) {
-            if (!ultima || *ultima != paso.carpeta) {
-                mkdir(paso.carpeta.c_str(), 0777);
-                ultima = &paso.carpeta;
-            }
-            fallos += copiaarchivo(paso.origen, paso.carpeta + "/" + paso.archivo) != COPIA::hecha;
+            if (!previa || previa->carpeta != paso.carpeta)
+                previa = mkdir(paso.carpeta.c_str(), 0777) == 0 ? CARPETAPREVIA(paso.carpeta, paso.nombre)
+                                                                : CARPETAPREVIA::lee(paso.carpeta, paso.nombre);
+            fallos += copiaimagen(paso.copia, *previa).copia != COPIA::hecha;
         }
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
@@ -554,7 +558,7 @@ void exportasolomarcos(benchmark::State& estado)
             for (const PASO& paso : pasos) {
                 const int hecho = recuento.siguiente();
                 if (hecho <= 100)
-                    progreso.marco(hecho, paso.archivo);
+                    progreso.marco(hecho, paso.copia.archivo);
                 progreso.restaura();
             }
         }
@@ -937,6 +941,9 @@ int main(int argc, char** argv)
     contendientes.push_back(
         {"exporta/retratero", [](benchmark::State& s) { exportaretratero(s, false); }, rexporta, true});
     contendientes.push_back({"exporta/solomarcos", exportasolomarcos, rexporta, true});
+    if (!x11)
+        contendientes.push_back({"exporta/retratero_repetida",
+                                 [](benchmark::State& s) { exportaretratero(s, false, true); }, rexporta, true});
     // The same pixels on the window, every frame sending all of it: what the
     // partial updates save, within one build.
     if (x11)

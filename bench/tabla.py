@@ -143,8 +143,10 @@ def tabla(carpeta, d, x, sufijo=""):
            "≤ 1.2×", 1.2)
     contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
            estricto=True)
+    contra(d, "Export again, every picture already there, dummy driver", e + "retratero_repetida",
+           e + "retratero", "first export")
     parte(d, "Export, dummy driver: progress frames alone", e + "solomarcos")
-    contra(d, "Export, dummy driver: copying alone (copiaarchivo)", e + "solocopia", e + "cp", "cp")
+    contra(d, "Export, dummy driver: copying alone (copiaimagen)", e + "solocopia", e + "cp", "cp")
     contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp", "≤ 1.5×", 1.5)
     if propio(e + "retratero_entero") in x:
         contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",

@@ -267,7 +267,8 @@ void redirige(int fd, const std::string& ruta)
 
 void PrintTo(const FINAL& final, std::ostream* os)
 {
-    *os << (final.salio ? "exit status " + std::to_string(final.estado) : std::string("killed")) << ", stdout \""
+    *os << (final.salio ? "exit status " + std::to_string(final.estado) : "signal " + std::to_string(final.senal))
+        << ", stdout \""
         << final.salida << "\", stderr \"" << final.errores << "\"";
 }
 
@@ -302,6 +303,7 @@ FINAL enhijo(const std::function<void()>& tarea, int segundos)
     }
     final.salio = WIFEXITED(estado);
     final.estado = final.salio ? WEXITSTATUS(estado) : -1;
+    final.senal = WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
     final.salida = leearchivo(rutasalida);
     final.errores = leearchivo(rutaerrores);
     unlink(rutasalida.c_str());

@@ -108,6 +108,7 @@ struct FINAL {
     int estado = -1;
     std::string salida;  // standard output
     std::string errores; // standard error
+    int senal = 0;       // the signal that ended it
 
     bool operator==(const FINAL&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -19,12 +20,15 @@
 #include <vector>
 
 #include "amsn/CACHEAMSN.h"
+#include "amsn/CARPETAPREVIA.h"
 #include "amsn/COPIADOR.h"
 #include "amsn/MARCOPROGRESO.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
+#include "amsn/TRATARAMSN.h"
 #include "amsn/exportacion.h"
 #include "apoyo.h"
+#include "util/interrupcion.h"
 #include "graphics/PANTALLAPROGRESO.h"
 #include "montaje.h"
 #include "util/DIRECTORIOS.h"
@@ -48,6 +52,50 @@ mode_t modo(const std::string& ruta)
 std::string binario(char marca)
 {
     return "\x89PNG\r\n\x1a\n"s + '\0' + "\r\n" + '\x1a' + '\0' + marca + "\n\r" + '\xff';
+}
+
+// Names of what is made, written, moved or removed in a folder while it is watched.
+class VIGIA {
+public:
+    explicit VIGIA(const std::string& carpeta) : fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(fd, carpeta.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE | IN_ATTRIB);
+    }
+    ~VIGIA() { close(fd); }
+    VIGIA(const VIGIA&) = delete;
+    VIGIA& operator=(const VIGIA&) = delete;
+
+    std::vector<std::string> nombres() const
+    {
+        std::vector<std::string> vistos;
+        alignas(inotify_event) char bloque[16384];
+        for (ssize_t leidos; (leidos = read(fd, bloque, sizeof bloque)) > 0;)
+            for (char* p = bloque; p < bloque + leidos;) {
+                const auto* evento = reinterpret_cast<const inotify_event*>(p);
+                vistos.push_back(evento->len ? evento->name : ".");
+                p += sizeof(inotify_event) + evento->len;
+            }
+        return vistos;
+    }
+
+private:
+    int fd;
+};
+
+// The step an export takes for the picture origen planned as <nombre>_<k>.png
+// in carpeta.
+PASOCOPIA paso(const std::string& origen, const std::string& carpeta, const std::string& nombre, int k,
+               time_t recibida = 0)
+{
+    const std::string archivo = nombrearchivo(nombre, k);
+    return {origen, carpeta + "/" + archivo, archivo, recibida};
+}
+
+// That picture copied as an export copies it, into carpeta as it stands.
+COPIAHECHA copia(const std::string& origen, const std::string& carpeta, const std::string& nombre, int k,
+                 bool nucleo = true, time_t recibida = 0)
+{
+    return copiaimagen(paso(origen, carpeta, nombre, k, recibida), CARPETAPREVIA::lee(carpeta, nombre), nucleo);
 }
 
 } // namespace
@@ -213,42 +261,54 @@ TEST(CopiaArchivo, FinishedFileHasThePlainCreateModeAndNoTemporaryStays)
         for (mode_t mascara : {mode_t(022), mode_t(077), mode_t(0), mode_t(0227)}) {
             SCOPED_TRACE(nucleo ? "copied by the kernel" : "read and written");
             umask(mascara);
-            const std::string destino = casa.ruta + "/destino/d.png";
+            const std::string destino = casa.ruta + "/destino/d_0.png";
             fs::remove(destino);
-            EXPECT_EQ(copiaarchivo(casa.ruta + "/origen.png", destino, nucleo), COPIA::hecha);
+            EXPECT_EQ(copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo),
+                      (COPIAHECHA{COPIA::hecha, destino}));
             EXPECT_EQ(modo(destino), 0666 & ~mascara) << std::oct << mascara;
-            EXPECT_EQ(casa.lee("destino/d.png"), contenido);
-            EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+            EXPECT_EQ(casa.lee("destino/d_0.png"), contenido);
+            EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d_0.png"}));
         }
     }
     umask(previa);
 }
 
-TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimes)
+TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimesOrTheDayAmsnNoted)
 {
     apoyo::CASAPRUEBA casa;
     casa.archivo("origen.png", "recibida en 2009");
     casa.carpeta("destino");
-    const std::string origen = casa.ruta + "/origen.png", destino = casa.ruta + "/destino/d.png";
+    const std::string origen = casa.ruta + "/origen.png", carpeta = casa.ruta + "/destino";
     const timespec fechas[2] = {{1234567890, 123456789}, {1230000000, 987654321}};
     ASSERT_EQ(utimensat(AT_FDCWD, origen.c_str(), fechas, 0), 0);
+    const time_t anotada = 1136073600; // 2006-01-01, from the metadata file
     for (const bool nucleo : {true, false}) {
         for (const bool anterior : {true, false}) {
-            SCOPED_TRACE(std::string(nucleo ? "copied by the kernel" : "read and written") +
-                         (anterior ? ", replacing an earlier copy" : ", a fresh copy"));
-            fs::remove(destino);
-            if (anterior)
-                casa.archivo("destino/d.png", "copia anterior");
-            // Reading the source may move its access time: the copy gets it as it was before.
-            struct stat antes, datos;
-            ASSERT_EQ(stat(origen.c_str(), &antes), 0);
-            EXPECT_EQ(copiaarchivo(origen, destino, nucleo), COPIA::hecha);
-            ASSERT_EQ(stat(destino.c_str(), &datos), 0);
-            EXPECT_EQ(datos.st_mtim.tv_sec, fechas[1].tv_sec);
-            EXPECT_EQ(datos.st_mtim.tv_nsec, fechas[1].tv_nsec);
-            EXPECT_EQ(datos.st_atim.tv_sec, antes.st_atim.tv_sec);
-            EXPECT_EQ(datos.st_atim.tv_nsec, antes.st_atim.tv_nsec);
-            EXPECT_EQ(casa.lee("destino/d.png"), "recibida en 2009");
+            for (const time_t recibida : {time_t(0), anotada}) {
+                SCOPED_TRACE(std::string(nucleo ? "copied by the kernel" : "read and written") +
+                             (anterior ? ", beside an earlier copy" : ", a fresh copy") +
+                             (recibida ? ", with the day aMSN noted" : ""));
+                fs::remove_all(carpeta);
+                fs::create_directory(carpeta);
+                if (anterior)
+                    casa.archivo("destino/d_0.png", "copia anterior");
+                // Reading the source may move its access time: the copy gets it as it was before.
+                struct stat antes, datos;
+                ASSERT_EQ(stat(origen.c_str(), &antes), 0);
+                const std::string destino = carpeta + (anterior ? "/d_1.png" : "/d_0.png");
+                EXPECT_EQ(copia(origen, carpeta, "d", 0, nucleo, recibida), (COPIAHECHA{COPIA::hecha, destino}));
+                ASSERT_EQ(stat(destino.c_str(), &datos), 0);
+                const timespec mtime = recibida ? timespec{anotada, 0} : fechas[1];
+                const timespec atime = recibida ? timespec{anotada, 0} : antes.st_atim;
+                EXPECT_EQ(datos.st_mtim.tv_sec, mtime.tv_sec);
+                EXPECT_EQ(datos.st_mtim.tv_nsec, mtime.tv_nsec);
+                EXPECT_EQ(datos.st_atim.tv_sec, atime.tv_sec);
+                EXPECT_EQ(datos.st_atim.tv_nsec, atime.tv_nsec);
+                EXPECT_EQ(apoyo::leearchivo(destino), "recibida en 2009");
+                if (anterior) {
+                    EXPECT_EQ(casa.lee("destino/d_0.png"), "copia anterior");
+                }
+            }
         }
     }
 }
@@ -269,18 +329,18 @@ TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
         SCOPED_TRACE(caso.nombre);
         apoyo::CASAPRUEBA casa;
         casa.carpeta("carpeta.png");
-        casa.archivo("destino/d.png", "anterior");
+        casa.archivo("destino/d_0.png", "anterior");
         const std::string origen = casa.ruta + "/" + caso.origen;
         apoyo::CAPTURA captura;
-        const COPIA resultado = copiaarchivo(origen, casa.ruta + "/destino/d.png");
+        const COPIA resultado = copia(origen, casa.ruta + "/destino", "d", 0).copia;
         std::string mensaje = caso.mensaje;
         if (const size_t marca = mensaje.find("@origen"); marca != std::string::npos)
             mensaje.replace(marca, 7, origen);
         EXPECT_EQ(captura.errores(), mensaje);
         EXPECT_EQ(captura.salida(), "");
         EXPECT_EQ(resultado, caso.esperado);
-        EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
-        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+        EXPECT_EQ(casa.lee("destino/d_0.png"), "anterior");
+        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d_0.png"}));
     }
 }
 
@@ -288,7 +348,7 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
 {
     apoyo::CASAPRUEBA casa;
     casa.archivo("origen.png", std::string(300000, 'x'));
-    casa.archivo("destino/d.png", "anterior");
+    casa.archivo("destino/d_0.png", "anterior");
     for (const bool nucleo : {true, false}) {
         SCOPED_TRACE(nucleo ? "copied by the kernel" : "read and written");
         const apoyo::FINAL final = apoyo::enhijo([&] {
@@ -297,55 +357,235 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
             const rlimit limite = {1000, 1000};
             if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
                 _exit(90);
-            const COPIA copia = copiaarchivo(casa.ruta + "/origen.png", casa.ruta + "/destino/d.png", nucleo);
-            _exit(copia == COPIA::errorescritura ? 0 : 1);
+            const COPIA hecha = copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo).copia;
+            _exit(hecha == COPIA::errorescritura ? 0 : 1);
         });
         EXPECT_EQ(final.estado, 0);
         EXPECT_EQ(final.errores, "Error al escribir el destino.\n");
-        EXPECT_EQ(casa.lee("destino/d.png"), "anterior");
-        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d.png"}));
+        EXPECT_EQ(casa.lee("destino/d_0.png"), "anterior");
+        EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d_0.png"}));
     }
 }
 
-TEST(Copiador, CopiesOneAfterAnotherAsCopiaarchivoDoes)
+TEST(Copiador, CopiesOneAfterAnotherAsCopiaimagenDoes)
 {
     apoyo::CASAPRUEBA casa;
     casa.archivo("a.png", binario('a'));
     casa.archivo("c.png", binario('c'));
-    casa.archivo("destino/b.png", "anterior");
+    casa.archivo("destino/d_1.png", "anterior");
+    const std::string carpeta = casa.ruta + "/destino";
+    const CARPETAPREVIA previa = CARPETAPREVIA::lee(carpeta, "d");
     apoyo::CAPTURA captura;
-    std::vector<COPIA> resultados;
+    std::vector<COPIAHECHA> resultados;
     {
         COPIADOR copiador;
-        for (const char* nombre : {"a.png", "b.png", "c.png"}) {
-            copiador.empieza(casa.ruta + "/" + nombre, casa.ruta + "/destino/" + nombre);
+        for (const auto& [nombre, k] : {std::pair{"a.png", 0}, {"b.png", 2}, {"c.png", 1}}) {
+            copiador.empieza(paso(casa.ruta + "/" + nombre, carpeta, "d", k), previa);
             resultados.push_back(copiador.espera());
         }
     }
-    EXPECT_EQ(resultados, (std::vector<COPIA>{COPIA::hecha, COPIA::sinorigen, COPIA::hecha}));
+    EXPECT_EQ(resultados, (std::vector<COPIAHECHA>{{COPIA::hecha, carpeta + "/d_0.png"},
+                                                   {COPIA::sinorigen, ""},
+                                                   {COPIA::hecha, carpeta + "/d_2.png"}}));
     EXPECT_EQ(captura.errores(), "No se pudo abrir el origen: " + casa.ruta + "/b.png\n");
-    EXPECT_EQ(casa.lee("destino/a.png"), binario('a'));
-    EXPECT_EQ(casa.lee("destino/b.png"), "anterior");
-    EXPECT_EQ(casa.lee("destino/c.png"), binario('c'));
+    EXPECT_EQ(casa.lee("destino/d_0.png"), binario('a'));
+    EXPECT_EQ(casa.lee("destino/d_1.png"), "anterior");
+    EXPECT_EQ(casa.lee("destino/d_2.png"), binario('c'));
 }
 
 TEST(Copiador, TheCallerGoesOnWhileAPictureIsCopied)
 {
     apoyo::CASAPRUEBA casa;
     casa.carpeta("destino");
-    const std::string tuberia = casa.ruta + "/lento.png";
+    const std::string tuberia = casa.ruta + "/lento.png", carpeta = casa.ruta + "/destino";
     ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
+    const CARPETAPREVIA previa(carpeta, "lento");
     COPIADOR copiador;
     // The copy waits for a writer; the caller is that writer, so a copy made
     // in the caller would never get here.
-    copiador.empieza(tuberia, casa.ruta + "/destino/lento.png");
+    copiador.empieza(paso(tuberia, carpeta, "lento", 0), previa);
     const int fd = open(tuberia.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     const std::string bytes = binario('l');
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
-    EXPECT_EQ(copiador.espera(), COPIA::hecha);
-    EXPECT_EQ(casa.lee("destino/lento.png"), bytes);
+    EXPECT_EQ(copiador.espera().copia, COPIA::hecha);
+    EXPECT_EQ(casa.lee("destino/lento_0.png"), bytes);
+}
+
+TEST(CarpetaPrevia, NumbersAndTemporaryFilesAreKnownByTheirWholeName)
+{
+    const CARPETAPREVIA previa("/x", "ana_1");
+    const std::pair<const char*, int> numeros[] = {
+        {"ana_1_0.png", 0}, {"ana_1_12.png", 12}, {"ana_1_2147483647.png", 2147483647}, {"ana_1_012.png", -1},
+        {"ana_1_00.png", -1}, {"ana_1_.png", -1}, {"ana_1_2147483648.png", -1}, {"ana_1_-1.png", -1},
+        {"ana_1_3.PNG", -1}, {"ana_1_3.png.tmp", -1}, {"ana_1.png", -1}, {"ana_1_1_2.png", -1}, {"ana_2.png", -1},
+        {"xana_1_3.png", -1}, {"ana_1_ 3.png", -1}};
+    for (const auto& [nombre, k] : numeros)
+        EXPECT_EQ(previa.numero(nombre), k) << nombre;
+    const std::pair<const char*, pid_t> temporales[] = {
+        {".retratero-123-0.tmp", 123}, {".retratero-7-15.tmp", 7}, {".retratero-123-.tmp", -1},
+        {".retratero--0.tmp", -1}, {".retratero-0-0.tmp", -1}, {".retratero-12a-0.tmp", -1},
+        {".retratero-12-0.png", -1}, {"retratero-12-0.tmp", -1}, {".retratero-99999999999-0.tmp", -1}};
+    for (const auto& [nombre, pid] : temporales)
+        EXPECT_EQ(duenotemporal(nombre), pid) << nombre;
+}
+
+TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndOnlyDeadCopiesTemporariesGo)
+{
+    apoyo::CASAPRUEBA casa;
+    // A process that has ended, for a temporary file a cut-short run left.
+    const pid_t muerto = fork();
+    if (muerto == 0)
+        _exit(0);
+    ASSERT_GT(muerto, 0);
+    waitpid(muerto, nullptr, 0);
+    const std::string vivo = ".retratero-" + std::to_string(getpid()) + "-0.tmp";
+    const std::string abandonado = ".retratero-" + std::to_string(muerto) + "-3.tmp";
+    for (const char* nombre : {"ana_10.png", "ana_2.png", "zeta.png", "abc.png", "ana_02.png"})
+        casa.archivo(std::string("c/") + nombre, nombre);
+    casa.archivo("c/" + vivo, "en curso");
+    casa.archivo("c/" + abandonado, "a medias");
+    casa.archivo(".retratero-x.tmp", "no es de nadie");
+    fs::rename(casa.ruta + "/.retratero-x.tmp", casa.ruta + "/c/.retratero-x.tmp");
+    casa.archivo("fuera.png", "fuera");
+    fs::create_symlink(casa.ruta + "/fuera.png", casa.ruta + "/c/ana_1.png");
+    casa.carpeta("c/ana_30.png");
+
+    const CARPETAPREVIA previa = CARPETAPREVIA::lee(casa.ruta + "/c", "ana");
+    std::vector<std::string> nombres;
+    for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos) {
+        nombres.push_back(archivo.nombre);
+        EXPECT_EQ(archivo.tamano, static_cast<off_t>(archivo.nombre.size())) << archivo.nombre;
+    }
+    EXPECT_EQ(nombres, (std::vector<std::string>{"ana_2.png", "ana_10.png", "abc.png", "ana_02.png", "zeta.png"}));
+    EXPECT_FALSE(casa.existe("c/" + abandonado));
+    EXPECT_EQ(casa.lee("c/" + vivo), "en curso");
+    EXPECT_TRUE(casa.existe("c/.retratero-x.tmp"));
+    EXPECT_EQ(previa.siguientenumero(), 31) << "links and folders hold numbers too";
+    EXPECT_EQ(CARPETAPREVIA::lee(casa.ruta + "/nada", "ana").archivos.size(), 0u);
+    EXPECT_EQ(CARPETAPREVIA(casa.ruta + "/nada", "ana").siguientenumero(), 0);
+}
+
+TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
+{
+    const std::string picture = binario('p');
+    enum TIPO { archivo, enlace, carpeta };
+    struct ENTRADA {
+        std::string nombre;
+        TIPO tipo = archivo;
+        std::string contenido; // of a file, or of what a link leads to
+    };
+    struct CASO {
+        const char* nombre;
+        std::vector<ENTRADA> antes;
+        COPIA esperado;
+        std::string titular; // in the folder
+    };
+    const CASO casos[] = {
+        {"a fresh folder", {}, COPIA::hecha, "ana_0.png"},
+        {"another file of the same size, under the name", {{"ana_0.png", archivo, binario('q')}}, COPIA::hecha,
+         "ana_1.png"},
+        {"the user's own file under the name, numbers further on",
+         {{"ana_0.png", archivo, "mio"}, {"ana_7.png", archivo, "otro"}, {"ana_x.png", archivo, "x"}}, COPIA::hecha,
+         "ana_8.png"},
+        {"the same bytes under any name", {{"guardada.png", archivo, picture}}, COPIA::yaestaba, "guardada.png"},
+        {"the lowest number holds it",
+         {{"ana_5.png", archivo, picture}, {"a.png", archivo, picture}, {"ana_2.png", archivo, picture}},
+         COPIA::yaestaba, "ana_2.png"},
+        {"else the first in byte order", {{"b.png", archivo, picture}, {"a.png", archivo, picture}},
+         COPIA::yaestaba, "a.png"},
+        {"a longer file that starts the same", {{"ana_0.png", archivo, picture + "x"}}, COPIA::hecha, "ana_1.png"},
+        {"a link to the same bytes is no copy, and its name is taken", {{"ana_0.png", enlace, picture}},
+         COPIA::hecha, "ana_1.png"},
+        {"a folder under the name", {{"ana_0.png", carpeta, ""}}, COPIA::hecha, "ana_1.png"},
+        {"a temporary file with the same bytes", {{".retratero-1-0.tmp", archivo, picture}}, COPIA::hecha,
+         "ana_0.png"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.archivo("cache/p.png", picture);
+        casa.carpeta("ana");
+        std::map<std::string, std::string> esperado;
+        for (const ENTRADA& entrada : caso.antes) {
+            const std::string ruta = casa.ruta + "/ana/" + entrada.nombre;
+            if (entrada.tipo == archivo) {
+                casa.archivo("ana/" + entrada.nombre, entrada.contenido);
+                esperado[entrada.nombre] = entrada.contenido;
+            } else if (entrada.tipo == enlace) {
+                casa.archivo("fuera.png", entrada.contenido);
+                fs::create_symlink(casa.ruta + "/fuera.png", ruta);
+            } else {
+                fs::create_directory(ruta);
+            }
+        }
+        for (const bool nucleo : {true, false}) {
+            SCOPED_TRACE(nucleo ? "copied by the kernel" : "read and written");
+            std::error_code ignorado;
+            fs::remove(casa.ruta + "/ana/" + caso.titular, ignorado);
+            for (const auto& [nombre, contenido] : esperado)
+                casa.archivo("ana/" + nombre, contenido);
+            VIGIA vigia(casa.ruta + "/ana");
+            apoyo::CAPTURA captura;
+            EXPECT_EQ(copia(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0, nucleo),
+                      (COPIAHECHA{caso.esperado, casa.ruta + "/ana/" + caso.titular}));
+            EXPECT_EQ(captura.errores(), "");
+            EXPECT_EQ(casa.lee("ana/" + caso.titular), picture);
+            for (const auto& [nombre, contenido] : esperado)
+                EXPECT_EQ(casa.lee("ana/" + nombre), contenido) << nombre;
+            if (caso.esperado == COPIA::yaestaba) {
+                EXPECT_EQ(vigia.nombres(), std::vector<std::string>{}) << "nothing written into the folder";
+            }
+        }
+        if (fs::exists(casa.ruta + "/fuera.png")) {
+            EXPECT_EQ(casa.lee("fuera.png"), picture) << "nothing written through a link";
+        }
+    }
+}
+
+TEST(CopiaImagen, ANameTakenMeanwhileIsNotReplaced)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("cache/p.png", binario('p'));
+    casa.carpeta("ana");
+    // The folder was empty when the export reached it; then another program
+    // wrote the planned name and the next one.
+    const CARPETAPREVIA previa = CARPETAPREVIA::lee(casa.ruta + "/ana", "ana");
+    casa.archivo("ana/ana_0.png", "de otro");
+    casa.archivo("ana/ana_1.png", "de otro más");
+    EXPECT_EQ(copiaimagen(paso(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0), previa),
+              (COPIAHECHA{COPIA::hecha, casa.ruta + "/ana/ana_2.png"}));
+    EXPECT_EQ(casa.lee("ana/ana_0.png"), "de otro");
+    EXPECT_EQ(casa.lee("ana/ana_1.png"), "de otro más");
+    EXPECT_EQ(casa.lee("ana/ana_2.png"), binario('p'));
+}
+
+TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
+{
+    for (const int senal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(senal));
+        apoyo::CASAPRUEBA casa;
+        casa.carpeta("ana");
+        const std::string tuberia = casa.ruta + "/lento.png", carpeta = casa.ruta + "/ana";
+        ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            instalainterrupcion();
+            const CARPETAPREVIA previa(carpeta, "ana");
+            COPIADOR copiador;
+            copiador.empieza(paso(tuberia, carpeta, "ana", 0), previa);
+            // Half a picture, and the copy waits for the rest with its temporary file open.
+            const int fd = open(tuberia.c_str(), O_WRONLY);
+            if (fd < 0 || write(fd, "mitad", 5) != 5)
+                _exit(91);
+            while (casa.lista("ana").empty())
+                usleep(1000);
+            kill(getpid(), senal);
+            pause();
+        });
+        EXPECT_EQ(final, (apoyo::FINAL{false, -1, "", "", senal}));
+        EXPECT_EQ(casa.lista("ana"), std::vector<std::string>{});
+    }
 }
 
 namespace {
@@ -444,21 +684,11 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
              montaje::imagen("ana@x"), montaje::imagen("abe@x")});
     // The root is there already, so each contact folder's making can be watched.
     casa.carpeta("saves amsn");
-    const int vigia = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(vigia, 0);
-    ASSERT_GE(inotify_add_watch(vigia, (casa.ruta + "/saves amsn").c_str(), IN_CREATE), 0);
+    const VIGIA vigia(casa.ruta + "/saves amsn");
 
     EXPECT_EQ(todos(), 100);
 
-    std::vector<std::string> creadas;
-    alignas(inotify_event) char bloque[16384];
-    for (ssize_t leidos; (leidos = read(vigia, bloque, sizeof bloque)) > 0;)
-        for (char* p = bloque; p < bloque + leidos;) {
-            const auto* evento = reinterpret_cast<const inotify_event*>(p);
-            creadas.push_back(evento->name);
-            p += sizeof(inotify_event) + evento->len;
-        }
-    close(vigia);
+    const std::vector<std::string> creadas = vigia.nombres();
     EXPECT_EQ(creadas, (std::vector<std::string>{"Bob", "_x", "abe", "ana", "carla"}));
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
 }
@@ -527,22 +757,96 @@ TEST_F(Exportacion, ReadOnlyContactFolderKeepsTheEarlierCopy)
     EXPECT_EQ(carpeta("bob"), (std::vector<std::string>{"bob_0.png"}));
 }
 
-TEST_F(Exportacion, SecondRunRewrites)
+TEST_F(Exportacion, AnExportRepeatedKeepsEveryCopyAndWritesNothing)
 {
-    arranca({montaje::imagen("ana@x", "primera"), montaje::imagen("ana@x", "segunda")});
+    arranca({montaje::imagen("ana@x", "primera"), montaje::imagen("ana@x", "segunda"),
+             montaje::imagen("bob@x", "de bob")});
     EXPECT_EQ(todos(), 100);
-    casa.archivo(".amsn/yo_hotmail_com/displaypic/cache/" + apoyo::nombrehex(1) + ".png", "cambiada");
-    casa.archivo(".amsn/yo_hotmail_com/displaypic/cache/" + apoyo::nombrehex(2) + ".png", "");
+    const auto huellas = [&] {
+        std::map<std::string, std::vector<long long>> vistas;
+        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/saves amsn")) {
+            struct stat datos;
+            lstat(entrada.path().c_str(), &datos);
+            vistas[entrada.path().string()] = {static_cast<long long>(datos.st_ino), datos.st_mtim.tv_sec,
+                                                datos.st_mtim.tv_nsec, datos.st_ctim.tv_sec, datos.st_ctim.tv_nsec};
+        }
+        return vistas;
+    };
+    const auto antes = huellas();
+    {
+        const VIGIA ana(casa.ruta + "/saves amsn/ana"), bob(casa.ruta + "/saves amsn/bob");
+        EXPECT_EQ(todos(), 100);
+        EXPECT_EQ(errores, finrecorrido) << "pictures already there give no message";
+        montaje::elige(*g->trata, "ana@x");
+        EXPECT_EQ(uno("ana@x"), 100);
+        EXPECT_EQ(errores, "");
+        EXPECT_EQ(ana.nombres(), std::vector<std::string>{});
+        EXPECT_EQ(bob.nombres(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(huellas(), antes) << "no picture's bytes, dates or inode change";
 
+    // aMSN went on: the pictures are numbered anew, the earlier ones stay.
+    const std::string base = ".amsn/yo_hotmail_com/displaypic/cache/" + apoyo::nombrehex(1);
+    casa.archivo(base + ".png", "cambiada");
     EXPECT_EQ(todos(), 100);
-    EXPECT_EQ(errores, finrecorrido) << "existing folders and files give no message";
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "primera"},
+                                                            {"ana/ana_1.png", "segunda"},
+                                                            {"ana/ana_2.png", "cambiada"},
+                                                            {"bob/bob_0.png", "de bob"}}));
+}
+
+TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
+{
+    arranca({montaje::imagen("pepe@hotmail.com", "pepe en yo 0"), montaje::imagen("pepe@hotmail.com", "pepe en yo 1"),
+             montaje::imagen("ana@x", "ana")});
+    EXPECT_EQ(todos(), 100);
+    // The second account sorts first, so the picker takes it at once.
+    casa.cuenta("otra_hotmail_com", {montaje::imagen("pepe@hotmail.com", "pepe en otra"),
+                                     montaje::imagen("pepe@hotmail.com", "pepe en yo 1")});
+    apoyo::pulsa({SDLK_RETURN});
+    apoyo::encola(1);
+    TRATARAMSN otra(g->screen, &g->color, g->fuente);
+    apoyo::suelta();
+    otra.cargarlista();
+    otra.contactoac = otra.lista.primero;
+    apoyo::CAPTURA captura;
+    EXPECT_EQ(otra.separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho), 100);
+    EXPECT_EQ(otra.intentadas, 2);
+    EXPECT_EQ(otra.fallidas, 0);
+    EXPECT_EQ(captura.errores(), finrecorrido);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "ana"},
+                                                            {"pepe/pepe_0.png", "pepe en yo 0"},
+                                                            {"pepe/pepe_1.png", "pepe en yo 1"},
+                                                            {"pepe/pepe_2.png", "pepe en otra"}}));
+}
+
+TEST_F(Exportacion, APictureCachedTwiceGetsTwoCopiesOnAFreshTree)
+{
+    arranca({montaje::imagen("ana@x", "igual"), montaje::imagen("ana@x", "igual")});
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "igual"}, {"ana/ana_1.png", "igual"}}));
+    EXPECT_EQ(todos(), 100);
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
-    EXPECT_EQ(guardado("ana/ana_0.png"), "cambiada");
-    EXPECT_EQ(guardado("ana/ana_1.png"), "");
+}
 
-    EXPECT_EQ(uno("ana@x"), 100);
-    EXPECT_EQ(errores, "");
-    EXPECT_EQ(guardado("ana/ana_0.png"), "cambiada");
+TEST_F(Exportacion, TemporaryFilesOfRunsCutShortGoBeforeTheFolderIsWritten)
+{
+    arranca({montaje::imagen("ana@x", "nueva")});
+    const pid_t muerto = fork();
+    if (muerto == 0)
+        _exit(0);
+    ASSERT_GT(muerto, 0);
+    waitpid(muerto, nullptr, 0);
+    const std::string abandonado = ".retratero-" + std::to_string(muerto) + "-0.tmp";
+    const std::string vivo = ".retratero-" + std::to_string(getppid()) + "-0.tmp";
+    casa.archivo("saves amsn/ana/" + abandonado, "nueva");
+    casa.archivo("saves amsn/ana/" + vivo, "nueva");
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{vivo, "ana_0.png"}))
+        << "a temporary file is no earlier copy, and a running program's stays";
+    EXPECT_EQ(guardado("ana/ana_0.png"), "nueva");
 }
 
 TEST_F(Exportacion, TotalIsEveryCachedPicture)

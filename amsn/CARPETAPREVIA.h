@@ -1,0 +1,41 @@
+// What a contact's folder in the save tree held before this export reached it:
+// the files that may already hold one of its pictures, from an earlier export,
+// another account's, or the user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class CARPETAPREVIA {
+public:
+    struct ARCHIVO {
+        std::string nombre;
+        off_t tamano;
+    };
+
+    std::string carpeta; // the folder's path, without a final '/'
+    std::string nombre;  // its pictures are <nombre>_<k>.png
+    // Regular files only (not links, not temporary files), in the order a
+    // picture's holder is chosen: <nombre>_<k>.png by k, then the rest in byte
+    // order.
+    std::vector<ARCHIVO> archivos;
+
+    // A folder this export has just made: nothing in it.
+    CARPETAPREVIA(std::string carpeta, std::string nombre);
+    // Reads the folder as it is now, removing first the temporary files that
+    // copies cut short left there.
+    static CARPETAPREVIA lee(std::string carpeta, std::string nombre);
+
+    // k when entrada is <nombre>_<k>.png (k in decimal, no leading zeros, at
+    // most INT_MAX), else -1.
+    int numero(const std::string& entrada) const;
+    // One more than the highest k of any entry <nombre>_<k>.png the folder holds
+    // now; -1 when there is no number left.
+    int siguientenumero() const;
+};
+
+// .retratero-<pid>-<k>.tmp, the temporary file a copy is written to; the
+// process that made it, or -1 for any other name.
+pid_t duenotemporal(const std::string& entrada);

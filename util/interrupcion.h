@@ -1,0 +1,14 @@
+// A run cut short by a signal leaves no half-written copy behind.
+#pragma once
+
+#include <string>
+
+// Handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary file of the
+// copy in flight, then end the program as the signal would have. Installed
+// before SDL starts, so SDL leaves these signals alone.
+void instalainterrupcion();
+
+// The temporary file a copy is about to create (true when it could be told to
+// the handlers), and the end of that copy. Called by the one copying thread.
+bool anunciatemporal(const std::string& ruta);
+void olvidatemporal();
