@@ -830,6 +830,34 @@ TEST_F(Exportacion, APictureCachedTwiceGetsTwoCopiesOnAFreshTree)
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
 }
 
+TEST_F(Exportacion, APictureIsDatedTheDayItsMetadataSaysElseByItsFile)
+{
+    // A profile copied without its dates: every picture file is of the day of that copy.
+    struct CASO {
+        const char* primeralinea;
+        bool anotada;
+    };
+    const CASO casos[] = {{"1136073600", true}, {"1136073600\r", true}, {"03/15/06", false},
+                          {"946684799", false}, {"", false}, {"99999999999", false}};
+    std::vector<apoyo::IMAGENCACHE> imagenes;
+    for (const CASO& caso : casos) {
+        apoyo::IMAGENCACHE imagen = montaje::imagen("ana@x", caso.primeralinea);
+        imagen.datos = std::string(caso.primeralinea) + "\nana@x" + (caso.anotada ? "\r\n" : "\n");
+        imagenes.push_back(imagen);
+    }
+    arranca(imagenes);
+    const timespec copiada[2] = {{1700000000, 0}, {1700000000, 0}};
+    for (size_t i = 0; i < imagenes.size(); ++i)
+        ASSERT_EQ(utimensat(AT_FDCWD, fuente(static_cast<int>(i) + 1).c_str(), copiada, 0), 0);
+    EXPECT_EQ(todos(), 100);
+    for (size_t i = 0; i < imagenes.size(); ++i) {
+        struct stat datos;
+        ASSERT_EQ(stat((casa.ruta + "/saves amsn/ana/ana_" + std::to_string(i) + ".png").c_str(), &datos), 0);
+        EXPECT_EQ(datos.st_mtim.tv_sec, casos[i].anotada ? 1136073600 : 1700000000) << casos[i].primeralinea;
+        EXPECT_EQ(guardado("ana/ana_" + std::to_string(i) + ".png"), casos[i].primeralinea);
+    }
+}
+
 TEST_F(Exportacion, TemporaryFilesOfRunsCutShortGoBeforeTheFolderIsWritten)
 {
     arranca({montaje::imagen("ana@x", "nueva")});
