@@ -141,7 +141,7 @@ int SELECTORCUENTAS::ejecuta(const std::string& rutaamsn, SDL_Surface* screen, C
     SDL_Event evento;
     while (!aceptada) {
         while (SDL_PollEvent(&evento)) {
-            const JUGADA jugada = pulsa(leeteclas(teclas), intentafila);
+            const JUGADA jugada = pulsa(leeteclas(evento, teclas), intentafila);
             if (jugada.desenlace == DESENLACE::salir) {
                 SDL_Quit();
                 exit(1);

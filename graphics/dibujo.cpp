@@ -46,8 +46,11 @@ SDL_Surface* decodifica(const unsigned char* datos, size_t largo)
     return IMG_Load_RW(SDL_RWFromMem(const_cast<unsigned char*>(datos), static_cast<int>(largo)), 1);
 }
 
-TECLAS leeteclas(const Uint8* estado)
+TECLAS leeteclas(const SDL_Event& evento, const Uint8* estado)
 {
-    return {estado[SDLK_RETURN] != 0, estado[SDLK_UP] != 0, estado[SDLK_DOWN] != 0, estado[SDLK_RIGHT] != 0,
-            estado[SDLK_LEFT] != 0};
+    // SDL updates the array as it pumps: a key pressed and released between two
+    // looks leaves it as it was, and only the press taken tells of the tap.
+    const SDLKey pulsada = evento.type == SDL_KEYDOWN ? evento.key.keysym.sym : SDLK_UNKNOWN;
+    const auto tiene = [&](SDLKey tecla) { return estado[tecla] != 0 || pulsada == tecla; };
+    return {tiene(SDLK_RETURN), tiene(SDLK_UP), tiene(SDLK_DOWN), tiene(SDLK_RIGHT), tiene(SDLK_LEFT)};
 }

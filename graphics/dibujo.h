@@ -18,5 +18,6 @@ SDL_Surface* creasuperficiepantalla();
 SDL_Surface* copiapantalla(SDL_Surface* pantalla);
 // Decodes one of the pictures compiled into the program.
 SDL_Surface* decodifica(const unsigned char* datos, size_t largo);
-// The keys of interest in SDL's key-state array.
-TECLAS leeteclas(const Uint8* estado);
+// What a screen decides from at the event it has taken: the keys of interest
+// held in SDL's key-state array, and the key the event presses as if held.
+TECLAS leeteclas(const SDL_Event& evento, const Uint8* estado);

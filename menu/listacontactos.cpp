@@ -31,7 +31,7 @@ void IMAGENES::listacontactos(char (&nombre)[255])
             delaya(500);
             continue;
         }
-        const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(teclas));
+        const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(evento, teclas));
         if (jugada.elige)
             break;
         if (jugada.redibuja) {

@@ -81,7 +81,7 @@ void IMAGENES::mainmenu(int inicial)
     SDL_Event evento;
     for (;;) {
         if (SDL_PollEvent(&evento)) {
-            const MENU::JUGADA jugada = menu.pulsa(leeteclas(teclas));
+            const MENU::JUGADA jugada = menu.pulsa(leeteclas(evento, teclas));
             if (jugada.accion)
                 ejecuta(*jugada.accion, nombre);
             if (jugada.vertical.arriba)

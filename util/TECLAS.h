@@ -1,6 +1,6 @@
 // The keys a screen looks at, as held when it takes an event. The screens
-// decide from this, never from SDL's key array, so their decisions can be
-// tried without a window.
+// decide from this, never from SDL's event or key array, so their decisions
+// can be tried without a window.
 #pragma once
 
 struct TECLAS {
@@ -9,6 +9,8 @@ struct TECLAS {
     bool abajo = false;
     bool derecha = false;
     bool izquierda = false;
+
+    bool operator==(const TECLAS&) const = default;
 };
 
 // What Up and Down did at one event on a screen of rows (the main menu, the

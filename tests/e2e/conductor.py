@@ -573,13 +573,20 @@ class PROGRAMA:
 
     def pulsa(self, tecla, veces=1):
         """Hold a key as a person does, long enough for the program's ten
-        looks a second to see it, and let go before the next one."""
+        looks a second to see it held, and let go before the next one."""
         for _ in range(veces):
             self._calma()
             self.xdotool("keydown", tecla)
             time.sleep(TECLA_PULSADA)
             self.xdotool("keyup", tecla)
             self._ultimoenvio = time.monotonic()
+
+    def toca(self, tecla):
+        """An instant tap: the key pressed and let go at once (xdotool key),
+        quicker than the program looks."""
+        self._calma()
+        self.xdotool("key", tecla)
+        self._ultimoenvio = time.monotonic()
 
     def aprieta(self, tecla):
         """Press and keep holding (suelta lets go); returns when the press

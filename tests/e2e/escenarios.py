@@ -48,6 +48,12 @@ def eligecuenta(prog, casa, cuenta, abajo=0):
         prog.pulsa("Down")
         prog.espera(b"DOWN%d\n" % fila, exacto=True)
     prog.pulsa("Return")
+    esperamenu(prog, casa, cuenta)
+
+
+def esperamenu(prog, casa, cuenta):
+    """Once the picker has taken the account: its counts, the start-up's
+    traces and the menu's first redraw."""
     nficheros, nimagenes = casas.recuento(casa, cuenta)
     prog.espera(b"Encontrados %d archivos de los que son imagenes %d\n"
                 % (nficheros, nimagenes), exacto=True)
@@ -55,10 +61,11 @@ def eligecuenta(prog, casa, cuenta, abajo=0):
     conraton(prog, b"Refresco\n")               # the menu
 
 
-def menu(prog, tecla, veces=1):
-    """Up or Down in the menu: each press prints its name and redraws."""
+def menu(prog, tecla, veces=1, toques=False):
+    """Up or Down in the menu, held or tapped: each press prints its name
+    and redraws."""
     for _ in range(veces):
-        prog.pulsa(tecla)
+        (prog.toca if toques else prog.pulsa)(tecla)
         prog.espera(tecla.upper().encode() + b"Refresco\n", exacto=True)
 
 
@@ -135,18 +142,19 @@ def cursorlista(img, fila=None):
     return img.cuenta("VERDE", 0, y0, 16, y1) >= 5
 
 
-def hojealista(prog, teclas):
+def hojealista(prog, teclas, toques=False):
     """Return on the menu's "Lista de contactos", then each key in the list
-    browser; returns the screenshot of the last page.  The browser prints
-    nothing as it redraws, and each redraw flips the bare sky before the
-    names: after each key, wait for a page unlike the one before with its
-    cursor on it."""
-    prog.pulsa("Return")
+    browser, held or tapped; returns the screenshot of the last page.  The
+    browser prints nothing as it redraws, and each redraw flips the bare sky
+    before the names: after each key, wait for a page unlike the one before
+    with its cursor on it."""
+    pulsa = prog.toca if toques else prog.pulsa
+    pulsa("Return")
     img = prog.capturacuando("lista", "first page of the list with the cursor on row 0",
                              lambda i: cursorlista(i, 0))
     for tecla in teclas:
         antes = img
-        prog.pulsa(tecla)
+        pulsa(tecla)
         img = prog.capturacuando("lista", "new page of the list after %s" % tecla,
                                  lambda i: i.datos != antes.datos and cursorlista(i))
     return img
@@ -547,6 +555,32 @@ def cierre(entorno):
         comprueba(prog.errores() == b"", "standard error %r", prog.errores())
 
 
+def toques(entorno):
+    """Instant taps (a press and its release sent at once, xdotool key) each
+    act once, as a held key does: Down and Return in the picker, in the main
+    menu and in the list browser, which makes the fourth name current."""
+    casa = entorno.casa
+    direcciones = ["contacto%02d@hotmail.com" % i for i in range(20)]
+    casas.escribecasa(casa, {"ana_hotmail_com": [(d, binario(d, 30 + i)) for i, d in enumerate(direcciones)],
+                             "bea_hotmail_com": [("x@y.z", binario("x", 10))]})
+    elegido = direcciones[3].encode()
+    with entorno.sesion() as prog:
+        abre(prog)
+        for fila in (1, 2, 0):                    # the two accounts, SALIR, and round again
+            prog.toca("Down")
+            prog.espera(b"DOWN%d\n" % fila, exacto=True)
+        prog.toca("Return")
+        esperamenu(prog, casa, "ana_hotmail_com")
+        menu(prog, "Down", 3, toques=True)        # "Lista de contactos"
+        img = hojealista(prog, ("Down",) * 3, toques=True)
+        comprueba(cursorlista(img, 3), "%s: the cursor is not on row 3", img.ruta)
+        prog.toca("Return")
+        prog.espera(b"Devuelvo: %s\nContactoac: %s\nRefresco\n" % (elegido, elegido), exacto=True)
+        # nothing came of the taps but that: a held key's trace is next
+        menu(prog, "Up")
+        comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
+
+
 def pantalla(entorno):
     """What only the screen shows: the menu's colours and the contact
     name's shift on entry 2, and the progress frames, frozen on two
@@ -868,6 +902,7 @@ ESCENARIOS = {
     "lista": lista,
     "salir": salir,
     "cierre": cierre,
+    "toques": toques,
     "pantalla": pantalla,
     "porcontacto": porcontacto,
     "sinamsn": sinamsn,

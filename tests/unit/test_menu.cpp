@@ -28,6 +28,61 @@
 
 using namespace std::chrono_literals;
 
+void PrintTo(const TECLAS& t, std::ostream* os)
+{
+    *os << "{retorno " << t.retorno << ", arriba " << t.arriba << ", abajo " << t.abajo << ", derecha " << t.derecha
+        << ", izquierda " << t.izquierda << "}";
+}
+
+namespace {
+
+// An event as SDL queues it: a key's press or release, or another kind.
+SDL_Event evento(Uint8 tipo, SDLKey tecla = SDLK_UNKNOWN)
+{
+    SDL_Event e{};
+    e.type = tipo;
+    if (tipo == SDL_KEYDOWN || tipo == SDL_KEYUP)
+        e.key.keysym.sym = tecla;
+    return e;
+}
+
+} // namespace
+
+TEST(Teclas, APressTakenCountsAsHeldForItsEventAsTheArrayDoes)
+{
+    struct CASO {
+        const char* nombre;
+        SDL_Event evento;
+        std::vector<SDLKey> retenidas; // what SDL's array says
+        TECLAS teclas;
+    };
+    const CASO casos[] = {
+        {"a tap of Return: its press, the array already released", evento(SDL_KEYDOWN, SDLK_RETURN), {},
+         {.retorno = true}},
+        {"a tap of Up", evento(SDL_KEYDOWN, SDLK_UP), {}, {.arriba = true}},
+        {"a tap of Down", evento(SDL_KEYDOWN, SDLK_DOWN), {}, {.abajo = true}},
+        {"a tap of Right", evento(SDL_KEYDOWN, SDLK_RIGHT), {}, {.derecha = true}},
+        {"a tap of Left", evento(SDL_KEYDOWN, SDLK_LEFT), {}, {.izquierda = true}},
+        {"a held key: its press", evento(SDL_KEYDOWN, SDLK_DOWN), {SDLK_DOWN}, {.abajo = true}},
+        {"a held key at another event", evento(SDL_MOUSEMOTION), {SDLK_DOWN}, {.abajo = true}},
+        {"every key held", evento(SDL_USEREVENT), {SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT},
+         {.retorno = true, .arriba = true, .abajo = true, .derecha = true, .izquierda = true}},
+        {"a release alone does nothing", evento(SDL_KEYUP, SDLK_DOWN), {}, {}},
+        {"a release with another key held", evento(SDL_KEYUP, SDLK_UP), {SDLK_LEFT}, {.izquierda = true}},
+        {"a tap with another key held", evento(SDL_KEYDOWN, SDLK_RETURN), {SDLK_RIGHT},
+         {.retorno = true, .derecha = true}},
+        {"a press of a key no screen reads", evento(SDL_KEYDOWN, SDLK_a), {}, {}},
+        {"a press of a key no screen reads with one held", evento(SDL_KEYDOWN, SDLK_KP_ENTER), {SDLK_UP},
+         {.arriba = true}},
+    };
+    for (const CASO& caso : casos) {
+        Uint8 estado[SDLK_LAST] = {};
+        for (SDLKey tecla : caso.retenidas)
+            estado[tecla] = 1;
+        EXPECT_EQ(leeteclas(caso.evento, estado), caso.teclas) << caso.nombre;
+    }
+}
+
 TEST(Menu, UpAndDownWrapAround)
 {
     for (int entrada = 0; entrada < MENU::nentradas; ++entrada) {
@@ -190,6 +245,23 @@ TEST_F(MenuPrincipal, HeldKeysMoveTheSelectionOncePerEvent)
             15);
         EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.salida, ""}));
     }
+}
+
+// Taps queued as SDL queues them, the array showing nothing held: each acts
+// once, its release nothing, and the last, Return on Salir, ends the program.
+TEST_F(MenuPrincipal, TapsActOnceEach)
+{
+    const apoyo::FINAL final = apoyo::enhijo(
+        [&] {
+            apoyo::suelta();
+            for (SDL_Event e : {evento(SDL_KEYDOWN, SDLK_UP), evento(SDL_KEYUP, SDLK_UP),
+                                evento(SDL_KEYDOWN, SDLK_DOWN), evento(SDL_KEYUP, SDLK_DOWN),
+                                evento(SDL_KEYDOWN, SDLK_UP), evento(SDL_KEYDOWN, SDLK_RETURN)})
+                SDL_PushEvent(&e);
+            g->mainmenu(MENU::normal);
+        },
+        15);
+    EXPECT_EQ(final, (apoyo::FINAL{true, 1, "UPRefresco\nDOWNRefresco\nUPRefresco\n", ""}));
 }
 
 TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteBelowOneHundred)
