@@ -96,10 +96,14 @@ SELECTORCUENTAS::JUGADA SELECTORCUENTAS::pulsa(const TECLAS& teclas, const std::
 {
     using DESENLACE = JUGADA::DESENLACE;
     JUGADA jugada;
+    jugada.fila = elegida;
+    if (teclas.cierre) {
+        jugada.desenlace = DESENLACE::salir;
+        return jugada;
+    }
     if (aceptada)
         return jugada;
     if (teclas.retorno) {
-        jugada.fila = elegida;
         if (ensalir()) {
             jugada.desenlace = DESENLACE::salir;
             return jugada;

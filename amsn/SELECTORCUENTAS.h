@@ -24,12 +24,13 @@ public:
     bool redibujar = true;
     bool aceptada = false;
 
-    // What one event does with the keys held, in this order: Return's outcome,
-    // then a move up and one down, each announced, then a redraw.
+    // What one event does with the keys held, in this order: a close request
+    // quits; else Return's outcome, then a move up and one down, each
+    // announced, then a redraw.
     struct JUGADA {
         enum class DESENLACE { nada, salir, acepta, rechaza };
         DESENLACE desenlace = DESENLACE::nada;
-        int fila = 0; // the row Return was on
+        int fila = 0; // the row highlighted when the event was taken, Return's
         VERTICAL vertical;
     };
 
@@ -51,7 +52,8 @@ public:
     // Lists the cache of account row k into dir; true when it is usable.
     bool intenta(int k, const std::string& rutaamsn) const;
     // Return tries the highlighted account with `intenta` (or quits on "SALIR");
-    // once one is accepted, nothing more is acted on.
+    // once one is accepted, nothing more is acted on but a close request, which
+    // quits whenever the picker takes it.
     JUGADA pulsa(const TECLAS& teclas, const std::function<bool(int)>& intenta);
     // Puts dir back on ~/.amsn/ after a refusal.
     void rechaza(const std::string& rutaamsn) const;

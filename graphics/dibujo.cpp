@@ -52,5 +52,6 @@ TECLAS leeteclas(const SDL_Event& evento, const Uint8* estado)
     // looks leaves it as it was, and only the press taken tells of the tap.
     const SDLKey pulsada = evento.type == SDL_KEYDOWN ? evento.key.keysym.sym : SDLK_UNKNOWN;
     const auto tiene = [&](SDLKey tecla) { return estado[tecla] != 0 || pulsada == tecla; };
-    return {tiene(SDLK_RETURN), tiene(SDLK_UP), tiene(SDLK_DOWN), tiene(SDLK_RIGHT), tiene(SDLK_LEFT)};
+    return {tiene(SDLK_RETURN), tiene(SDLK_UP), tiene(SDLK_DOWN), tiene(SDLK_RIGHT), tiene(SDLK_LEFT),
+            evento.type == SDL_QUIT};
 }

@@ -19,5 +19,6 @@ SDL_Surface* copiapantalla(SDL_Surface* pantalla);
 // Decodes one of the pictures compiled into the program.
 SDL_Surface* decodifica(const unsigned char* datos, size_t largo);
 // What a screen decides from at the event it has taken: the keys of interest
-// held in SDL's key-state array, and the key the event presses as if held.
+// held in SDL's key-state array, the key the event presses as if held, and
+// whether the event is a close request.
 TECLAS leeteclas(const SDL_Event& evento, const Uint8* estado);

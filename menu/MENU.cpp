@@ -12,6 +12,10 @@ const char* MENU::texto(int entrada, bool seleccionada)
 MENU::JUGADA MENU::pulsa(const TECLAS& teclas)
 {
     JUGADA jugada;
+    if (teclas.cierre) {
+        jugada.accion = salir;
+        return jugada;
+    }
     if (teclas.retorno) {
         jugada.accion = seleccion;
         redibujar = true;

@@ -15,6 +15,7 @@ public:
 
     // What one event does with the keys held, in this order: the action of the
     // selected entry, then a move up and one down, each announced, then a redraw.
+    // A close request is Salir's action alone.
     struct JUGADA {
         std::optional<int> accion;
         VERTICAL vertical;

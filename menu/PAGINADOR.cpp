@@ -62,13 +62,17 @@ PAGINADOR::JUGADA PAGINADOR::pulsa(const TECLAS& teclas)
                    {&TECLAS::abajo, &PAGINADOR::abajo},
                    {&TECLAS::derecha, &PAGINADOR::derecha},
                    {&TECLAS::izquierda, &PAGINADOR::izquierda}};
+    JUGADA jugada;
+    if (teclas.cierre) {
+        jugada.cierra = true;
+        return jugada;
+    }
     for (const auto& flecha : flechas) {
         if (teclas.*flecha.tecla) {
             (this->*flecha.mueve)();
             redibujar = true;
         }
     }
-    JUGADA jugada;
     if (teclas.retorno) {
         jugada.elige = true;
     } else if (redibujar) {

@@ -15,6 +15,7 @@ public:
 
     // What one event does with the keys held.
     struct JUGADA {
+        bool cierra = false;   // the program ends, as "Salir" ends it
         bool elige = false;    // the name under the cursor is chosen
         bool redibuja = false; // the page is drawn
     };
@@ -28,7 +29,8 @@ public:
     void abajo();
     void derecha();
     void izquierda();
-    // The arrows move the cursor, each on what the one before left; then Return
-    // chooses, or a move (or the opening) has the page drawn.
+    // A close request ends the browser and nothing moves; else the arrows move
+    // the cursor, each on what the one before left, then Return chooses, or a
+    // move (or the opening) has the page drawn.
     JUGADA pulsa(const TECLAS& teclas);
 };

@@ -32,6 +32,8 @@ void IMAGENES::listacontactos(char (&nombre)[255])
             continue;
         }
         const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(evento, teclas));
+        if (jugada.cierra)
+            salir();
         if (jugada.elige)
             break;
         if (jugada.redibuja) {

@@ -1,6 +1,6 @@
-// The keys a screen looks at, as held when it takes an event. The screens
-// decide from this, never from SDL's event or key array, so their decisions
-// can be tried without a window.
+// The keys a screen looks at, as held when it takes an event, and whether that
+// event is a close request. The screens decide from this, never from SDL's
+// event or key array, so their decisions can be tried without a window.
 #pragma once
 
 struct TECLAS {
@@ -9,6 +9,7 @@ struct TECLAS {
     bool abajo = false;
     bool derecha = false;
     bool izquierda = false;
+    bool cierre = false; // the window's close button: the program ends as "Salir" ends it
 
     bool operator==(const TECLAS&) const = default;
 };

@@ -64,6 +64,14 @@ def cachede(casa, cuenta):
     return os.path.join(casa, ".amsn", cuenta, "displaypic", "cache")
 
 
+def tuberiasde(casa, cuenta):
+    """Paths of the named pipes (TUBERIA) among the pictures of an account's
+    flat cache, in table order."""
+    cache = cachede(casa, cuenta)
+    return sorted(os.path.join(cache, n) for n in os.listdir(cache)
+                  if n.endswith(".png") and not os.path.isfile(os.path.join(cache, n)))
+
+
 def bytesde(texto):
     return os.fsencode(texto)
 

@@ -513,46 +513,56 @@ def salir(entorno):
 
 
 def cierre(entorno):
-    """A window manager's close request (WM_DELETE_WINDOW) reaches the
-    program as an event like any other: with Down held it moves the
-    selection once more, without a key it does nothing, and the program
-    goes on until "Salir"."""
+    """A window manager's close request (WM_DELETE_WINDOW) ends the program
+    as "Salir" does, with exit status 1 and nothing more written, on the
+    screen that takes it: the picker, the main menu, the list browser, and
+    the menu after an export it came during, once every picture is copied
+    and the completion screen has had its 4 s."""
     casa = entorno.casa
-    casas.escribecasa(casa, {"ana_hotmail_com": [("bea@msn.com", binario("b", 10))]})
-    with entorno.sesion() as prog:
-        abre(prog)
+    contenido = binario("a", 3000)
+    entradas = [("ana@hotmail.com", TUBERIA), ("bea@msn.com", binario("b", 10))]
+    casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+    tuberia, = casas.tuberiasde(casa, "ana_hotmail_com")
+
+    def selector(prog):
+        prog.pidecierre()
+
+    def menuprincipal(prog):
         eligecuenta(prog, casa, "ana_hotmail_com")
-        comprueba("WM_DELETE_WINDOW" in protocolos(prog.xvfb.display, prog.ventana),
-                  "the window does not take close requests: WM_PROTOCOLS %s",
-                  protocolos(prog.xvfb.display, prog.ventana))
-        prog.aprieta("Down")
-        try:
-            prog.espera(b"DOWNRefresco\n", exacto=True)
+        prog.pidecierre()
+
+    def listacontactos(prog):
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        menu(prog, "Down", 3)                     # "Lista de contactos"
+        hojealista(prog, ())
+        prog.pidecierre()
+
+    def trasexportar(prog):
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        prog.pulsa("Return")                      # "Modo Normal"
+        with prog.congelada(tuberia, contenido):
             prog.pidecierre()
-            # the close request is taken while Down is held: one step more
-            prog.espera(b"DOWNRefresco\n", plazo=5, exacto=True)
-        finally:
-            prog.suelta("Down")
-        for _ in range(3):
-            prog.pidecierre()
-        comprueba(prog.despues() == b"", "a close request with no key did something: %r", prog.despues())
-        # Down's trace must be the very next output, and it comes only once the
-        # close requests before it were taken: they ended nothing and printed
-        # nothing, and the menu is on the screen one step on from entry 2.
-        try:
-            menu(prog, "Down")                    # 2 -> 3
-        except ESPERA:
-            if prog.cerrada:
-                raise FALLO("the program ended on a close request (status %s)" % prog.esperafin())
-            raise
-        comprueba(prog.vivo(), "the program ended on a close request (status %s)", prog.proceso.poll())
-        img = prog.captura("trascierre")
-        compruebamenu(img, 3)
-        menu(prog, "Down")                        # 3 -> 4, "Salir"
-        prog.pulsa("Return")
-        estado = prog.esperafin()
-        comprueba(estado == 1, "exit status %d, not 1", estado)
-        comprueba(prog.errores() == b"", "standard error %r", prog.errores())
+        terminacopia(prog)()
+
+    casos = (("the picker", selector, b""), ("the menu", menuprincipal, b""),
+             ("the list browser", listacontactos, b""),
+             ("the menu after an export", trasexportar, b"Error o no hay contactos :-(\n"))
+    for donde, llega, errores in casos:
+        with entorno.sesion() as prog:
+            abre(prog)
+            comprueba("WM_DELETE_WINDOW" in protocolos(prog.xvfb.display, prog.ventana),
+                      "the window does not take close requests: WM_PROTOCOLS %s",
+                      protocolos(prog.xvfb.display, prog.ventana))
+            llega(prog)
+            try:
+                estado = prog.esperafin()
+            except FALLO as e:
+                raise FALLO("%s: %s" % (donde, e))
+            comprueba(estado == 1, "%s: exit status %d, not 1", donde, estado)
+            comprueba(prog.despues() == b"", "%s: standard output after the close request: %r",
+                      donde, prog.despues())
+            comprueba(prog.errores() == errores, "%s: standard error %r", donde, prog.errores())
+    copiasiguales(casa, {**casas.copiasde(entradas), "ana/ana_0.png": contenido})
 
 
 def toques(entorno):
@@ -591,10 +601,7 @@ def pantalla(entorno):
     entradas = [("ana@hotmail.com", TUBERIA), ("ana@hotmail.com", TUBERIA),
                 ("ana@hotmail.com", binario("p2", 10)), ("ana@hotmail.com", binario("p3", 20))]
     casas.escribecasa(casa, {"ana_hotmail_com": entradas})
-    cache = casas.cachede(casa, "ana_hotmail_com")
-    tuberias = sorted(os.path.join(cache, n) for n in os.listdir(cache)
-                      if n.endswith(".png") and os.path.exists(os.path.join(cache, n))
-                      and not os.path.isfile(os.path.join(cache, n)))
+    tuberias = casas.tuberiasde(casa, "ana_hotmail_com")
     comprueba(len(tuberias) == 2, "fixture: %d pipes", len(tuberias))
     with entorno.sesion() as prog:
         abre(prog)
@@ -871,9 +878,7 @@ def refrescoparcial(entorno):
         entradas = [("%s@hotmail.com" % u, TUBERIA if i in congeladas else binario(u, 900 + i))
                     for i, u in enumerate(usuarios)]
         casas.escribecasa(casa, {"ana_hotmail_com": entradas})
-        cache = casas.cachede(casa, "ana_hotmail_com")
-        tuberias = sorted(os.path.join(cache, n) for n in os.listdir(cache)
-                          if n.endswith(".png") and not os.path.isfile(os.path.join(cache, n)))
+        tuberias = casas.tuberiasde(casa, "ana_hotmail_com")
         comprueba(len(tuberias) == len(congeladas), "fixture: %d pipes", len(tuberias))
         fotos[clave] = []
         with entorno.sesion(casa, variables=variables) as prog:

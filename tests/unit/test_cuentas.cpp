@@ -307,7 +307,8 @@ TEST(Selector, KeysHeldAtAnEventDecideThePass)
 {
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     constexpr TECLAS nada{}, retorno{.retorno = true}, arriba{.arriba = true}, abajo{.abajo = true},
-        retornoarriba{.retorno = true, .arriba = true}, retornoabajo{.retorno = true, .abajo = true};
+        retornoarriba{.retorno = true, .arriba = true}, retornoabajo{.retorno = true, .abajo = true},
+        cierre{.cierre = true}, cierreretornoabajo{.retorno = true, .abajo = true, .cierre = true};
     struct PASO {
         TECLAS teclas;
         DESENLACE desenlace;
@@ -331,6 +332,11 @@ TEST(Selector, KeysHeldAtAnEventDecideThePass)
         {"an accepted account ends the acting: down is not taken, nor later events", 2,
          {{retornoabajo, DESENLACE::acepta, false, false, false, 2}, {abajo, DESENLACE::nada, false, false, false, 2}},
          {2}},
+        {"a close request quits whatever is held, and tries nothing", 1,
+         {{cierreretornoabajo, DESENLACE::salir, false, false, false, 1}}, {}},
+        {"a close request taken after an account is accepted still quits", 2,
+         {{retorno, DESENLACE::acepta, false, false, false, 2}, {cierre, DESENLACE::salir, false, false, false, 2}},
+         {2}},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -346,7 +352,7 @@ TEST(Selector, KeysHeldAtAnEventDecideThePass)
             const SELECTORCUENTAS::JUGADA jugada = selector.pulsa(paso.teclas, intenta);
             EXPECT_EQ(jugada.desenlace, paso.desenlace);
             if (jugada.desenlace != DESENLACE::nada) {
-                EXPECT_EQ(jugada.fila, caso.elegida) << "the row Return was on";
+                EXPECT_EQ(jugada.fila, caso.elegida) << "the row the event was taken on";
             }
             EXPECT_EQ(jugada.vertical.arriba, paso.sube);
             EXPECT_EQ(jugada.vertical.abajo, paso.baja);

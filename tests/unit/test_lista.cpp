@@ -101,11 +101,13 @@ TEST(Paginador, KeysMoveTheCursorAndTurnThePages)
 TEST(Paginador, KeysAtAnEventChooseOrHaveThePageDrawn)
 {
     constexpr TECLAS nada{}, retorno{.retorno = true}, abajo{.abajo = true},
-        retornoabajo{.retorno = true, .abajo = true}, abajoderecha{.abajo = true, .derecha = true};
+        retornoabajo{.retorno = true, .abajo = true}, abajoderecha{.abajo = true, .derecha = true},
+        cierre{.retorno = true, .abajo = true, .cierre = true};
     struct PASO {
         TECLAS teclas;
         bool elige, redibuja;
         int inicio, fila;
+        bool cierra = false;
     };
     struct CASO {
         const char* nombre;
@@ -120,12 +122,15 @@ TEST(Paginador, KeysAtAnEventChooseOrHaveThePageDrawn)
         {"return still held from the menu chooses the first name", 99, {{retorno, true, false, 0, 0}}},
         {"the arrows move before return chooses", 99, {{nada, false, true, 0, 0}, {retornoabajo, true, false, 0, 1}}},
         {"an empty index: return ends the browser", -1, {{nada, false, true, 0, 0}, {retorno, true, false, 0, 0}}},
+        {"a close request ends the program: nothing moves, nothing is chosen", 99,
+         {{nada, false, true, 0, 0}, {cierre, false, false, 0, 0, true}}},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         PAGINADOR pagina(480, caso.ultimo);
         for (const PASO& paso : caso.pasos) {
             const PAGINADOR::JUGADA jugada = pagina.pulsa(paso.teclas);
+            EXPECT_EQ(jugada.cierra, paso.cierra);
             EXPECT_EQ(jugada.elige, paso.elige);
             EXPECT_EQ(jugada.redibuja, paso.redibuja);
             EXPECT_EQ(pagina.inicio, paso.inicio);

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 void PrintTo(const TECLAS& t, std::ostream* os)
 {
     *os << "{retorno " << t.retorno << ", arriba " << t.arriba << ", abajo " << t.abajo << ", derecha " << t.derecha
-        << ", izquierda " << t.izquierda << "}";
+        << ", izquierda " << t.izquierda << ", cierre " << t.cierre << "}";
 }
 
 namespace {
@@ -74,6 +74,8 @@ TEST(Teclas, APressTakenCountsAsHeldForItsEventAsTheArrayDoes)
         {"a press of a key no screen reads", evento(SDL_KEYDOWN, SDLK_a), {}, {}},
         {"a press of a key no screen reads with one held", evento(SDL_KEYDOWN, SDLK_KP_ENTER), {SDLK_UP},
          {.arriba = true}},
+        {"a close request", evento(SDL_QUIT), {}, {.cierre = true}},
+        {"a close request with a key held", evento(SDL_QUIT), {SDLK_RETURN}, {.retorno = true, .cierre = true}},
     };
     for (const CASO& caso : casos) {
         Uint8 estado[SDLK_LAST] = {};
@@ -97,7 +99,8 @@ TEST(Menu, UpAndDownWrapAround)
 TEST(Menu, KeysHeldAtAnEventDecideThePass)
 {
     constexpr TECLAS nada{}, retorno{.retorno = true}, arriba{.arriba = true}, abajo{.abajo = true},
-        ambas{.arriba = true, .abajo = true}, retornoabajo{.retorno = true, .abajo = true};
+        ambas{.arriba = true, .abajo = true}, retornoabajo{.retorno = true, .abajo = true},
+        cierre{.retorno = true, .arriba = true, .cierre = true};
     struct CASO {
         const char* nombre;
         int seleccion;
@@ -116,6 +119,8 @@ TEST(Menu, KeysHeldAtAnEventDecideThePass)
         {"return runs the selected entry, then the menu redraws", 3, false, retorno, 3, false, false, true, 3},
         {"return runs the entry selected before down moves on", 1, false, retornoabajo, 1, false, true, true, 2},
         {"return on Salir", 4, false, retorno, 4, false, false, true, 4},
+        {"a close request is Salir's action alone, whatever is held", 1, false, cierre, MENU::salir, false, false,
+         false, 1},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -248,20 +253,20 @@ TEST_F(MenuPrincipal, HeldKeysMoveTheSelectionOncePerEvent)
 }
 
 // Taps queued as SDL queues them, the array showing nothing held: each acts
-// once, its release nothing, and the last, Return on Salir, ends the program.
-TEST_F(MenuPrincipal, TapsActOnceEach)
+// once, its release nothing; the close request after them ends the program.
+TEST_F(MenuPrincipal, TapsActOnceEachAndACloseRequestEndsAsSalirDoes)
 {
     const apoyo::FINAL final = apoyo::enhijo(
         [&] {
             apoyo::suelta();
-            for (SDL_Event e : {evento(SDL_KEYDOWN, SDLK_UP), evento(SDL_KEYUP, SDLK_UP),
-                                evento(SDL_KEYDOWN, SDLK_DOWN), evento(SDL_KEYUP, SDLK_DOWN),
-                                evento(SDL_KEYDOWN, SDLK_UP), evento(SDL_KEYDOWN, SDLK_RETURN)})
+            for (SDL_Event e : {evento(SDL_KEYDOWN, SDLK_DOWN), evento(SDL_KEYUP, SDLK_DOWN),
+                                evento(SDL_KEYDOWN, SDLK_UP), evento(SDL_KEYUP, SDLK_UP),
+                                evento(SDL_KEYDOWN, SDLK_UP), evento(SDL_QUIT), evento(SDL_KEYDOWN, SDLK_DOWN)})
                 SDL_PushEvent(&e);
-            g->mainmenu(MENU::normal);
+            g->mainmenu(MENU::siguiente);
         },
         15);
-    EXPECT_EQ(final, (apoyo::FINAL{true, 1, "UPRefresco\nDOWNRefresco\nUPRefresco\n", ""}));
+    EXPECT_EQ(final, (apoyo::FINAL{true, 1, "DOWNRefresco\nUPRefresco\nUPRefresco\n", ""}));
 }
 
 TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteBelowOneHundred)
