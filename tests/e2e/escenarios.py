@@ -745,8 +745,8 @@ def porcontacto(entorno):
     comprueba(esperadas == {r: FOTOS[f] for r, f in COPIAS_PORCONTACTO.items()},
               "fixture: copies expected %s", sorted(esperadas))
     origenes = casas.origenesde(casa, PORCONTACTO, entradas)
-    # Access times ahead of now: reading a picture under relatime leaves
-    # them alone, so a copy's can be compared exactly.
+    # Access times of their own, ahead of now: a copy takes the time its .dat
+    # gives (the arrival, also the picture's modification time) for both.
     futuro = int(time.time()) + 30 * 86400
     fechas = {}
     for k, ruta in enumerate(sorted(origenes.values())):
@@ -787,12 +787,10 @@ def porcontacto(entorno):
                   "folders under saves amsn: %s", casas.carpetashechas(casa))
         for ruta, origen in sorted(origenes.items()):
             acceso, modificado = fechas[origen]
-            ahora = os.stat(origen).st_atime_ns
             comprueba(hechas[ruta][1] == modificado, "%s: modified at %d, its picture at %d",
                       ruta, hechas[ruta][1], modificado)
-            # the picture's own access time may have moved if reads update it
-            comprueba(hechas[ruta][0] in (acceso, ahora), "%s: accessed at %d, its picture at %d",
-                      ruta, hechas[ruta][0], acceso)
+            comprueba(hechas[ruta][0] == modificado and acceso != modificado,
+                      "%s: accessed at %d, not at its arrival %d", ruta, hechas[ruta][0], modificado)
         comprueba(prog.errores() == rechazo + b"Error o no hay contactos :-(\n",
                   "standard error: %r", prog.errores())
 
