@@ -52,7 +52,7 @@ else
     fi
 fi
 echo "run: the copies will land in $home/saves amsn/<user part>/<user part>_<n>.png"
-echo "run: hold each key briefly; leave with \"Salir\" (closing the window does not quit)"
+echo "run: leave with \"Salir\" or by closing the window"
 
 cd build
 status=0

@@ -656,7 +656,8 @@ class PROGRAMA:
         open for reading once a non-blocking open for writing succeeds (until
         then it fails with ENXIO, fifo(7)); the descriptor so opened is kept:
         while a writer has the pipe open and has written nothing, the copy
-        waits for its bytes, and the export waits for the copy."""
+        waits for its bytes, and the export waits for the copy.  The block
+        gets that descriptor, to feed part of the picture itself."""
         limite = time.monotonic() + plazo
         while True:
             try:
@@ -672,7 +673,7 @@ class PROGRAMA:
                 raise ESPERA("the program did not open %s for reading within %g s" % (tuberia, plazo))
             time.sleep(0.02)
         try:
-            yield
+            yield escritor
             os.set_blocking(escritor, True)
             vista = memoryview(datos)
             while vista:

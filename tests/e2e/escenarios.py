@@ -3,6 +3,7 @@ program under its own X server as a person would, and checks the traces,
 the files and, where only the screen shows it, screenshots."""
 
 import os
+import signal
 import time
 
 import casas
@@ -591,6 +592,33 @@ def toques(entorno):
         comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
 
 
+def interrupcion(entorno):
+    """A run stopped while it copies (SIGTERM, SIGINT or SIGHUP, as kill, a
+    terminal's Ctrl+C or its closing send) ends by that signal and leaves
+    no temporary file; the copies made before it stay."""
+    for senal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        casa = os.path.join(entorno.carpeta, "casa-%s" % senal.name)
+        entradas = [("ana@hotmail.com", binario("a0", 900)), ("ana@hotmail.com", TUBERIA)]
+        casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+        tuberia, = casas.tuberiasde(casa, "ana_hotmail_com")
+        destino = os.path.join(casas.raizcopias(casa), "ana")
+        with entorno.sesion(casa) as prog:
+            abre(prog)
+            eligecuenta(prog, casa, "ana_hotmail_com")
+            prog.pulsa("Return")                  # "Modo Normal"
+            with prog.congelada(tuberia, b"") as escritor:
+                os.write(escritor, binario("a1", 100))
+                limite = time.monotonic() + 10
+                while not [n for n in os.listdir(destino) if n.startswith(".retratero-")]:
+                    comprueba(time.monotonic() < limite, "%s: no temporary file while copying", senal.name)
+                    time.sleep(0.02)
+                prog.proceso.send_signal(senal)
+                estado = prog.esperafin()
+            comprueba(estado == -senal, "%s: the program ended with %s", senal.name, estado)
+        comprueba(sorted(os.listdir(destino)) == ["ana_0.png"], "%s: left in the contact folder: %s",
+                  senal.name, sorted(os.listdir(destino)))
+
+
 def pantalla(entorno):
     """What only the screen shows: the menu's colours and the contact
     name's shift on entry 2, and the progress frames, frozen on two
@@ -905,6 +933,7 @@ ESCENARIOS = {
     "lista": lista,
     "salir": salir,
     "cierre": cierre,
+    "interrupcion": interrupcion,
     "toques": toques,
     "pantalla": pantalla,
     "porcontacto": porcontacto,
