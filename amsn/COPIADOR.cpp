@@ -15,12 +15,12 @@ inline void respira()
 #endif
 }
 
-// Waits until contador moves on from visto. A picture's copy and its frame take
-// tens of microseconds, and waking a sleeping thread on another processor takes
-// about as long (longer in a virtual machine): so each side first watches the
-// other for a moment, and only then sleeps. On one processor watching only
-// keeps the other side from running.
-void aguarda(const std::atomic<unsigned>& contador, unsigned visto)
+// Watches contador for a moment, true once it has moved on from visto. A
+// picture's copy and its frame take tens of microseconds, and waking a
+// sleeping thread on another processor takes about as long (longer in a
+// virtual machine): so each side first watches the other, and only then
+// sleeps. On one processor watching only keeps the other side from running.
+bool mira(const std::atomic<unsigned>& contador, unsigned visto)
 {
     if (variosnucleos) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
@@ -30,8 +30,7 @@ void aguarda(const std::atomic<unsigned>& contador, unsigned visto)
                 break;
         }
     }
-    while (contador.load(std::memory_order_acquire) == visto)
-        contador.wait(visto, std::memory_order_acquire);
+    return contador.load(std::memory_order_acquire) != visto;
 }
 
 } // namespace
@@ -54,20 +53,35 @@ void COPIADOR::empieza(PASOCOPIA siguiente, const CARPETAPREVIA& carpeta)
     pedidas.notify_one();
 }
 
-COPIAHECHA COPIADOR::espera()
+COPIAHECHA COPIADOR::espera(const std::function<void()>& entretanto)
 {
-    aguarda(hechas, pedidas.load(std::memory_order_relaxed) - 1);
+    const unsigned visto = pedidas.load(std::memory_order_relaxed) - 1;
+    if (!mira(hechas, visto)) {
+        std::unique_lock<std::mutex> bloqueo(cerrojo);
+        while (!acabada.wait_for(bloqueo, periodocopiando,
+                                 [&] { return hechas.load(std::memory_order_acquire) != visto; })) {
+            bloqueo.unlock();
+            entretanto();
+            bloqueo.lock();
+        }
+    }
     return resultado;
 }
 
 void COPIADOR::trabaja()
 {
     for (unsigned vistas = 0;; ++vistas) {
-        aguarda(pedidas, vistas);
+        if (!mira(pedidas, vistas))
+            while (pedidas.load(std::memory_order_acquire) == vistas)
+                pedidas.wait(vistas, std::memory_order_acquire);
         if (fin.load(std::memory_order_relaxed))
             return;
         resultado = copiaimagen(paso, *previa);
-        hechas.fetch_add(1, std::memory_order_release);
-        hechas.notify_one();
+        {
+            // Under the lock, so a caller about to sleep cannot miss it.
+            const std::lock_guard<std::mutex> bloqueo(cerrojo);
+            hechas.fetch_add(1, std::memory_order_release);
+        }
+        acabada.notify_one();
     }
 }

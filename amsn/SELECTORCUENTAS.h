@@ -2,14 +2,10 @@
 // row is highlighted and whether a chosen account's cache is usable.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "graphics/COLOR.h"
 #include "util/DIRECTORIOS.h"
 #include "util/TECLAS.h"
 
@@ -49,19 +45,14 @@ public:
     void arriba();
     void abajo();
 
-    // Lists the cache of account row k into dir; true when it is usable.
-    bool intenta(int k, const std::string& rutaamsn) const;
+    // Lists the cache of account row k into listado; true when it is usable.
+    bool intenta(int k, const std::string& rutaamsn, DIRECTORIOS& listado) const;
     // Return tries the highlighted account with `intenta` (or quits on "SALIR");
     // once one is accepted, nothing more is acted on but a close request, which
     // quits whenever the picker takes it.
     JUGADA pulsa(const TECLAS& teclas, const std::function<bool(int)>& intenta);
-    // Puts dir back on ~/.amsn/ after a refusal.
-    void rechaza(const std::string& rutaamsn) const;
-
-    // The picker screen: returns the accepted row, or ends the program on "SALIR".
-    int ejecuta(const std::string& rutaamsn, SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
-
-private:
-    void dibuja(SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color, TTF_Font* fuente) const;
-    void muestrarechazo(int fila, SDL_Surface* screen, SDL_Surface* respaldo, COLOR* color, TTF_Font* fuente) const;
+    // Puts listado back on the aMSN folder after a refusal.
+    void rechaza(const std::string& rutaamsn, DIRECTORIOS& listado) const;
+    // The line on standard error that says why row `fila` was refused.
+    void avisarechazo(int fila) const;
 };

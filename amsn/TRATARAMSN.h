@@ -2,23 +2,15 @@
 // index and the current contact.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <cstddef>
-#include <optional>
 #include <string>
 
+#include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/CACHEAMSN.h"
 #include "amsn/CLista.h"
 #include "amsn/RECUENTO.h"
-#include "graphics/COLOR.h"
 #include "util/CCadena.h"
-
-// The chosen account's address, shown at the top of the menu.
-extern char cuentamsn[255];
-// The folder named on the command line as holding the profile; none for ~/.amsn.
-extern std::optional<std::string> carpetaperfil;
+#include "util/DIRECTORIOS.h"
 
 class TRATARAMSN {
 public:
@@ -33,9 +25,10 @@ public:
     // The chosen account's cache, walked when it is chosen.
     CACHEAMSN cache;
 
-    // Finds ~/.amsn/ (or the aMSN folder in carpetaperfil) and its accounts and lets the user choose one; returns
-    // with dir listing that account's picture cache, or ends the program.
-    TRATARAMSN(SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
+    // The account whose picture cache `listado` lists (its path ending in '/'),
+    // walked at once; the listing must outlive the processor. `trazas` false
+    // keeps the window's traces off standard output.
+    explicit TRATARAMSN(const DIRECTORIOS& listado, bool trazas = true);
     TRATARAMSN(const TRATARAMSN&) = delete;
     TRATARAMSN& operator=(const TRATARAMSN&) = delete;
 
@@ -58,12 +51,15 @@ public:
     void cargarlista();
 
     // Copy the pictures of every contact, or of the contact with that address from
-    // the current one on; the result is the percentage of the pictures copied.
-    int separaarchivos(int avances, int tope, SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho);
-    int separauncontac(const char* direccion, SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho);
+    // the current one on, telling `avisos` as they go; the result is the
+    // percentage of the pictures copied.
+    int separaarchivos(AVISOSEXPORTACION& avisos);
+    int separauncontac(const char* direccion, AVISOSEXPORTACION& avisos);
 
 private:
+    const DIRECTORIOS& listado;
+    bool trazas;
     CCadena nombrecont(char* destino, size_t capacidad, int modo);
-    int termina(const RECUENTO& recuento);
+    int termina(const RECUENTO& recuento, AVISOSEXPORTACION& avisos);
     void cuenta();
 };

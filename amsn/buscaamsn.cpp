@@ -39,3 +39,14 @@ std::string buscaamsn(const std::string& carpeta)
     }
     return "";
 }
+
+std::string carpetaamsn(const std::optional<std::string>& carpetaperfil)
+{
+    if (carpetaperfil)
+        return buscaamsn(*carpetaperfil);
+    DIRECTORIOS casa;
+    casa.HOME();
+    if (casa.nentradas < 3 || !SELECTORCUENTAS::hayamsn(casa))
+        return "";
+    return std::string(casa.ruta) + "/.amsn";
+}

@@ -2,6 +2,7 @@
 // brought from Windows (<user folder>\amsn) or macOS.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The folder that holds the account folders: `carpeta` itself when it holds an
@@ -9,3 +10,7 @@
 // "Library/Application Support/amsn" and amsn_config inside it; empty when none
 // is. Links are followed.
 std::string buscaamsn(const std::string& carpeta);
+
+// The aMSN folder to read, without a final '/': the one buscaamsn finds in
+// `carpetaperfil` when there is one, else ~/.amsn; empty when there is none.
+std::string carpetaamsn(const std::optional<std::string>& carpetaperfil);

@@ -11,11 +11,13 @@
 
 void TRATARAMSN::cargarlista()
 {
-    printf("Hay %d archivos en los que buscar :-s\n", nficheros);
-    fflush(stdout);
+    if (trazas) {
+        printf("Hay %d archivos en los que buscar :-s\n", nficheros);
+        fflush(stdout);
+    }
     if (nficheros <= 0)
         return;
-    cache.metadatos(dir.entradas, dir.tipos, [&](IMAGEN imagen) {
+    cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) {
         const std::string ruta = cache.rutametadatos(imagen);
         // A plain descriptor: a stream would add an fstat, a 4 KB buffer and a lock
         // per byte to each of tens of thousands of files.

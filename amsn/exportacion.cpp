@@ -224,6 +224,8 @@ COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPR
 
 using VOLCADO = std::function<COPIA(int destino)>;
 
+const char mensajelectura[] = "Error al leer el origen.\n";
+
 // Writes a new copy through a temporary file and puts it in place.
 COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, const timespec* tiempos,
                         const VOLCADO& vuelcaen)
@@ -232,9 +234,7 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, cons
     const int fddestino = abretemporal(previa.carpeta, temporal);
     if (fddestino < 0) {
         olvidatemporal();
-        fprintf(stderr, "No se pudo crear el destino: %s\n", paso.destino.c_str());
-        fflush(stderr);
-        return {COPIA::sindestino, {}};
+        return {COPIA::sindestino, {}, "No se pudo crear el destino: " + paso.destino + "\n"};
     }
     COPIA resultado = vuelcaen(fddestino);
     // A file system that keeps no times still gets a good copy.
@@ -248,12 +248,10 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, cons
     if (resultado != COPIA::hecha) {
         unlink(temporal.c_str());
         olvidatemporal();
-        fputs(resultado == COPIA::errorlectura ? "Error al leer el origen.\n" : "Error al escribir el destino.\n",
-              stderr);
-        return {resultado, {}};
+        return {resultado, {}, resultado == COPIA::errorlectura ? mensajelectura : "Error al escribir el destino.\n"};
     }
     olvidatemporal();
-    return {COPIA::hecha, final};
+    return {COPIA::hecha, final, {}};
 }
 
 } // namespace
@@ -262,9 +260,7 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool 
 {
     const int fdorigen = open(paso.origen.c_str(), O_RDONLY | O_CLOEXEC);
     if (fdorigen < 0) {
-        fprintf(stderr, "No se pudo abrir el origen: %s\n", paso.origen.c_str());
-        fflush(stderr);
-        return {COPIA::sinorigen, {}};
+        return {COPIA::sinorigen, {}, "No se pudo abrir el origen: " + paso.origen + "\n"};
     }
     // The times as they were before this read, as cp -p takes them, unless
     // aMSN noted when the picture came.
@@ -280,10 +276,9 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool 
             return nucleo && condatos ? vuelcanucleo(fdorigen, fddestino, datos.st_size) : vuelca(fdorigen, fddestino);
         });
     } else if (std::string bytes; !leetodo(fdorigen, bytes)) {
-        fputs("Error al leer el origen.\n", stderr);
-        hecha = {COPIA::errorlectura, {}};
+        hecha = {COPIA::errorlectura, {}, mensajelectura};
     } else if (std::string titular = anterior(previa, bytes); !titular.empty()) {
-        hecha = {COPIA::yaestaba, std::move(titular)};
+        hecha = {COPIA::yaestaba, std::move(titular), {}};
     } else {
         hecha = escribecopia(paso, previa, fechas, [&](int fddestino) {
             return escribetodo(fddestino, bytes.data(), bytes.size()) ? COPIA::hecha : COPIA::errorescritura;

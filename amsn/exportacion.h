@@ -29,6 +29,8 @@ struct COPIAHECHA {
     // The file that holds the picture afterwards: the copy, or the earlier file
     // with its bytes; empty when it failed.
     std::string titular;
+    // Why it failed, the line(s) for standard error; empty when it did not.
+    std::string aviso;
 
     bool operator==(const COPIAHECHA&) const = default;
 };
@@ -39,8 +41,8 @@ struct COPIAHECHA {
 // free, and to the next free number of the folder's numbering when it is not.
 // The copy is written to a temporary file that is put in place only when
 // complete. It keeps the source's access and modification times, or the day
-// aMSN noted it received the picture. The source is read once. Writes its own
-// message on standard error for every failure. The kernel copies the bytes
+// aMSN noted it received the picture. The source is read once. Every failure
+// comes with its message. The kernel copies the bytes
 // where it can; `nucleo` false keeps to reading and writing them, which is
 // what it falls back to.
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool nucleo = true);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/CARPETAPREVIA.h"
 #include "amsn/COPIADOR.h"
 #include "amsn/PLANEXPORTACION.h"
@@ -13,7 +14,6 @@
 #include "amsn/TRATARAMSN.h"
 #include "amsn/exportacion.h"
 #include "app/config.h"
-#include "graphics/PANTALLAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
 
@@ -41,11 +41,6 @@ private:
     int posicion;
 };
 
-void sincontactos()
-{
-    fprintf(stderr, "Error o no hay contactos :-(\n");
-}
-
 std::string raizcopias()
 {
     std::string raiz = raizguardado();
@@ -71,19 +66,19 @@ private:
     std::unordered_map<std::string, CARPETAPREVIA> previas;
 };
 
-// Copies every picture of a contact as the plan says, with a progress frame each,
-// drawn while that picture is being copied.
-void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, PANTALLAPROGRESO& progreso,
+// Copies every picture of a contact as the plan says; the front end hears of
+// each picture while it is being copied.
+void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXPORTACION& avisos,
                    COPIADOR& copiador, RECUENTO& recuento, CARPETASPREVIAS& previas)
 {
     const CARPETAPREVIA& previa = previas.de(plan, contacto);
     for (const PASOCOPIA& paso : plan.pasos(contacto)) {
         const int hecho = recuento.siguiente();
         copiador.empieza(paso, previa);
-        if (hecho <= 100)
-            progreso.marco(hecho, paso.archivo);
-        progreso.restaura();
-        recuento.anota(copiador.espera().copia);
+        avisos.imagen(hecho, paso.archivo);
+        const COPIAHECHA copia = copiador.espera([&] { avisos.copiando(); });
+        recuento.anota(copia.copia);
+        avisos.hecha(copia);
     }
 }
 
@@ -97,39 +92,31 @@ int imagenesindexadas(const CLista& lista)
 
 } // namespace
 
-int TRATARAMSN::separaarchivos(int, int, SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho)
+int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos)
 {
     CURSORGUARDADO guardado(*this);
     contactoac = lista.primero;
     lista.posicion = 0;
-    SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
-    PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
     if (!contactoac)
-        sincontactos();
+        avisos.sincontactos();
     const PLANEXPORTACION plan(lista, cache, raizcopias());
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : imagenesindexadas(lista));
+    avisos.empieza(recuento.total);
     COPIADOR copiador;
     CARPETASPREVIAS previas;
     while (contactoac) {
-        copiacontacto(plan, *contactoac, progreso, copiador, recuento, previas);
+        copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
-            sincontactos();
+            avisos.sincontactos();
     }
-    return termina(recuento);
+    return termina(recuento, avisos);
 }
 
-int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR* color, TTF_Font* fuente,
-                               int ancho)
+int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
 {
     CURSORGUARDADO guardado(*this);
-    char titulo[255] = "";
-    concatena(titulo, "RETRATERO: ->copiando ");
-    concatena(titulo, direccion);
-    concatena(titulo, "<-");
-    SDL_WM_SetCaption(titulo, nullptr);
-    PANTALLAPROGRESO progreso(screen, color, fuente, ancho);
     const PLANEXPORTACION plan(lista, cache, raizcopias());
     RECUENTO recuento(0);
     COPIADOR copiador;
@@ -137,20 +124,23 @@ int TRATARAMSN::separauncontac(const char* direccion, SDL_Surface* screen, COLOR
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
             recuento.total = contactoac->nimagenes;
-            copiacontacto(plan, *contactoac, progreso, copiador, recuento, previas);
-            return termina(recuento);
+            avisos.empieza(recuento.total);
+            copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas);
+            return termina(recuento, avisos);
         }
-        printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);
+        if (trazas)
+            printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
-            sincontactos();
+            avisos.sincontactos();
     }
-    return termina(recuento);
+    return termina(recuento, avisos);
 }
 
-int TRATARAMSN::termina(const RECUENTO& recuento)
+int TRATARAMSN::termina(const RECUENTO& recuento, AVISOSEXPORTACION& avisos)
 {
     intentadas = recuento.procesadas;
     fallidas = recuento.procesadas - recuento.copiadas;
+    avisos.termina(recuento);
     return recuento.resultado();
 }

@@ -1,45 +1,76 @@
 #include "app/ORDENES.h"
 
+#include <algorithm>
 #include <string_view>
+
+namespace {
+
+ORDENES maluso(ORDENES ordenes, std::string error)
+{
+    ordenes.accion = ORDENES::ACCION::error;
+    ordenes.error = "retratero: " + std::move(error);
+    return ordenes;
+}
+
+} // namespace
 
 ORDENES ORDENES::interpreta(int argc, const char* const* argv)
 {
     ORDENES ordenes;
-    bool opciones = true;
+    bool opciones = true, exportar = false;
+    const std::string_view cuenta = "--cuenta", cuentaigual = "--cuenta=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argumento = argv[i];
+        std::string_view direccion;
         if (opciones && argumento == "--") {
             opciones = false;
+            continue;
         } else if (opciones && (argumento == "-h" || argumento == "--help")) {
             ordenes.accion = ACCION::ayuda;
             return ordenes;
         } else if (opciones && argumento == "--version") {
             ordenes.accion = ACCION::version;
             return ordenes;
+        } else if (opciones && (argumento == "-e" || argumento == "--exportar")) {
+            exportar = true;
+            continue;
+        } else if (opciones && argumento == cuenta) {
+            if (i + 1 == argc)
+                return maluso(ordenes, "falta la dirección de --cuenta");
+            direccion = argv[++i];
+        } else if (opciones && argumento.substr(0, cuentaigual.size()) == cuentaigual) {
+            direccion = argumento.substr(cuentaigual.size());
         } else if (opciones && !argumento.empty() && argumento[0] == '-') {
-            ordenes.accion = ACCION::error;
-            ordenes.error = "retratero: opción desconocida: " + std::string(argumento);
-            return ordenes;
+            return maluso(ordenes, "opción desconocida: " + std::string(argumento));
         } else if (ordenes.concarpeta) {
-            ordenes.accion = ACCION::error;
-            ordenes.error = "retratero: sobra un argumento, solo se admite una CARPETA: " + std::string(argumento);
-            return ordenes;
+            return maluso(ordenes, "sobra un argumento, solo se admite una CARPETA: " + std::string(argumento));
         } else {
             ordenes.concarpeta = true;
             ordenes.carpeta = argumento;
+            continue;
         }
+        if (direccion.empty())
+            return maluso(ordenes, "falta la dirección de --cuenta");
+        if (std::find(ordenes.cuentas.begin(), ordenes.cuentas.end(), direccion) == ordenes.cuentas.end())
+            ordenes.cuentas.emplace_back(direccion);
     }
+    if (!ordenes.cuentas.empty() && !exportar)
+        return maluso(ordenes, "--cuenta solo vale con --exportar");
+    if (exportar)
+        ordenes.accion = ACCION::exporta;
     return ordenes;
 }
 
 const char* ORDENES::uso()
 {
-    return "Uso: retratero [CARPETA]";
+    return "Uso: retratero [CARPETA]\n"
+           "     retratero --exportar [--cuenta DIRECCION]... [CARPETA]";
 }
 
 const char* ORDENES::ayuda()
 {
     return "Uso: retratero [CARPETA]\n"
+           "     retratero --exportar [--cuenta DIRECCION]... [CARPETA]\n"
            "Rescata las imágenes (avatares) que aMSN guardó de tus contactos y las copia\n"
            "en $HOME/saves amsn/, una carpeta por contacto.\n"
            "\n"
@@ -48,10 +79,16 @@ const char* ORDENES::ayuda()
            "(.amsn, amsn de Windows, Library/Application Support/amsn de macOS), por\n"
            "ejemplo la copia de un disco viejo. Las copias van siempre a tu $HOME.\n"
            "\n"
-           "Teclas: arriba y abajo eligen, Intro acepta; en la lista de contactos,\n"
+           "En la ventana: arriba y abajo eligen, Intro acepta; en la lista de contactos,\n"
            "izquierda y derecha pasan de página. \"Salir\" termina.\n"
            "\n"
-           "  -h, --help   muestra esta ayuda\n"
-           "  --version    muestra la versión\n"
-           "  --           lo que sigue es la CARPETA, aunque empiece por '-'\n";
+           "Con --exportar no abre ventana: copia las imágenes de cada cuenta (o solo de\n"
+           "las que nombra --cuenta) y escribe una línea por cuenta. Termina con 0 si\n"
+           "todas se copiaron y con 1 si alguna falló.\n"
+           "\n"
+           "  -e, --exportar         exporta desde la terminal, sin ventana\n"
+           "  --cuenta DIRECCION     con --exportar, solo esa cuenta (se puede repetir)\n"
+           "  -h, --help             muestra esta ayuda\n"
+           "  --version              muestra la versión\n"
+           "  --                     lo que sigue es la CARPETA, aunque empiece por '-'\n";
 }

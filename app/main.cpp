@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "amsn/TRATARAMSN.h"
 #include "app/ORDENES.h"
 #include "app/config.h"
 #include "app/controladores.h"
+#include "app/exportaterminal.h"
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
+#include "menu/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
 
@@ -32,7 +33,8 @@ std::string absoluta(const std::string& carpeta)
     return carpeta.empty() ? carpeta : actual + "/" + carpeta;
 }
 
-// --help, --version and wrong use are answered before anything starts.
+// --help, --version, wrong use and the terminal's export are done before the
+// window starts.
 void atiende(const ORDENES& ordenes)
 {
     switch (ordenes.accion) {
@@ -45,6 +47,9 @@ void atiende(const ORDENES& ordenes)
     case ORDENES::ACCION::error:
         fprintf(stderr, "%s\n%s\n", ordenes.error.c_str(), ORDENES::uso());
         exit(2);
+    case ORDENES::ACCION::exporta:
+        exit(exportaterminal(ordenes.cuentas, ordenes.concarpeta ? std::optional(absoluta(ordenes.carpeta))
+                                                                 : std::nullopt));
     case ORDENES::ACCION::abre:
         if (ordenes.concarpeta)
             carpetaperfil = absoluta(ordenes.carpeta);
@@ -58,8 +63,8 @@ IMAGENES* graficos = nullptr;
 int main(int argc, char** argv)
 {
     (void)preparado;
-    atiende(ORDENES::interpreta(argc, argv));
     instalainterrupcion();
+    atiende(ORDENES::interpreta(argc, argv));
     eligecontroladores();
     graficos = new IMAGENES(nullptr);
     graficos->color = "ROJO";

@@ -63,6 +63,7 @@
 #include "graphics/COLOR.h"
 #include "graphics/PANTALLAPROGRESO.h"
 #include "graphics/dibujo.h"
+#include "menu/PANTALLACUENTAS.h"
 #include "piso.h"
 #include "util/DIRECTORIOS.h"
 
@@ -252,7 +253,7 @@ long long indexa(const std::string& casa, TRATARAMSN*& trata)
     pulsaretorno();
     dormidons = 0;
     contandopausas = true;
-    trata = new TRATARAMSN(sdl.screen, &sdl.color, sdl.fuente);
+    trata = PANTALLACUENTAS(sdl.screen, &sdl.color, sdl.fuente).abre();
     trata->cargarlista();
     contandopausas = false;
     return dormidons.load();
@@ -481,15 +482,17 @@ void exportaretratero(benchmark::State& estado, bool entera, bool repetida = fal
     setenv("HOME", perfilexporta.casa.c_str(), 1);
     for (auto _ : estado) {
         preparaexporta();
-        if (repetida)
-            exportable->separaarchivos(0, 0, sdl.screen, &sdl.color, sdl.fuente, resolX);
+        if (repetida) {
+            PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
+            exportable->separaarchivos(progreso);
+        }
         fondoenpantalla();
         if (entera)
             setenv("RETRATERO_REFRESCO_ENTERO", "1", 1);
         const double cpu0 = cpu(), x0 = cpuservidorx();
         const auto inicio = reloj::now();
-        const int resultado =
-            exportable->separaarchivos(0, 0, sdl.screen, &sdl.color, sdl.fuente, resolX);
+        PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
+        const int resultado = exportable->separaarchivos(progreso);
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
         if (x0 >= 0)

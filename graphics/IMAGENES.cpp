@@ -5,7 +5,10 @@
 
 #include "app/config.h"
 #include "assets/gfx.h"
+#include "graphics/PANTALLAPROGRESO.h"
 #include "graphics/dibujo.h"
+#include "menu/PANTALLACUENTAS.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -79,7 +82,7 @@ IMAGENES::IMAGENES(TRATARAMSN* procesador)
 
     trata = procesador;
     if (!trata) {
-        trata = new TRATARAMSN(screen, &color, fuente);
+        trata = PANTALLACUENTAS(screen, &color, fuente).abre();
         trata->cargarlista();
     }
     printf("Cargando fondo....");
@@ -131,4 +134,22 @@ void IMAGENES::salir()
 {
     SDL_Quit();
     exit(1);
+}
+
+int IMAGENES::exportatodos()
+{
+    SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
+    PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
+    return trata->separaarchivos(progreso);
+}
+
+int IMAGENES::exportauno(const char* direccion)
+{
+    char titulo[255] = "";
+    concatena(titulo, "RETRATERO: ->copiando ");
+    concatena(titulo, direccion);
+    concatena(titulo, "<-");
+    SDL_WM_SetCaption(titulo, nullptr);
+    PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
+    return trata->separauncontac(direccion, progreso);
 }

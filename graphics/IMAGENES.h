@@ -60,6 +60,11 @@ public:
     void listacontactos(char (&nombre)[255]);
     // After an export: the completion message, and a note below 100.
     void pantallafinal(int resultado);
+    // The exports with their progress frames: every contact ("Modo Normal"), or
+    // the contact with that address from the current one on; the percentage of
+    // the pictures copied.
+    int exportatodos();
+    int exportauno(const char* direccion);
 
 private:
     void texto(TTF_Font* fuenteusada, const char* mensaje, int x, int y, const char* nombrecolor, int refresco);

@@ -1,6 +1,7 @@
 #include "graphics/PANTALLAPROGRESO.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -124,4 +125,53 @@ void PANTALLAPROGRESO::restaura()
         restaurado = sucio;
     }
     sucio = {0, 0, 0, 0};
+}
+
+void PANTALLAPROGRESO::empieza(int) {}
+
+void PANTALLAPROGRESO::imagen(int porcentaje, const std::string& archivo)
+{
+    algunaimagen = true;
+    if (porcentaje > 100)
+        return;
+    pendiente = true;
+    porcentajependiente = porcentaje;
+    archivopendiente = archivo;
+    copiando();
+}
+
+void PANTALLAPROGRESO::copiando()
+{
+    if (pendiente && (!conmarco || std::chrono::steady_clock::now() - ultimomarco >= pausa))
+        muestrapendiente();
+}
+
+void PANTALLAPROGRESO::muestrapendiente()
+{
+    marco(porcentajependiente, archivopendiente);
+    restaura();
+    ultimomarco = std::chrono::steady_clock::now();
+    conmarco = true;
+    pendiente = false;
+}
+
+void PANTALLAPROGRESO::hecha(const COPIAHECHA& copia)
+{
+    if (!copia.aviso.empty()) {
+        fputs(copia.aviso.c_str(), stderr);
+        fflush(stderr);
+    }
+}
+
+void PANTALLAPROGRESO::sincontactos()
+{
+    fprintf(stderr, "Error o no hay contactos :-(\n");
+}
+
+void PANTALLAPROGRESO::termina(const RECUENTO&)
+{
+    if (pendiente)
+        muestrapendiente();
+    else if (algunaimagen)
+        restaura();
 }

@@ -1,5 +1,6 @@
 // The progress display of an export: a saved copy of the screen with the title on
-// it, and one frame per picture drawn over that copy.
+// it, and one frame per picture drawn over that copy, sent to the window at the
+// pace a display shows them.
 #pragma once
 
 #include <SDL.h>
@@ -8,10 +9,14 @@
 #include <chrono>
 #include <string>
 
+#include "amsn/AVISOSEXPORTACION.h"
 #include "graphics/COLOR.h"
 
-class PANTALLAPROGRESO {
+class PANTALLAPROGRESO final : public AVISOSEXPORTACION {
 public:
+    // At most one update of the window this often: more than a screen shows.
+    static constexpr std::chrono::milliseconds pausa{16};
+
     PANTALLAPROGRESO(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, int ancho);
     ~PANTALLAPROGRESO();
     PANTALLAPROGRESO(const PANTALLAPROGRESO&) = delete;
@@ -27,7 +32,20 @@ public:
     // since (nothing else draws on the screen during an export).
     void restaura();
 
+    // A picture's frame is drawn at once when the window has had no update for
+    // `pausa`; else it waits, and is drawn when the copy still runs once that
+    // much has passed, or as the last of the export. Frames past 100 % are
+    // never drawn.
+    void empieza(int total) override;
+    void imagen(int porcentaje, const std::string& archivo) override;
+    void copiando() override;
+    void hecha(const COPIAHECHA& copia) override;
+    void sincontactos() override;
+    void termina(const RECUENTO& recuento) override;
+
 private:
+    void muestrapendiente();
+
     void anota(const SDL_Rect& area);
     static SDL_Rect abarca(const SDL_Rect& a, const SDL_Rect& b);
     void copiaarea(const SDL_Rect& area);
@@ -48,4 +66,11 @@ private:
     bool siempreentera;
     // The percentage texts, rendered once each: 101 of them for any export.
     SDL_Surface* porcentajes[101] = {};
+    // The frame waiting to be shown, and when the window was last updated.
+    bool pendiente = false;
+    int porcentajependiente = 0;
+    std::string archivopendiente;
+    bool algunaimagen = false;
+    std::chrono::steady_clock::time_point ultimomarco;
+    bool conmarco = false;
 };

@@ -7,6 +7,7 @@
 #include "graphics/IMAGENES.h"
 #include "graphics/dibujo.h"
 #include "menu/MENU.h"
+#include "menu/PANTALLACUENTAS.h"
 #include "menu/RESUMENCOPIA.h"
 #include "util/textos.h"
 
@@ -50,7 +51,7 @@ void IMAGENES::ejecuta(int entrada, char (&nombre)[255])
     switch (entrada) {
     case MENU::normal:
         borrarconfondo();
-        pantallafinal(trata->separaarchivos(0, 0, screen, &color, fuente, ancho));
+        pantallafinal(exportatodos());
         break;
     case MENU::siguiente:
         deslizacarrusel(nombre);
@@ -58,7 +59,7 @@ void IMAGENES::ejecuta(int entrada, char (&nombre)[255])
     case MENU::unsolo: {
         SDL_WM_SetCaption("RETRATERO  -> Copiando... <-", nullptr);
         borrarconfondo();
-        const int resultado = trata->separauncontac(nombre, screen, &color, fuente, ancho);
+        const int resultado = exportauno(nombre);
         borrarconfondo();
         pantallafinal(resultado);
         break;

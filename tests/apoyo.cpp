@@ -1,6 +1,7 @@
 #include "apoyo.h"
 
 #include "graphics/IMAGENES.h"
+#include "menu/PANTALLACUENTAS.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -228,7 +229,7 @@ TRATARAMSN& SESION::abre(std::initializer_list<SDLKey> teclas, int eventos)
 {
     pulsa(teclas);
     encola(eventos);
-    trata = std::make_unique<TRATARAMSN>(screen, &color, fuente);
+    trata.reset(PANTALLACUENTAS(screen, &color, fuente).abre());
     return *trata;
 }
 

@@ -18,6 +18,7 @@
 #include "amsn/TRATARAMSN.h"
 #include "apoyo.h"
 #include "graphics/COLOR.h"
+#include "menu/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {
@@ -390,10 +391,10 @@ TEST(Selector, AcceptsACacheWithAtLeastOneFile)
             casa.carpeta(".amsn/ana_hotmail_com");
         SELECTORCUENTAS selector;
         selector.cuentas = {"ana_hotmail_com"};
-        EXPECT_EQ(selector.intenta(0, rutaamsn), caso.aceptada);
+        EXPECT_EQ(selector.intenta(0, rutaamsn, dir), caso.aceptada);
         EXPECT_EQ(dir.nentradas, caso.nentradas);
         EXPECT_EQ(std::string(dir.ruta), rutaamsn + "ana_hotmail_com/displaypic/cache/");
-        selector.rechaza(rutaamsn);
+        selector.rechaza(rutaamsn, dir);
         EXPECT_EQ(std::string(dir.ruta), rutaamsn + "/");
         EXPECT_EQ(dir.entradas, (std::vector<std::string>{".", "..", "ana_hotmail_com"}));
     }
@@ -463,7 +464,7 @@ TEST(Picker, WithNoAccountOnlySalirIsOffered)
             apoyo::suelta();
             SDL_GetKeyState(nullptr)[caso.tecla[0]] = 1;
             apoyo::encola(1);
-            sesion.trata = std::make_unique<TRATARAMSN>(sesion.screen, &sesion.color, sesion.fuente);
+            sesion.trata.reset(PANTALLACUENTAS(sesion.screen, &sesion.color, sesion.fuente).abre());
         });
         EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.traza, ""}));
     }

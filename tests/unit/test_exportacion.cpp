@@ -30,6 +30,7 @@
 #include "apoyo.h"
 #include "util/interrupcion.h"
 #include "graphics/PANTALLAPROGRESO.h"
+#include "menu/PANTALLACUENTAS.h"
 #include "montaje.h"
 #include "util/DIRECTORIOS.h"
 
@@ -332,13 +333,13 @@ TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
         casa.archivo("destino/d_0.png", "anterior");
         const std::string origen = casa.ruta + "/" + caso.origen;
         apoyo::CAPTURA captura;
-        const COPIA resultado = copia(origen, casa.ruta + "/destino", "d", 0).copia;
+        const COPIAHECHA hecha = copia(origen, casa.ruta + "/destino", "d", 0);
         std::string mensaje = caso.mensaje;
         if (const size_t marca = mensaje.find("@origen"); marca != std::string::npos)
             mensaje.replace(marca, 7, origen);
-        EXPECT_EQ(captura.errores(), mensaje);
+        EXPECT_EQ(hecha, (COPIAHECHA{caso.esperado, "", mensaje}));
+        EXPECT_EQ(captura.errores(), "") << "the caller says it";
         EXPECT_EQ(captura.salida(), "");
-        EXPECT_EQ(resultado, caso.esperado);
         EXPECT_EQ(casa.lee("destino/d_0.png"), "anterior");
         EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d_0.png"}));
     }
@@ -357,8 +358,9 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
             const rlimit limite = {1000, 1000};
             if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
                 _exit(90);
-            const COPIA hecha = copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo).copia;
-            _exit(hecha == COPIA::errorescritura ? 0 : 1);
+            const COPIAHECHA hecha = copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo);
+            fputs(hecha.aviso.c_str(), stderr);
+            _exit(hecha.copia == COPIA::errorescritura ? 0 : 1);
         });
         EXPECT_EQ(final.estado, 0);
         EXPECT_EQ(final.errores, "Error al escribir el destino.\n");
@@ -384,10 +386,11 @@ TEST(Copiador, CopiesOneAfterAnotherAsCopiaimagenDoes)
             resultados.push_back(copiador.espera());
         }
     }
-    EXPECT_EQ(resultados, (std::vector<COPIAHECHA>{{COPIA::hecha, carpeta + "/d_0.png"},
-                                                   {COPIA::sinorigen, ""},
-                                                   {COPIA::hecha, carpeta + "/d_2.png"}}));
-    EXPECT_EQ(captura.errores(), "No se pudo abrir el origen: " + casa.ruta + "/b.png\n");
+    EXPECT_EQ(resultados,
+              (std::vector<COPIAHECHA>{{COPIA::hecha, carpeta + "/d_0.png", ""},
+                                       {COPIA::sinorigen, "", "No se pudo abrir el origen: " + casa.ruta + "/b.png\n"},
+                                       {COPIA::hecha, carpeta + "/d_2.png", ""}}));
+    EXPECT_EQ(captura.errores(), "");
     EXPECT_EQ(casa.lee("destino/d_0.png"), binario('a'));
     EXPECT_EQ(casa.lee("destino/d_1.png"), "anterior");
     EXPECT_EQ(casa.lee("destino/d_2.png"), binario('c'));
@@ -608,7 +611,7 @@ protected:
     int todos()
     {
         apoyo::CAPTURA captura;
-        const int resultado = g->trata->separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho);
+        const int resultado = g->exportatodos();
         salida = captura.salida();
         errores = captura.errores();
         return resultado;
@@ -617,7 +620,7 @@ protected:
     int uno(const char* direccion)
     {
         apoyo::CAPTURA captura;
-        const int resultado = g->trata->separauncontac(direccion, g->screen, &g->color, g->fuente, g->ancho);
+        const int resultado = g->exportauno(direccion);
         salida = captura.salida();
         errores = captura.errores();
         return resultado;
@@ -744,7 +747,7 @@ TEST_F(Exportacion, ReadOnlyContactFolderKeepsTheEarlierCopy)
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
         prctl(PR_SET_DUMPABLE, 1); // the leak checker traces the child at its exit
-        printf("%d", g->trata->separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho));
+        printf("%d", g->exportatodos());
     });
     ASSERT_TRUE(final.salio);
     EXPECT_EQ(final.estado, 0);
@@ -806,14 +809,14 @@ TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
                                      montaje::imagen("pepe@hotmail.com", "pepe en yo 1")});
     apoyo::pulsa({SDLK_RETURN});
     apoyo::encola(1);
-    TRATARAMSN otra(g->screen, &g->color, g->fuente);
+    const std::unique_ptr<TRATARAMSN> otra(PANTALLACUENTAS(g->screen, &g->color, g->fuente).abre());
     apoyo::suelta();
-    otra.cargarlista();
-    otra.contactoac = otra.lista.primero;
+    otra->cargarlista();
     apoyo::CAPTURA captura;
-    EXPECT_EQ(otra.separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho), 100);
-    EXPECT_EQ(otra.intentadas, 2);
-    EXPECT_EQ(otra.fallidas, 0);
+    PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
+    EXPECT_EQ(otra->separaarchivos(progreso), 100);
+    EXPECT_EQ(otra->intentadas, 2);
+    EXPECT_EQ(otra->fallidas, 0);
     EXPECT_EQ(captura.errores(), finrecorrido);
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "ana"},
                                                             {"pepe/pepe_0.png", "pepe en yo 0"},

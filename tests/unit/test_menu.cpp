@@ -377,14 +377,14 @@ TEST_F(MenuPrincipal, AFailedCopyIsCountedForTheCompletionScreen)
     // bob's picture file is missing: one of the two copies tried fails.
     std::remove((std::string(dir.ruta) + apoyo::nombrehex(2) + ".png").c_str());
     apoyo::CAPTURA captura;
-    EXPECT_EQ(g->trata->separaarchivos(0, 0, g->screen, &g->color, g->fuente, g->ancho), 50);
+    EXPECT_EQ(g->exportatodos(), 50);
     EXPECT_EQ(g->trata->intentadas, 2);
     EXPECT_EQ(g->trata->fallidas, 1);
     montaje::elige(*g->trata, "ana@x");
-    EXPECT_EQ(g->trata->separauncontac("ana@x", g->screen, &g->color, g->fuente, g->ancho), 100);
+    EXPECT_EQ(g->exportauno("ana@x"), 100);
     EXPECT_EQ(g->trata->intentadas, 1);
     EXPECT_EQ(g->trata->fallidas, 0);
-    EXPECT_EQ(g->trata->separauncontac("nadie@x", g->screen, &g->color, g->fuente, g->ancho), 0);
+    EXPECT_EQ(g->exportauno("nadie@x"), 0);
     EXPECT_EQ(g->trata->intentadas, 0);
 }
 

@@ -23,6 +23,7 @@ TEST(Ordenes, ReadsTheCommandLine)
         ACCION accion;
         bool concarpeta;
         std::string carpeta, error;
+        std::vector<std::string> cuentas = {};
     };
     const CASO casos[] = {
         {{}, ACCION::abre, false, "", ""},
@@ -40,6 +41,17 @@ TEST(Ordenes, ReadsTheCommandLine)
         {{"--versión"}, ACCION::error, false, "", "retratero: opción desconocida: --versión"},
         {{"a", "b"}, ACCION::error, true, "a", "retratero: sobra un argumento, solo se admite una CARPETA: b"},
         {{"a", "--", "b"}, ACCION::error, true, "a", "retratero: sobra un argumento, solo se admite una CARPETA: b"},
+        {{"--exportar"}, ACCION::exporta, false, "", ""},
+        {{"/x", "-e"}, ACCION::exporta, true, "/x", ""},
+        {{"--cuenta", "a@x", "-e", "--cuenta=b@y", "--cuenta", "a@x"}, ACCION::exporta, false, "", "", {"a@x", "b@y"}},
+        {{"-e", "--cuenta", "--help"}, ACCION::exporta, false, "", "", {"--help"}},
+        {{"-e", "--", "--cuenta"}, ACCION::exporta, true, "--cuenta", ""},
+        {{"--cuenta", "a@x"}, ACCION::error, false, "", "retratero: --cuenta solo vale con --exportar", {"a@x"}},
+        {{"-e", "--cuenta"}, ACCION::error, false, "", "retratero: falta la dirección de --cuenta"},
+        {{"-e", "--cuenta="}, ACCION::error, false, "", "retratero: falta la dirección de --cuenta"},
+        {{"-e", "a", "b"}, ACCION::error, true, "a", "retratero: sobra un argumento, solo se admite una CARPETA: b"},
+        {{"-e", "--exportarx"}, ACCION::error, false, "", "retratero: opción desconocida: --exportarx"},
+        {{"-E"}, ACCION::error, false, "", "retratero: opción desconocida: -E"},
     };
     for (const CASO& caso : casos) {
         std::vector<const char*> argv = {"retratero"};
@@ -52,6 +64,7 @@ TEST(Ordenes, ReadsTheCommandLine)
         EXPECT_EQ(ordenes.concarpeta, caso.concarpeta) << nombre;
         EXPECT_EQ(ordenes.carpeta, caso.carpeta) << nombre;
         EXPECT_EQ(ordenes.error, caso.error) << nombre;
+        EXPECT_EQ(ordenes.cuentas, caso.cuentas) << nombre;
     }
 }
 
@@ -128,7 +141,7 @@ RESPUESTA responde(const std::vector<const char*>& argumentos)
 
 TEST(Ordenes, AnswersBeforeAnythingStarts)
 {
-    const std::string uso = "Uso: retratero [CARPETA]\n";
+    const std::string uso = std::string(ORDENES::uso()) + "\n";
     struct CASO {
         std::vector<const char*> argumentos;
         int estado;

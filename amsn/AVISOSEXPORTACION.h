@@ -1,0 +1,29 @@
+// What an export tells the front end that runs it, always on the thread that
+// called it: the window's progress frames, or a terminal's progress line.
+#pragma once
+
+#include <string>
+
+#include "amsn/RECUENTO.h"
+#include "amsn/exportacion.h"
+
+class AVISOSEXPORTACION {
+public:
+    // The export starts; `total` is what the percentages are counted over.
+    virtual void empieza(int total) = 0;
+    // A picture begins: the percentage its frame shows (past 100 when the
+    // cache counted fewer pictures than the index holds) and the name it is
+    // planned under.
+    virtual void imagen(int porcentaje, const std::string& archivo) = 0;
+    // Called every `periodocopiando` while the picture's copy is still running.
+    virtual void copiando() = 0;
+    // The picture ends; its message, if it failed, is for standard error.
+    virtual void hecha(const COPIAHECHA& copia) = 0;
+    // The walk of the index went past its last contact.
+    virtual void sincontactos() = 0;
+    // The export ends.
+    virtual void termina(const RECUENTO& recuento) = 0;
+
+protected:
+    ~AVISOSEXPORTACION() = default;
+};

@@ -1,0 +1,44 @@
+// The progress of one account's export from a terminal: one line on standard
+// error, rewritten in place.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "amsn/AVISOSEXPORTACION.h"
+
+class LINEAPROGRESO final : public AVISOSEXPORTACION {
+public:
+    // No more than this often, and once when every picture is done.
+    static constexpr std::chrono::milliseconds pausa{100};
+
+    // `total`: the pictures of the account's index. Without a terminal
+    // (`enterminal` false) only the copies' messages are written.
+    LINEAPROGRESO(std::string direccion, int total, bool enterminal, int columnas);
+
+    void empieza(int) override;
+    void imagen(int, const std::string&) override {}
+    void copiando() override {}
+    void hecha(const COPIAHECHA& copia) override;
+    void sincontactos() override {}
+    void termina(const RECUENTO&) override;
+
+    // The line for `hechas` of `total` pictures, at most columnas - 1
+    // characters wide, so the terminal never wraps it: the address (cut at
+    // its start when it must be), a bar, the percentage, done/total.
+    static std::string linea(const std::string& direccion, int hechas, int total, int columnas);
+    // The width of the terminal on descriptor fd; 80 when it does not say.
+    static int columnasde(int fd);
+
+private:
+    void dibuja();
+    void borra();
+
+    std::string direccion;
+    int total;
+    bool enterminal;
+    int columnas;
+    int hechas = 0;
+    int dibujadas = -1; // the count the line on the terminal shows; -1 before the first
+    std::chrono::steady_clock::time_point ultima;
+};

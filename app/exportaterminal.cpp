@@ -1,0 +1,101 @@
+#include "app/exportaterminal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "amsn/SELECTORCUENTAS.h"
+#include "amsn/TRATARAMSN.h"
+#include "amsn/buscaamsn.h"
+#include "amsn/exportacion.h"
+#include "app/LINEAPROGRESO.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+bool nombrada(const std::vector<std::string>& cuentas, const std::string& direccion)
+{
+    return cuentas.empty() || std::find(cuentas.begin(), cuentas.end(), direccion) != cuentas.end();
+}
+
+std::string juntas(const std::vector<std::string>& direcciones)
+{
+    std::string todas;
+    for (const std::string& direccion : direcciones)
+        todas += (todas.empty() ? "" : ", ") + direccion;
+    return todas;
+}
+
+int imagenesdelindice(const CLista& lista, int& contactos)
+{
+    int imagenes = 0;
+    contactos = 0;
+    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
+        imagenes += static_cast<int>(nodo->imagenes.size());
+        ++contactos;
+    }
+    return imagenes;
+}
+
+// One account exported as "Modo Normal" exports it; false when a copy failed.
+bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
+{
+    TRATARAMSN trata(cache, false);
+    trata.cargarlista();
+    int contactos = 0;
+    const int imagenes = imagenesdelindice(trata.lista, contactos);
+    LINEAPROGRESO linea(direccion, imagenes, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
+    trata.separaarchivos(linea);
+    printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), trata.intentadas - trata.fallidas,
+           trata.intentadas, contactos, contactos == 1 ? "contacto" : "contactos");
+    fflush(stdout);
+    return trata.fallidas == 0;
+}
+
+} // namespace
+
+int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil)
+{
+    const std::string carpeta = carpetaamsn(carpetaperfil);
+    if (carpeta.empty()) {
+        fputs("No se encontro el direcotrio de amsn\n", stderr);
+        return 1;
+    }
+    if (carpetaperfil) {
+        printf("Perfil de aMSN: %s\n", carpeta.c_str());
+        fflush(stdout);
+    }
+    const std::string rutaamsn = carpeta + "/";
+    DIRECTORIOS listado;
+    if (listado.fijaruta(rutaamsn.c_str()))
+        listado.listarconbarra();
+    SELECTORCUENTAS selector;
+    selector.descubre(listado);
+    if (selector.cuentas.empty()) {
+        fprintf(stderr, "No hay ninguna cuenta de aMSN en %s\n", carpeta.c_str());
+        return 1;
+    }
+    for (const std::string& cuenta : cuentas)
+        if (std::find(selector.direcciones.begin(), selector.direcciones.end(), cuenta) == selector.direcciones.end()) {
+            fprintf(stderr, "retratero: no hay ninguna cuenta %s en %s; hay: %s\n", cuenta.c_str(), carpeta.c_str(),
+                    juntas(selector.direcciones).c_str());
+            return 2;
+        }
+    bool completa = true;
+    for (int k = 0; k < selector.ncuentas(); ++k) {
+        const std::string& direccion = selector.direcciones[static_cast<size_t>(k)];
+        if (!nombrada(cuentas, direccion))
+            continue;
+        DIRECTORIOS cache;
+        if (!selector.intenta(k, rutaamsn, cache)) {
+            selector.avisarechazo(k);
+            printf("%s: sin imágenes\n", direccion.c_str());
+            fflush(stdout);
+            continue;
+        }
+        completa = exportacuenta(direccion, cache) && completa;
+    }
+    printf("Copias en: %s\n", raizguardado().c_str());
+    return completa ? 0 : 1;
+}

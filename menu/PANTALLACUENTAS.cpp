@@ -1,0 +1,114 @@
+#include "menu/PANTALLACUENTAS.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "amsn/buscaamsn.h"
+#include "app/config.h"
+#include "graphics/dibujo.h"
+#include "util/DIRECTORIOS.h"
+#include "util/textos.h"
+
+char cuentamsn[255] = "";
+std::optional<std::string> carpetaperfil;
+
+PANTALLACUENTAS::PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
+    : screen(screen), color(color), fuente(fuente)
+{
+}
+
+// Said in the window too: started from the desktop menu there is no terminal.
+void PANTALLACUENTAS::sinamsn()
+{
+    const char mensaje[] = "No se encontro el direcotrio de amsn";
+    fprintf(stderr, "%s", mensaje);
+    *color = "AMARILLO";
+    pegatexto(screen, fuente, mensaje, color->color, resolX / 2 - 3 * static_cast<int>(strlen(mensaje)), resolY / 2);
+    SDL_Flip(screen);
+    delay(3);
+    exit(1);
+}
+
+TRATARAMSN* PANTALLACUENTAS::abre()
+{
+    std::string rutaamsn = carpetaamsn(carpetaperfil);
+    if (rutaamsn.empty())
+        sinamsn();
+    if (carpetaperfil) {
+        printf("Perfil de aMSN: %s\n", rutaamsn.c_str());
+        fflush(stdout);
+    }
+    rutaamsn += "/";
+    if (dir.fijaruta(rutaamsn.c_str()))
+        dir.listarconbarra();
+
+    SELECTORCUENTAS selector;
+    selector.descubre(dir);
+    const int elegida = ejecuta(selector, rutaamsn);
+    copiatexto(cuentamsn, selector.direcciones[static_cast<size_t>(elegida)].c_str());
+    return new TRATARAMSN(dir);
+}
+
+void PANTALLACUENTAS::dibuja(const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
+{
+    pega(respaldo, screen, 0, 0);
+    *color = "ROJO";
+    pegatexto(screen, fuente, "SELECCIONA UNA CUENTA DE HOTMAIL", color->color, resolX / 2 - 102, 2);
+    for (int k = 0; k < selector.ncuentas(); ++k) {
+        const size_t fila = static_cast<size_t>(k);
+        *color = k == selector.elegida ? "VERDE" : "BLANCO";
+        const int x = resolX / 2 - 3 * static_cast<int>(selector.cuentas[fila].size());
+        pegatexto(screen, fuente, selector.direcciones[fila].c_str(), color->color, x, 20 + 10 * k);
+    }
+    *color = selector.ensalir() ? "VERDE" : "ROSA";
+    pegatexto(screen, fuente, "SALIR", color->color, resolX / 2 - 15, 20 + 10 * selector.ncuentas());
+    printf("%d\n", selector.elegida);
+    fflush(stdout);
+    SDL_Flip(screen);
+}
+
+void PANTALLACUENTAS::muestrarechazo(const SELECTORCUENTAS& selector, int fila, SDL_Surface* respaldo)
+{
+    pega(respaldo, screen, 0, 0);
+    *color = "AMARILLO";
+    selector.avisarechazo(fila);
+    pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
+              resolX / 2 - 165, 10);
+    SDL_Flip(screen);
+    delay(3);
+}
+
+int PANTALLACUENTAS::ejecuta(SELECTORCUENTAS& selector, const std::string& rutaamsn)
+{
+    using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
+    const Uint8* teclas = SDL_GetKeyState(nullptr);
+    SDL_Surface* respaldo = copiapantalla(screen);
+    selector.elegida = 0;
+    selector.redibujar = true;
+    selector.aceptada = false;
+    const auto intentafila = [&](int k) { return selector.intenta(k, rutaamsn, dir); };
+    SDL_Event evento;
+    while (!selector.aceptada) {
+        while (SDL_PollEvent(&evento)) {
+            const SELECTORCUENTAS::JUGADA jugada = selector.pulsa(leeteclas(evento, teclas), intentafila);
+            if (jugada.desenlace == DESENLACE::salir) {
+                SDL_Quit();
+                exit(1);
+            }
+            if (jugada.desenlace == DESENLACE::rechaza) {
+                muestrarechazo(selector, jugada.fila, respaldo);
+                selector.rechaza(rutaamsn, dir);
+            }
+            if (jugada.vertical.arriba)
+                printf("UP");
+            if (jugada.vertical.abajo)
+                printf("DOWN");
+            if (jugada.vertical.redibuja)
+                dibuja(selector, respaldo);
+        }
+        delaya(1000);
+    }
+    SDL_FreeSurface(respaldo);
+    return selector.elegida;
+}
