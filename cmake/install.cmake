@@ -5,6 +5,7 @@
 #   share/applications/retratero.desktop
 #   share/icons/hicolor/128x128/apps/retratero.png
 #   share/man/man1/retratero.1
+#   share/bash-completion/completions/retratero   loaded by bash-completion when retratero is typed
 include(GNUInstallDirs)
 
 set(RETRATERO_PACKAGING "${CMAKE_CURRENT_LIST_DIR}/../packaging")
@@ -30,3 +31,5 @@ install(FILES "${RETRATERO_PACKAGING}/retratero.png"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps")
 install(FILES "${RETRATERO_PACKAGING}/retratero.1"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${RETRATERO_PACKAGING}/retratero.bash-completion"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME retratero)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs build/ (as the build and test steps leave it; RETRATERO_BUILD names
 # another build folder) the ways a packager and a user do, checks what lands
-# where, that the launcher finds its files from any working folder, and runs the
-# installed program once through its launcher in a real X server (the
-# end-to-end driver of tests/e2e does that part).
+# where, that the launcher finds its files from any working folder, what the
+# bash completion offers, and runs the installed program once through its
+# launcher in a real X server (the end-to-end driver of tests/e2e does that part).
 set -eu
 cd "$(dirname "$0")/../.."
 build=${RETRATERO_BUILD:-build}
@@ -40,6 +40,7 @@ cat >"$tmp/esperado" <<EOF
 exe  .$prefix/bin/retratero
 exe  .$prefix/libexec/retratero/retratero
 data .$prefix/share/applications/retratero.desktop
+data .$prefix/share/bash-completion/completions/retratero
 data .$prefix/share/icons/hicolor/128x128/apps/retratero.png
 data .$prefix/share/man/man1/retratero.1
 data .$prefix/share/retratero/comic.ttf
@@ -157,9 +158,40 @@ relativa() { # what must be shown, then the arguments
 relativa "copia de ana/amsn" "copia de ana"
 relativa "-raro/.amsn" -- -raro
 
+# The bash completion, called as bash calls it: the words so far in COMP_WORDS,
+# the command and the word under the cursor as arguments. Folders come from the
+# folder the user is in, addresses from the logins of ~/.amsn/profiles whose
+# account folder is there.
+completion=$raiz/share/bash-completion/completions/retratero
+mkdir -p "$tmp/conperfil/.amsn/ana_hotmail_com" "$tmp/conperfil/.amsn/ana_b_live_com"
+printf 'amsn_profiles_version 1\nana@hotmail.com 0\nana.b@live.com 0\nsin.carpeta@live.com 0\n' \
+    >"$tmp/conperfil/.amsn/profiles"
+ofrece() { # ofrece 'REPLY|REPLY...' WORD...: the replies for the last word, in byte order
+    esperado=$1
+    shift
+    obtenido=$(cd "$tmp/usuario" && HOME=$tmp/conperfil bash --norc --noprofile -c '
+        . "$1" || exit
+        shift
+        # -o filenames has readline quote "copia de ana" as one word.
+        [[ $(complete -p retratero) =~ -o\ filenames.*-F\ ([^ ]+) ]] || exit
+        COMP_WORDS=(retratero "$@")
+        COMP_CWORD=$#
+        "${BASH_REMATCH[1]}" retratero "${COMP_WORDS[COMP_CWORD]}"
+        printf "%s\n" "${COMPREPLY[@]}"' bash "$completion" "$@" 2>&1 | LC_ALL=C sort | paste -sd '|')
+    [ "$obtenido" = "$esperado" ] || falla "completing retratero $*: \"$obtenido\", not \"$esperado\""
+}
+ofrece '--|--cuenta|--exportar|--help|--version|-e|-h' -
+ofrece '--exportar' "copia de ana" --e
+ofrece 'copia de ana' -e cop
+ofrece 'copia de ana' 'copia\ d'
+ofrece '-raro' -- -
+ofrece 'ana.b@live.com|ana@hotmail.com' -e --cuenta ''
+ofrece 'ana.b@live.com' --cuenta = ana.
+ofrece '-e' --cuenta -- -e
+
 # --- One run as a person makes it: the end-to-end "Salir" scenario, through the
 # staged launcher, from / ---------------------------------------------------------
 timeout 150 /usr/bin/python3 tests/e2e/run.py salir --program "$raiz/bin/retratero" --workdir / ||
     falla "the end-to-end run through the installed launcher"
 
-termina "layout, desktop entry, icon, manual page, launcher and one run"
+termina "layout, desktop entry, icon, manual page, launcher, bash completion and one run"

@@ -123,6 +123,7 @@ cat >"$tmp/esperado" <<EOF
 exe  ./usr/bin/retratero
 exe  ./usr/libexec/retratero/retratero
 data ./usr/share/applications/retratero.desktop
+data ./usr/share/bash-completion/completions/retratero
 data ./usr/share/icons/hicolor/128x128/apps/retratero.png
 gz   ./usr/share/man/man1/retratero.1.gz
 data ./usr/share/metainfo/org.example.retratero.metainfo.xml
@@ -172,16 +173,19 @@ grep -qF "'/usr/libexec/retratero'/retratero" "$lanzador" || falla "the launcher
 grep -qF "'/usr/share/retratero'" "$lanzador" || falla "the launcher does not fall back on /usr/share/retratero"
 if grep -qF "$tmp" "$lanzador"; then falla "the launcher names the build folder"; fi
 
-# The same desktop entry and icon as `cmake --install` installs.
-cmp -s packaging/retratero.desktop "$raiz/usr/share/applications/retratero.desktop" ||
-    falla "the desktop entry is not packaging/retratero.desktop"
+# The same desktop entry, icon and bash completion as `cmake --install` installs.
+while read -r fuente ruta; do
+    cmp -s "packaging/$fuente" "$raiz/$ruta" || falla "$ruta is not packaging/$fuente"
+done <<'EOF'
+retratero.desktop          usr/share/applications/retratero.desktop
+retratero.png              usr/share/icons/hicolor/128x128/apps/retratero.png
+retratero.bash-completion  usr/share/bash-completion/completions/retratero
+EOF
 if ! desktop-file-validate "$raiz/usr/share/applications/retratero.desktop" >"$tmp/validate" 2>&1 ||
     [ -s "$tmp/validate" ]; then
     falla "desktop-file-validate:"
     muestra "$tmp/validate"
 fi
-cmp -s packaging/retratero.png "$raiz/usr/share/icons/hicolor/128x128/apps/retratero.png" ||
-    falla "the icon is not packaging/retratero.png"
 
 # gzip -9n: no name or time stored, best compression flagged; the text intact.
 for gz in usr/share/man/man1/retratero.1.gz usr/share/doc/retratero/changelog.Debian.gz; do
