@@ -158,6 +158,27 @@ relativa() { # what must be shown, then the arguments
 relativa "copia de ana/amsn" "copia de ana"
 relativa "-raro/.amsn" -- -raro
 
+# The word after --cuenta is an address, however relative it looks, and the
+# CARPETA after it is still the user's: a whole export from the terminal, with
+# no display, of the one account named (nothing on standard error: no copy
+# failed, and it is no terminal for a progress line).
+cache="$tmp/usuario/copia de ana/amsn/ana_hotmail_com/displaypic/cache"
+mkdir -p "$cache"
+printf '1200000000\nbob@hotmail.com\n' >"$cache/foto.dat"
+printf 'la foto de bob' >"$cache/foto.png"
+r=0
+(cd "$tmp/usuario" && HOME=$tmp/empty timeout 20 env -u DISPLAY "$tmp/real/bin/retratero" \
+    --exportar --cuenta ana@hotmail.com "copia de ana" >"$tmp/out" 2>"$tmp/err") || r=$?
+printf '%s\n' "Perfil de aMSN: $tmp/usuario/copia de ana/amsn" \
+    'ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)' \
+    "Copias en: $tmp/empty/saves amsn/" >"$tmp/out.esperada"
+diff -u "$tmp/out.esperada" "$tmp/out" >"$tmp/diferencia" || true
+if [ "$r" -ne 0 ] || [ -s "$tmp/diferencia" ] || [ -s "$tmp/err" ]; then
+    falla "launcher with --exportar --cuenta ana@hotmail.com \"copia de ana\": status $r; output, errors:"
+    cat "$tmp/diferencia" "$tmp/err" >&2
+fi
+cmp -s "$cache/foto.png" "$tmp/empty/saves amsn/bob/bob_0.png" || falla "the export did not copy bob's picture"
+
 # The bash completion, called as bash calls it: the words so far in COMP_WORDS,
 # the command and the word under the cursor as arguments. Folders come from the
 # folder the user is in, addresses from the logins of ~/.amsn/profiles whose
