@@ -1,7 +1,5 @@
 #include "apoyo.h"
 
-#include "graphics/IMAGENES.h"
-#include "menu/PANTALLACUENTAS.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -138,111 +136,6 @@ std::vector<std::string> CASAPRUEBA::lista(const std::string& relativa) const
         nombres.push_back(entrada.path().filename().string());
     std::sort(nombres.begin(), nombres.end());
     return nombres;
-}
-
-void arrancasdl()
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(SDL_GetError());
-}
-
-namespace {
-
-std::vector<SDLKey> retenidas;
-
-// SDL_SetVideoMode releases every key (the program calls it after the test has
-// held them): keep them held and drop the release events.
-int retiene(const SDL_Event* evento)
-{
-    if (evento->type != SDL_KEYUP)
-        return 1;
-    for (SDLKey tecla : retenidas)
-        if (evento->key.keysym.sym == tecla) {
-            SDL_GetKeyState(nullptr)[tecla] = 1;
-            return 0;
-        }
-    return 1;
-}
-
-} // namespace
-
-void suelta()
-{
-    retenidas.clear();
-    int n = 0;
-    Uint8* teclas = SDL_GetKeyState(&n);
-    for (int i = 0; i < n; ++i)
-        teclas[i] = 0;
-}
-
-void pulsa(std::initializer_list<SDLKey> teclas)
-{
-    suelta();
-    retenidas.assign(teclas);
-    Uint8* estado = SDL_GetKeyState(nullptr);
-    for (SDLKey tecla : teclas)
-        estado[tecla] = 1;
-    SDL_SetEventFilter(retiene);
-}
-
-void encola(int eventos)
-{
-    for (int i = 0; i < eventos; ++i) {
-        SDL_Event evento = {};
-        evento.type = SDL_USEREVENT;
-        SDL_PushEvent(&evento);
-    }
-}
-
-IMAGENES* arrancaprograma()
-{
-    arrancasdl();
-    pulsa({SDLK_RETURN});
-    encola(1);
-    // Held for the rest of the process, as the program holds it.
-    static IMAGENES* graficos = nullptr;
-    graficos = new IMAGENES(nullptr);
-    suelta();
-    return graficos;
-}
-
-SESION::SESION()
-{
-    arrancasdl();
-    screen = SDL_SetVideoMode(600, 480, 32, 0);
-    TTF_Init();
-    fuente = TTF_OpenFont("comic.ttf", 12);
-}
-
-SESION::~SESION()
-{
-    trata.reset();
-    if (fuente)
-        TTF_CloseFont(fuente);
-    TTF_Quit();
-    SDL_Quit();
-}
-
-TRATARAMSN& SESION::abre(std::initializer_list<SDLKey> teclas, int eventos)
-{
-    pulsa(teclas);
-    encola(eventos);
-    trata.reset(PANTALLACUENTAS(screen, &color, fuente).abre());
-    return *trata;
-}
-
-SDL_Color pixel(SDL_Surface* superficie, int x, int y)
-{
-    SDL_LockSurface(superficie);
-    const Uint8* fila = static_cast<const Uint8*>(superficie->pixels) + y * superficie->pitch;
-    Uint32 valor = 0;
-    memcpy(&valor, fila + x * superficie->format->BytesPerPixel, superficie->format->BytesPerPixel);
-    SDL_UnlockSurface(superficie);
-    SDL_Color color = {0, 0, 0, 0};
-    SDL_GetRGB(valor, superficie->format, &color.r, &color.g, &color.b);
-    return color;
 }
 
 namespace {

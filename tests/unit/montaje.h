@@ -5,7 +5,7 @@
 #include <string>
 
 #include "amsn/TRATARAMSN.h"
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "graphics/IMAGENES.h"
 #include "util/CCadena.h"
 

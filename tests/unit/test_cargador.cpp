@@ -21,7 +21,7 @@
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/metadatos.h"
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "graphics/COLOR.h"
 #include "util/DIRECTORIOS.h"
 

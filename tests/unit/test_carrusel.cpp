@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "menu/CARRUSEL.h"
 #include "montaje.h"
 

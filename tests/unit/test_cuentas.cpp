@@ -16,7 +16,7 @@
 #include "amsn/PERFILES.h"
 #include "amsn/SELECTORCUENTAS.h"
 #include "amsn/TRATARAMSN.h"
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "graphics/COLOR.h"
 #include "menu/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"

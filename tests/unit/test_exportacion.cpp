@@ -27,7 +27,8 @@
 #include "amsn/RECUENTO.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/exportacion.h"
-#include "apoyo.h"
+#include "apoyosdl.h"
+#include "app/LINEAPROGRESO.h"
 #include "util/interrupcion.h"
 #include "graphics/PANTALLAPROGRESO.h"
 #include "menu/PANTALLACUENTAS.h"
@@ -797,6 +798,37 @@ TEST_F(Exportacion, AnExportRepeatedKeepsEveryCopyAndWritesNothing)
                                                             {"ana/ana_1.png", "segunda"},
                                                             {"ana/ana_2.png", "cambiada"},
                                                             {"bob/bob_0.png", "de bob"}}));
+}
+
+TEST_F(Exportacion, TheTerminalsExportLeavesTheWindowsFiles)
+{
+    arranca({montaje::imagen("ana@hotmail.com", binario('0')), montaje::imagen("ana@hotmail.es", "es"),
+             montaje::imagen("ana@hotmail.com", ""), montaje::imagen("bob@x", "b", false), montaje::imagen("bob@x", "b1")});
+    const auto arbol = [&] {
+        std::map<std::string, std::pair<std::string, long long>> vistas;
+        for (const auto& [ruta, bytes] : copias()) {
+            struct stat datos;
+            stat((casa.ruta + "/saves amsn/" + ruta).c_str(), &datos);
+            vistas[ruta] = {bytes, datos.st_mtim.tv_sec};
+        }
+        return vistas;
+    };
+    EXPECT_EQ(todos(), 99);
+    const auto ventana = arbol();
+    const std::string mensajes = errores;
+    fs::remove_all(casa.ruta + "/saves amsn");
+
+    DIRECTORIOS listado;
+    listado.fijaruta(cache.c_str());
+    listado.listarconbarra();
+    TRATARAMSN terminal(listado, false);
+    terminal.cargarlista();
+    LINEAPROGRESO linea("yo@hotmail.com", 5, false, 80);
+    apoyo::CAPTURA captura;
+    EXPECT_EQ(terminal.separaarchivos(linea), 99);
+    EXPECT_EQ(captura.errores() + finrecorrido, mensajes) << "the same lines but the window's closing one";
+    EXPECT_EQ(arbol(), ventana);
+    EXPECT_EQ(ventana.size(), 4u);
 }
 
 TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "menu/PAGINADOR.h"
 #include "montaje.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "graphics/COLOR.h"
 #include "graphics/dibujo.h"
 #include "menu/MENU.h"

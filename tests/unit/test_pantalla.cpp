@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "apoyo.h"
+#include "apoyosdl.h"
 #include "graphics/IMAGENES.h"
 
 namespace {

@@ -1,0 +1,119 @@
+// The export as the model runs it for any front end, with no window: what it
+// tells the front end, in order, and what it leaves in the save tree.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "amsn/AVISOSEXPORTACION.h"
+#include "amsn/TRATARAMSN.h"
+#include "apoyo.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+// Every report of an export, as text, in the order it came; "still copying"
+// where the report before it was not one already.
+class GRABADORA final : public AVISOSEXPORTACION {
+public:
+    std::vector<std::string> avisos;
+
+    void empieza(int total) override { avisos.push_back("empieza " + std::to_string(total)); }
+    void imagen(int porcentaje, const std::string& archivo) override
+    {
+        avisos.push_back("imagen " + std::to_string(porcentaje) + " " + archivo);
+    }
+    void copiando() override
+    {
+        if (avisos.back() != "copiando")
+            avisos.push_back("copiando");
+    }
+    void hecha(const COPIAHECHA& copia) override
+    {
+        avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + copia.titular + " " +
+                         copia.aviso);
+    }
+    void sincontactos() override { avisos.push_back("sincontactos"); }
+    void termina(const RECUENTO& recuento) override
+    {
+        avisos.push_back("termina " + std::to_string(recuento.procesadas) + " " + std::to_string(recuento.copiadas));
+    }
+
+    // The reports without the "still copying" ones, which come as the copies' speed makes them.
+    std::vector<std::string> sincopiando() const
+    {
+        std::vector<std::string> quedan;
+        for (const std::string& aviso : avisos)
+            if (aviso != "copiando")
+                quedan.push_back(aviso);
+        return quedan;
+    }
+};
+
+std::string hecha(COPIA copia, const std::string& titular, const std::string& aviso = "")
+{
+    return "hecha " + std::to_string(static_cast<int>(copia)) + " " + titular + " " + aviso;
+}
+
+} // namespace
+
+TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
+{
+    apoyo::CASAPRUEBA casa;
+    std::vector<apoyo::IMAGENCACHE> imagenes(5);
+    const char* direcciones[] = {"bob@x.com", "ana@x.com", "bob@x.com", "ana@x.com", "ana@x.com"};
+    for (int i = 0; i < 5; ++i) {
+        imagenes[static_cast<size_t>(i)].direccion = direcciones[i];
+        imagenes[static_cast<size_t>(i)].contenido = "foto " + std::to_string(i);
+    }
+    imagenes[3].conpng = false; // its copy fails
+    const std::string cache = casa.cuenta("yo_hotmail_com", imagenes);
+    // ana's last picture comes slowly, through a named pipe.
+    const std::string lenta = cache + "/" + apoyo::nombrehex(5) + ".png";
+    ASSERT_EQ(unlink(lenta.c_str()), 0);
+    ASSERT_EQ(mkfifo(lenta.c_str(), 0600), 0);
+    std::thread escritor([&] {
+        const int fd = open(lenta.c_str(), O_WRONLY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fd >= 0 && write(fd, "lenta", 5) == 5)
+            close(fd);
+    });
+
+    DIRECTORIOS listado;
+    ASSERT_TRUE(listado.fijaruta(cache.c_str()));
+    listado.listarconbarra();
+    apoyo::CAPTURA captura;
+    TRATARAMSN trata(listado, false);
+    trata.cargarlista();
+    GRABADORA grabadora;
+    const int resultado = trata.separaarchivos(grabadora);
+    escritor.join();
+    const std::string salida = captura.salida(), errores = captura.errores();
+
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    EXPECT_EQ(grabadora.sincopiando(),
+              (std::vector<std::string>{
+                  "empieza 4", "imagen 25 ana_0.png", hecha(COPIA::hecha, raiz + "ana/ana_0.png"),
+                  "imagen 50 ana_1.png", hecha(COPIA::sinorigen, "", "No se pudo abrir el origen: " + cache + "/" +
+                                                                          apoyo::nombrehex(4) + ".png\n"),
+                  "imagen 75 ana_2.png", hecha(COPIA::hecha, raiz + "ana/ana_2.png"), "imagen 100 bob_0.png",
+                  hecha(COPIA::hecha, raiz + "bob/bob_0.png"), "imagen 125 bob_1.png",
+                  hecha(COPIA::hecha, raiz + "bob/bob_1.png"), "sincontactos", "termina 5 4"}));
+    const auto lentaempieza = std::find(grabadora.avisos.begin(), grabadora.avisos.end(), "imagen 75 ana_2.png");
+    ASSERT_NE(lentaempieza, grabadora.avisos.end());
+    EXPECT_EQ(*(lentaempieza + 1), "copiando") << "a slow copy is reported while it goes on";
+    EXPECT_EQ(resultado, 99);
+    EXPECT_EQ(trata.intentadas, 5);
+    EXPECT_EQ(trata.fallidas, 1);
+    EXPECT_EQ(salida, "") << "no trace of the window's";
+    EXPECT_EQ(errores, "") << "the front end writes the messages it is told";
+    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{"ana_0.png", "ana_2.png"}));
+    EXPECT_EQ(casa.lee("saves amsn/ana/ana_2.png"), "lenta");
+    EXPECT_EQ(casa.lee("saves amsn/bob/bob_1.png"), "foto 2");
+}
