@@ -96,9 +96,10 @@ if ! groff -man -Tutf8 -ww -z "$manual" 2>"$tmp/groff" || [ -s "$tmp/groff" ]; t
 fi
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>"$tmp/manerr" | col -b >"$tmp/man.txt" || true
 [ ! -s "$tmp/manerr" ] || { falla "man -l:"; cat "$tmp/manerr" >&2; }
-for texto in NAME SYNOPSIS KEYS FILES ENVIRONMENT 'EXIT STATUS' 'displaypic/cache' \
-    'saves amsn' 'Sigueinte Contacto' 'Lista de contactos' 'Copiar solo avatares de:' Salir HOME; do
-    grep -qF "$texto" "$tmp/man.txt" || falla "the manual page does not mention \"$texto\""
+for texto in NAME SYNOPSIS KEYS FILES ENVIRONMENT 'EXIT STATUS' 'EXPORT FROM A TERMINAL' \
+    'displaypic/cache' 'saves amsn' 'Sigueinte Contacto' 'Lista de contactos' \
+    'Copiar solo avatares de:' Salir HOME --exportar '--cuenta DIRECCION'; do
+    grep -qF -e "$texto" "$tmp/man.txt" || falla "the manual page does not mention \"$texto\""
 done
 lexgrog "$manual" 2>&1 | grep -q '"retratero - ' || falla "whatis cannot read the manual page's NAME"
 
