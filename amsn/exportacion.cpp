@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "app/config.h"
@@ -141,11 +143,15 @@ int abreparacomparar(const std::string& ruta)
     return open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool mismosbytes(const std::string& ruta, const std::string& bytes)
+// Also the date the file carries, when it holds them.
+bool mismosbytes(const std::string& ruta, const std::string& bytes, time_t& fecha)
 {
     const int fd = abreparacomparar(ruta);
     if (fd < 0)
         return false;
+    struct stat datos {};
+    fstat(fd, &datos);
+    fecha = datos.st_mtime;
     char bloque[largobloque];
     size_t comparados = 0;
     bool iguales = true;
@@ -167,17 +173,17 @@ bool mismosbytes(const std::string& ruta, const std::string& bytes)
 }
 
 // The earlier file with the picture's bytes, in the folder's order of
-// preference; empty when there is none.
-std::string anterior(const CARPETAPREVIA& previa, const std::string& bytes)
+// preference, when there is one.
+std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, const std::string& bytes)
 {
     for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos) {
         if (archivo.tamano != static_cast<off_t>(bytes.size()))
             continue;
         const std::string ruta = previa.carpeta + "/" + archivo.nombre;
-        if (mismosbytes(ruta, bytes))
-            return ruta;
+        if (time_t fecha = 0; mismosbytes(ruta, bytes, fecha))
+            return COPIAHECHA{COPIA::yaestaba, ruta, {}, fecha};
     }
-    return {};
+    return std::nullopt;
 }
 
 bool puedeestar(const CARPETAPREVIA& previa, const struct stat& origen, bool conorigen)
@@ -251,7 +257,7 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, cons
         return {resultado, {}, resultado == COPIA::errorlectura ? mensajelectura : "Error al escribir el destino.\n"};
     }
     olvidatemporal();
-    return {COPIA::hecha, final, {}};
+    return {COPIA::hecha, final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};
 }
 
 } // namespace
@@ -277,8 +283,8 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool 
         });
     } else if (std::string bytes; !leetodo(fdorigen, bytes)) {
         hecha = {COPIA::errorlectura, {}, mensajelectura};
-    } else if (std::string titular = anterior(previa, bytes); !titular.empty()) {
-        hecha = {COPIA::yaestaba, std::move(titular), {}};
+    } else if (std::optional<COPIAHECHA> yaestaba = anterior(previa, bytes)) {
+        hecha = std::move(*yaestaba);
     } else {
         hecha = escribecopia(paso, previa, fechas, [&](int fddestino) {
             return escribetodo(fddestino, bytes.data(), bytes.size()) ? COPIA::hecha : COPIA::errorescritura;

@@ -1,6 +1,7 @@
 // Where each cached picture goes and how it is copied there; no drawing here.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "amsn/CARPETAPREVIA.h"
@@ -31,6 +32,8 @@ struct COPIAHECHA {
     std::string titular;
     // Why it failed, the line(s) for standard error; empty when it did not.
     std::string aviso;
+    // The date that file carries: the day aMSN received the picture.
+    time_t fecha = 0;
 
     bool operator==(const COPIAHECHA&) const = default;
 };

@@ -93,6 +93,14 @@ PASOCOPIA paso(const std::string& origen, const std::string& carpeta, const std:
     return {origen, carpeta + "/" + archivo, archivo, recibida};
 }
 
+// A picture held by `titular` with the date that file carries now.
+COPIAHECHA enmanos(COPIA copia, const std::string& titular)
+{
+    struct stat datos {};
+    stat(titular.c_str(), &datos);
+    return {copia, titular, "", datos.st_mtime};
+}
+
 // That picture copied as an export copies it, into carpeta as it stands.
 COPIAHECHA copia(const std::string& origen, const std::string& carpeta, const std::string& nombre, int k,
                  bool nucleo = true, time_t recibida = 0)
@@ -265,8 +273,8 @@ TEST(CopiaArchivo, FinishedFileHasThePlainCreateModeAndNoTemporaryStays)
             umask(mascara);
             const std::string destino = casa.ruta + "/destino/d_0.png";
             fs::remove(destino);
-            EXPECT_EQ(copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo),
-                      (COPIAHECHA{COPIA::hecha, destino}));
+            const COPIAHECHA hecha = copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo);
+            EXPECT_EQ(hecha, enmanos(COPIA::hecha, destino));
             EXPECT_EQ(modo(destino), 0666 & ~mascara) << std::oct << mascara;
             EXPECT_EQ(casa.lee("destino/d_0.png"), contenido);
             EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d_0.png"}));
@@ -298,7 +306,8 @@ TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimesOrTheDayAmsnNoted)
                 struct stat antes, datos;
                 ASSERT_EQ(stat(origen.c_str(), &antes), 0);
                 const std::string destino = carpeta + (anterior ? "/d_1.png" : "/d_0.png");
-                EXPECT_EQ(copia(origen, carpeta, "d", 0, nucleo, recibida), (COPIAHECHA{COPIA::hecha, destino}));
+                const COPIAHECHA hecha = copia(origen, carpeta, "d", 0, nucleo, recibida);
+                EXPECT_EQ(hecha, (COPIAHECHA{COPIA::hecha, destino, "", recibida ? anotada : fechas[1].tv_sec}));
                 ASSERT_EQ(stat(destino.c_str(), &datos), 0);
                 const timespec mtime = recibida ? timespec{anotada, 0} : fechas[1];
                 const timespec atime = recibida ? timespec{anotada, 0} : antes.st_atim;
@@ -388,9 +397,9 @@ TEST(Copiador, CopiesOneAfterAnotherAsCopiaimagenDoes)
         }
     }
     EXPECT_EQ(resultados,
-              (std::vector<COPIAHECHA>{{COPIA::hecha, carpeta + "/d_0.png", ""},
+              (std::vector<COPIAHECHA>{enmanos(COPIA::hecha, carpeta + "/d_0.png"),
                                        {COPIA::sinorigen, "", "No se pudo abrir el origen: " + casa.ruta + "/b.png\n"},
-                                       {COPIA::hecha, carpeta + "/d_2.png", ""}}));
+                                       enmanos(COPIA::hecha, carpeta + "/d_2.png")}));
     EXPECT_EQ(captura.errores(), "");
     EXPECT_EQ(casa.lee("destino/d_0.png"), binario('a'));
     EXPECT_EQ(casa.lee("destino/d_1.png"), "anterior");
@@ -510,6 +519,9 @@ TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
         SCOPED_TRACE(caso.nombre);
         apoyo::CASAPRUEBA casa;
         casa.archivo("cache/p.png", picture);
+        const time_t recibida = 1136073600;
+        const timespec fechas[2] = {{recibida, 0}, {recibida, 0}};
+        utimensat(AT_FDCWD, (casa.ruta + "/cache/p.png").c_str(), fechas, 0);
         casa.carpeta("ana");
         std::map<std::string, std::string> esperado;
         for (const ENTRADA& entrada : caso.antes) {
@@ -532,8 +544,9 @@ TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
                 casa.archivo("ana/" + nombre, contenido);
             VIGIA vigia(casa.ruta + "/ana");
             apoyo::CAPTURA captura;
-            EXPECT_EQ(copia(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0, nucleo),
-                      (COPIAHECHA{caso.esperado, casa.ruta + "/ana/" + caso.titular}));
+            const COPIAHECHA hecha = copia(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0, nucleo);
+            EXPECT_EQ(hecha, enmanos(caso.esperado, casa.ruta + "/ana/" + caso.titular));
+            EXPECT_EQ(hecha.fecha == recibida, caso.esperado == COPIA::hecha) << "the date of what holds it";
             EXPECT_EQ(captura.errores(), "");
             EXPECT_EQ(casa.lee("ana/" + caso.titular), picture);
             for (const auto& [nombre, contenido] : esperado)
@@ -558,8 +571,8 @@ TEST(CopiaImagen, ANameTakenMeanwhileIsNotReplaced)
     const CARPETAPREVIA previa = CARPETAPREVIA::lee(casa.ruta + "/ana", "ana");
     casa.archivo("ana/ana_0.png", "de otro");
     casa.archivo("ana/ana_1.png", "de otro más");
-    EXPECT_EQ(copiaimagen(paso(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0), previa),
-              (COPIAHECHA{COPIA::hecha, casa.ruta + "/ana/ana_2.png"}));
+    const COPIAHECHA hecha = copiaimagen(paso(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0), previa);
+    EXPECT_EQ(hecha, enmanos(COPIA::hecha, casa.ruta + "/ana/ana_2.png"));
     EXPECT_EQ(casa.lee("ana/ana_0.png"), "de otro");
     EXPECT_EQ(casa.lee("ana/ana_1.png"), "de otro más");
     EXPECT_EQ(casa.lee("ana/ana_2.png"), binario('p'));
