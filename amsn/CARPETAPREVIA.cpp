@@ -65,6 +65,24 @@ pid_t duenotemporal(const std::string& entrada)
     return pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
+bool estemporal(const std::string& entrada)
+{
+    return empiezapor(entrada, ".retratero-") && terminaen(entrada, ".tmp");
+}
+
+bool abandonado(const std::string& entrada)
+{
+    const pid_t dueno = duenotemporal(entrada);
+    return dueno > 0 && kill(dueno, 0) != 0 && errno == ESRCH;
+}
+
+void borraabandonados(const std::string& carpeta)
+{
+    for (const std::string& entrada : entradas(carpeta))
+        if (abandonado(entrada))
+            unlink((carpeta + "/" + entrada).c_str());
+}
+
 CARPETAPREVIA::CARPETAPREVIA(std::string carpeta, std::string nombre)
     : carpeta(std::move(carpeta)), nombre(std::move(nombre))
 {
@@ -84,10 +102,9 @@ CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
     for (const std::string& entrada : entradas(previa.carpeta)) {
         if (espuntoopuntos(entrada))
             continue;
-        if (empiezapor(entrada, ".retratero-") && terminaen(entrada, ".tmp")) {
+        if (estemporal(entrada)) {
             // Left by a copy cut short; a running copy of the program keeps its own.
-            const pid_t dueno = duenotemporal(entrada);
-            if (dueno > 0 && kill(dueno, 0) != 0 && errno == ESRCH)
+            if (abandonado(entrada))
                 unlinkat(fd, entrada.c_str(), 0);
             continue;
         }

@@ -39,3 +39,9 @@ public:
 // .retratero-<pid>-<k>.tmp, the temporary file a copy is written to; the
 // process that made it, or -1 for any other name.
 pid_t duenotemporal(const std::string& entrada);
+// Any name of the temporary files' form, well made or not.
+bool estemporal(const std::string& entrada);
+// A temporary file left by a run that was cut short: its process has ended.
+bool abandonado(const std::string& entrada);
+// Removes from carpeta every temporary file left by a run cut short.
+void borraabandonados(const std::string& carpeta);

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include <vector>
+
+#include "amsn/ALBUM.h"
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/CACHEAMSN.h"
 #include "amsn/CLista.h"
@@ -19,9 +22,11 @@ public:
     CLista lista;
     CNodo* contactoac = nullptr;
     char** nombres = nullptr;
-    // Of the last export: the pictures it tried to copy and those that failed.
+    // Of the last export: the pictures it tried to copy and those that failed,
+    // and what became of each contact's pictures.
     int intentadas = 0;
     int fallidas = 0;
+    std::vector<RESCATE> rescate;
     // The chosen account's cache, walked when it is chosen.
     CACHEAMSN cache;
 

@@ -45,8 +45,6 @@ std::string nombrearchivo(const std::string& usuario, int k)
     return usuario + "_" + std::to_string(k) + ".png";
 }
 
-namespace {
-
 // A name no picture file can have (they never start with '.') and no other
 // running copy can pick. The handlers of an interrupting signal know it before
 // it exists.
@@ -75,6 +73,8 @@ bool escribetodo(int fd, const char* datos, size_t largo)
     }
     return true;
 }
+
+namespace {
 
 // A read that a signal's handler does not cut short.
 ssize_t leebloque(int fd, char* bloque, size_t largo)

@@ -21,6 +21,13 @@ std::string raizguardado();
 // <user part>_<k>.png
 std::string nombrearchivo(const std::string& usuario, int k);
 
+// Creates a temporary file in carpeta (a name no picture has, and no other
+// running copy of the program picks), told to the interrupting signals'
+// handlers before it exists; its descriptor, or -1.
+int abretemporal(const std::string& carpeta, std::string& temporal);
+// Writes all of datos; false when the file does not take them.
+bool escribetodo(int fd, const char* datos, size_t largo);
+
 // How one picture's copy ended: copied, or found already in the contact's
 // folder (both count as copied), or one of the failures.
 enum class COPIA { hecha, yaestaba, sinorigen, sindestino, errorlectura, errorescritura };

@@ -69,9 +69,10 @@ private:
 // Copies every picture of a contact as the plan says; the front end hears of
 // each picture while it is being copied.
 void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXPORTACION& avisos,
-                   COPIADOR& copiador, RECUENTO& recuento, CARPETASPREVIAS& previas)
+                   COPIADOR& copiador, RECUENTO& recuento, CARPETASPREVIAS& previas, std::vector<RESCATE>& rescate)
 {
     const CARPETAPREVIA& previa = previas.de(plan, contacto);
+    RESCATE& suyo = rescate.emplace_back(RESCATE{contacto.contacto, {}});
     for (const PASOCOPIA& paso : plan.pasos(contacto)) {
         const int hecho = recuento.siguiente();
         copiador.empieza(paso, previa);
@@ -79,6 +80,7 @@ void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXP
         const COPIAHECHA copia = copiador.espera([&] { avisos.copiando(); });
         recuento.anota(copia.copia);
         avisos.hecha(copia);
+        suyo.imagenes.push_back(copia);
     }
 }
 
@@ -105,8 +107,9 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos)
     avisos.empieza(recuento.total);
     COPIADOR copiador;
     CARPETASPREVIAS previas;
+    rescate.clear();
     while (contactoac) {
-        copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas);
+        copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas, rescate);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
             avisos.sincontactos();
@@ -121,11 +124,12 @@ int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
     RECUENTO recuento(0);
     COPIADOR copiador;
     CARPETASPREVIAS previas;
+    rescate.clear();
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
             recuento.total = contactoac->nimagenes;
             avisos.empieza(recuento.total);
-            copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas);
+            copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas, rescate);
             return termina(recuento, avisos);
         }
         if (trazas)

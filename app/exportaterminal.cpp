@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "amsn/ALBUM.h"
 #include "amsn/SELECTORCUENTAS.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/buscaamsn.h"
@@ -50,7 +51,13 @@ bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
     printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), trata.intentadas - trata.fallidas,
            trata.intentadas, contactos, contactos == 1 ? "contacto" : "contactos");
     fflush(stdout);
-    return trata.fallidas == 0;
+    std::string album;
+    const ALBUM::PAGINA pagina = ALBUM::escribe(direccion, trata.rescate, raizguardado(), album);
+    if (pagina == ALBUM::PAGINA::escrita) {
+        printf("Álbum: %s\n", album.c_str());
+        fflush(stdout);
+    }
+    return trata.fallidas == 0 && pagina != ALBUM::PAGINA::fallida;
 }
 
 } // namespace

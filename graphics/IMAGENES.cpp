@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "amsn/ALBUM.h"
+#include "amsn/exportacion.h"
 #include "app/config.h"
 #include "assets/gfx.h"
 #include "graphics/PANTALLAPROGRESO.h"
@@ -140,7 +142,11 @@ int IMAGENES::exportatodos()
 {
     SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    return trata->separaarchivos(progreso);
+    const int resultado = trata->separaarchivos(progreso);
+    album.clear();
+    if (ALBUM::escribe(cuentamsn, trata->rescate, raizguardado(), album) != ALBUM::PAGINA::escrita)
+        album.clear();
+    return resultado;
 }
 
 int IMAGENES::exportauno(const char* direccion)
@@ -151,5 +157,6 @@ int IMAGENES::exportauno(const char* direccion)
     concatena(titulo, "<-");
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
+    album.clear();
     return trata->separauncontac(direccion, progreso);
 }

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <string>
+
 #include "amsn/TRATARAMSN.h"
 #include "graphics/COLOR.h"
 #include "util/CCadena.h"
@@ -37,6 +39,7 @@ public:
     const SDL_VideoInfo* video = nullptr;
     char** nombres = nullptr;
     CCadena etiqueta; // text of the newest carousel label
+    std::string album; // the page the last export wrote; empty when it wrote none
 
     // With no processor, makes one: the account picker runs and the index loads.
     explicit IMAGENES(TRATARAMSN* procesador = nullptr);
@@ -60,9 +63,9 @@ public:
     void listacontactos(char (&nombre)[255]);
     // After an export: the completion message, and a note below 100.
     void pantallafinal(int resultado);
-    // The exports with their progress frames: every contact ("Modo Normal"), or
-    // the contact with that address from the current one on; the percentage of
-    // the pictures copied.
+    // The exports with their progress frames: every contact ("Modo Normal"),
+    // which writes the account's album, or the contact with that address from
+    // the current one on; the percentage of the pictures copied.
     int exportatodos();
     int exportauno(const char* direccion);
 

@@ -34,8 +34,10 @@ void IMAGENES::pantallafinal(int resultado)
         RESUMENCOPIA::calcula(raizguardado(), trata->fallidas, trata->intentadas, resolX - 10, [&](const std::string& t) {
             int w = 0, h = 0;
             return TTF_SizeUTF8(fuente, t.c_str(), &w, &h) == 0 ? w : 0;
-        });
+        }, album);
     printfSDL(resumen.carpeta.c_str(), 10, 270, "BLANCO", 0);
+    if (!resumen.album.empty())
+        printfSDL(resumen.album.c_str(), 10, 300, "BLANCO", 0);
     texto(fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", ancho / 2 - 135, alto / 2, "AZUL", 1);
     printf("%i", resultado);
     if (resultado < 100) {

@@ -289,14 +289,30 @@ def raizcopias(casa):
     return os.path.join(casa, "saves amsn")
 
 
+def esalbum(raiz, ruta):
+    """An account's page in the save root (checked on its own, albumes)."""
+    return os.path.dirname(ruta) == raiz.rstrip("/") and ruta.endswith(".html") \
+        and not os.path.basename(ruta).startswith(".")
+
+
+def albumes(casa):
+    raiz = raizcopias(casa)
+    if not os.path.isdir(raiz):
+        return []
+    return sorted(n for n in os.listdir(raiz) if esalbum(raiz, os.path.join(raiz, n)))
+
+
 def copiashechas(casa):
-    """{relative path: bytes} of every file under the save root, hidden
-    ones included (a temporary file left behind must show)."""
+    """{relative path: bytes} of every file under the save root but the
+    account pages, hidden ones included (a temporary file left behind must
+    show)."""
     raiz = raizcopias(casa)
     hechas = {}
     for carpeta, _, archivos in os.walk(raiz):
         for a in archivos:
             ruta = os.path.join(carpeta, a)
+            if esalbum(raiz, ruta):
+                continue
             with open(ruta, "rb") as f:
                 hechas[os.path.relpath(ruta, raiz)] = f.read()
     return hechas
@@ -318,4 +334,4 @@ def carpetashechas(casa):
     raiz = raizcopias(casa)
     if not os.path.isdir(raiz):
         return None
-    return sorted(os.listdir(raiz))
+    return sorted(n for n in os.listdir(raiz) if not esalbum(raiz, os.path.join(raiz, n)))

@@ -172,6 +172,7 @@ r=0
     --exportar --cuenta ana@hotmail.com "copia de ana" >"$tmp/out" 2>"$tmp/err") || r=$?
 printf '%s\n' "Perfil de aMSN: $tmp/usuario/copia de ana/amsn" \
     'ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)' \
+    "Álbum: $tmp/empty/saves amsn/ana@hotmail.com.html" \
     "Copias en: $tmp/empty/saves amsn/" >"$tmp/out.esperada"
 diff -u "$tmp/out.esperada" "$tmp/out" >"$tmp/diferencia" || true
 if [ "$r" -ne 0 ] || [ -s "$tmp/diferencia" ] || [ -s "$tmp/err" ]; then

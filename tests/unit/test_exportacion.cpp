@@ -67,14 +67,16 @@ public:
     VIGIA(const VIGIA&) = delete;
     VIGIA& operator=(const VIGIA&) = delete;
 
-    std::vector<std::string> nombres() const
+    // `carpetas`: only what happened to folders in it.
+    std::vector<std::string> nombres(bool carpetas = false) const
     {
         std::vector<std::string> vistos;
         alignas(inotify_event) char bloque[16384];
         for (ssize_t leidos; (leidos = read(fd, bloque, sizeof bloque)) > 0;)
             for (char* p = bloque; p < bloque + leidos;) {
                 const auto* evento = reinterpret_cast<const inotify_event*>(p);
-                vistos.push_back(evento->len ? evento->name : ".");
+                if (!carpetas || (evento->mask & IN_ISDIR))
+                    vistos.push_back(evento->len ? evento->name : ".");
                 p += sizeof(inotify_event) + evento->len;
             }
         return vistos;
@@ -615,6 +617,7 @@ protected:
     IMAGENES* g = nullptr;
     std::string cache;
     std::string salida, errores;
+    const std::string album = "yo@hotmail.com.html";
 
     void arranca(const std::vector<apoyo::IMAGENCACHE>& imagenes)
     {
@@ -641,9 +644,14 @@ protected:
     }
 
     std::string guardado(const std::string& relativa) const { return casa.lee("saves amsn/" + relativa); }
+    // A folder below the save root; the root itself without the account's page,
+    // which has tests of its own.
     std::vector<std::string> carpeta(const std::string& relativa) const
     {
-        return casa.lista("saves amsn" + (relativa.empty() ? "" : "/" + relativa));
+        std::vector<std::string> nombres = casa.lista("saves amsn" + (relativa.empty() ? "" : "/" + relativa));
+        if (relativa.empty())
+            std::erase_if(nombres, [](const std::string& n) { return n.ends_with(".html"); });
+        return nombres;
     }
     std::string fuente(int n) const { return std::string(dir.ruta) + apoyo::nombrehex(n) + ".png"; }
     // Every file under the save root, by its path there, with its contents.
@@ -651,9 +659,12 @@ protected:
     {
         std::map<std::string, std::string> hechas;
         const std::string raiz = casa.ruta + "/saves amsn/";
-        for (const auto& entrada : fs::recursive_directory_iterator(raiz))
-            if (entrada.is_regular_file())
-                hechas[entrada.path().string().substr(raiz.size())] = apoyo::leearchivo(entrada.path());
+        for (const auto& entrada : fs::recursive_directory_iterator(raiz)) {
+            const std::string relativa = entrada.path().string().substr(raiz.size());
+            const bool pagina = relativa.find('/') == std::string::npos && relativa.ends_with(".html");
+            if (entrada.is_regular_file() && !pagina)
+                hechas[relativa] = apoyo::leearchivo(entrada.path());
+        }
         return hechas;
     }
 };
@@ -680,6 +691,8 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     EXPECT_EQ(errores, finrecorrido);
     EXPECT_EQ(salida, "");
     EXPECT_EQ(carpeta(""), (std::vector<std::string>{"ana", "bob"}));
+    EXPECT_EQ(g->album, casa.ruta + "/saves amsn/" + album);
+    EXPECT_TRUE(casa.existe("saves amsn/" + album));
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png", "ana_2.png"}));
     EXPECT_EQ(guardado("ana/ana_0.png"), binario('0'));
     EXPECT_EQ(guardado("ana/ana_1.png"), grande);
@@ -705,7 +718,7 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
 
     EXPECT_EQ(todos(), 100);
 
-    const std::vector<std::string> creadas = vigia.nombres();
+    const std::vector<std::string> creadas = vigia.nombres(true);
     EXPECT_EQ(creadas, (std::vector<std::string>{"Bob", "_x", "abe", "ana", "carla"}));
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
 }
@@ -782,6 +795,8 @@ TEST_F(Exportacion, AnExportRepeatedKeepsEveryCopyAndWritesNothing)
     const auto huellas = [&] {
         std::map<std::string, std::vector<long long>> vistas;
         for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/saves amsn")) {
+            if (entrada.path().filename() == album)
+                continue; // made anew by every export
             struct stat datos;
             lstat(entrada.path().c_str(), &datos);
             vistas[entrada.path().string()] = {static_cast<long long>(datos.st_ino), datos.st_mtim.tv_sec,

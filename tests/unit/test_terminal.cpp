@@ -109,10 +109,13 @@ TEST(ExportaTerminal, EachAccountOnItsLineAndTheStatusSaysWhetherACopyFailed)
 {
     apoyo::CASAPRUEBA casa;
     trescuentas(casa);
-    const std::string ana = "ana@hotmail.com: 3 de 3 imágenes copiadas (2 contactos)\n";
-    const std::string bob = "bob@hotmail.es: sin imágenes\n";
-    const std::string carl = "carl@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n";
     const std::string raiz = "Copias en: " + casa.ruta + "/saves amsn/\n";
+    const auto album = [&](const std::string& cuenta) {
+        return "Álbum: " + casa.ruta + "/saves amsn/" + cuenta + ".html\n";
+    };
+    const std::string ana = "ana@hotmail.com: 3 de 3 imágenes copiadas (2 contactos)\n" + album("ana@hotmail.com");
+    const std::string bob = "bob@hotmail.es: sin imágenes\n";
+    const std::string carl = "carl@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n" + album("carl@hotmail.com");
     struct CASO {
         const char* nombre;
         std::vector<std::string> argumentos;
@@ -168,8 +171,8 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     const std::string cache = casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("pepe@x.com", "", false)});
     const SALIDA fallida = corre({"-e"});
     EXPECT_EQ(fallida.estado, 1);
-    EXPECT_EQ(fallida.salida,
-              "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\nCopias en: " + casa.ruta + "/saves amsn/\n");
+    EXPECT_EQ(fallida.salida, "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
+                                  "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
     EXPECT_EQ(fallida.errores, "No se pudo abrir el origen: " + cache + "/" + apoyo::nombrehex(2) + ".png\n");
 
     apoyo::CASAPRUEBA vacia;

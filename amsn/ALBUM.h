@@ -1,0 +1,38 @@
+// The album of a rescue: one HTML page per account, beside the contacts'
+// folders, showing every picture rescued with the day it came.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "amsn/exportacion.h"
+
+// What an export left of one contact's pictures, in the export's order.
+struct RESCATE {
+    std::string contacto;
+    std::vector<COPIAHECHA> imagenes;
+};
+
+class ALBUM {
+public:
+    // The page of `cuenta` for an export's results; `raiz` is the save root
+    // (ending in '/') the results' files lie under, `hoy` the day of the
+    // export. Empty when no picture would be on it.
+    static std::string pagina(const std::string& cuenta, const std::vector<RESCATE>& rescate,
+                              const std::string& raiz, time_t hoy);
+    // Where the page of `cuenta` goes: <raiz><address made safe>.html.
+    static std::string ruta(const std::string& cuenta, const std::string& raiz);
+    enum class PAGINA { vacia, escrita, fallida };
+    // Writes the page over the earlier one, through a temporary file in the
+    // save root, its path into `destino`; nothing when no picture would be on
+    // it; a failure is said on standard error.
+    static PAGINA escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
+                          std::string& destino);
+
+    // Text as HTML shows it: markup escaped, and every maximal ill-formed
+    // UTF-8 subsequence as U+FFFD.
+    static std::string escapa(const std::string& texto);
+    // One path segment with every byte but the unreserved ones as %XX.
+    static std::string codifica(const std::string& segmento);
+};
