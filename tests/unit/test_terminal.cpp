@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -30,8 +31,10 @@ struct SALIDA {
 };
 
 // The program with these arguments, `display` as DISPLAY (null: unset), its
-// standard error a pseudo-terminal 70 columns wide when `terminal`.
-SALIDA corre(const std::vector<std::string>& argumentos, const char* display = nullptr, bool terminal = false)
+// standard error a pseudo-terminal 70 columns wide when `terminal`, run as
+// nobody when `comonadie`.
+SALIDA corre(const std::vector<std::string>& argumentos, const char* display = nullptr, bool terminal = false,
+             bool comonadie = false)
 {
     char papeles[] = "/tmp/retratero-salidas-XXXXXX";
     if (!mkdtemp(papeles))
@@ -57,6 +60,8 @@ SALIDA corre(const std::vector<std::string>& argumentos, const char* display = n
         else
             unsetenv("DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
+        if (comonadie)
+            apoyo::comonadie();
         std::vector<char*> argv = {const_cast<char*>("retratero")};
         for (const std::string& a : argumentos)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -174,6 +179,20 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     EXPECT_EQ(fallida.salida, "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
                                   "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
     EXPECT_EQ(fallida.errores, "No se pudo abrir el origen: " + cache + "/" + apoyo::nombrehex(2) + ".png\n");
+
+    // Every picture is there already, but the album cannot be written.
+    apoyo::CASAPRUEBA guardada;
+    guardada.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+    guardada.archivo("saves amsn/pepe/mia.png", "p0");
+    apoyo::abrecasa(guardada);
+    chmod((guardada.ruta + "/saves amsn").c_str(), 0555);
+    const SALIDA sinalbum = corre({"-e"}, nullptr, false, true);
+    chmod((guardada.ruta + "/saves amsn").c_str(), 0755);
+    EXPECT_EQ(sinalbum.estado, 1);
+    EXPECT_EQ(sinalbum.errores,
+              "No se pudo escribir el álbum: " + guardada.ruta + "/saves amsn/ana@hotmail.com.html\n");
+    EXPECT_EQ(sinalbum.salida, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nCopias en: " +
+                                   guardada.ruta + "/saves amsn/\n");
 
     apoyo::CASAPRUEBA vacia;
     vacia.carpeta(".amsn/no es una cuenta");
