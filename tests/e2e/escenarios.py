@@ -895,7 +895,9 @@ def refrescoparcial(entorno):
     every half second; the window shows, pixel for pixel, what a run sending
     the whole window for every frame shows. Compared on frames 1, 2 (the first
     after the whole-screen restore), 4 and the last, each frozen on a named
-    pipe; file names of different lengths, so that a leftover would show."""
+    pipe; file names of different lengths, so that a leftover would show.
+    Frames 4 and 6 each come at once after a quick picture's frame, so the
+    window gets them while their copy waits, 16 ms after that frame."""
     usuarios = ["ana", "bernardo", "carlosalbertoperez", "di", "estebanmartinez", "fe"]
     congeladas = (0, 1, 3, 5)
     fotos = {}
@@ -925,6 +927,64 @@ def refrescoparcial(entorno):
         comprueba(distintos == 0, "frame %d: %d pixels differ from the whole-window update", i + 1, distintos)
     comprueba(fotos["parcial"][0].datos != fotos["parcial"][1].datos, "the frames compared are all alike")
 
+
+PAUSA_NS = 16 * 10**6      # the least time between two progress frames on the window
+
+
+def refrescosdelaexportacion(registro, titulo):
+    """Times (ns) of the window updates cuentarefrescos.c logged once the
+    window title became titulo, up to the hold before the completion text."""
+    lineas = []
+    with open(registro, "rb") as f:
+        for linea in f.read().splitlines():
+            tipo, cuando, *resto = linea.split(b" ", 2)
+            segundos, nanos = cuando.split(b".")
+            lineas.append((tipo, int(segundos) * 10**9 + int(nanos), b"".join(resto)))
+    inicio = [i for i, (tipo, _, texto) in enumerate(lineas) if tipo == b"titulo" and texto == titulo]
+    fin = [i for i, (tipo, _, _) in enumerate(lineas) if tipo == b"espera"]
+    comprueba(len(inicio) == 1 and len(fin) == 1 and inicio[0] < fin[0],
+              "%s: not one title %r and then one hold", registro, titulo)
+    return [cuando for tipo, cuando, _ in lineas[inicio[0]:fin[0]] if tipo == b"refresco"]
+
+
+def ritmo(entorno):
+    """"Modo Normal" on 2,000 small pictures of eight contacts: the progress
+    frames reach the window at most once every 16 ms, so the export's updates
+    but its last are at most 1 + (the time from its first update to its
+    last) / 16 ms; the last frame, which may follow the one before sooner, is
+    on the window when the completion text is about to be drawn (100 %, the
+    last picture's name); every picture is copied. cuentarefrescos.c, loaded
+    into the program, logs each update and title and holds the program on a
+    named pipe before it renders that text."""
+    comprueba(entorno.precarga, "run.py was given no --precarga: the update log is needed")
+    casa = entorno.casa
+    contactos = ["contacto%d@hotmail.com" % c for c in range(8)]
+    entradas = [(contactos[i % len(contactos)], binario("r%d" % i, 40 + i % 60)) for i in range(2000)]
+    casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+    ultima = os.path.basename(casas.exportacion(entradas)[-1][0])
+    registro = os.path.join(entorno.carpeta, "refrescos.log")
+    tuberia = os.path.join(entorno.carpeta, "antesdelfinal")
+    os.mkfifo(tuberia)
+    variables = {"LD_PRELOAD": entorno.precarga, "CUENTAREFRESCOS_REGISTRO": registro,
+                 "CUENTAREFRESCOS_TEXTO": "OPERACION CONCLUIDA", "CUENTAREFRESCOS_TUBERIA": tuberia}
+    with entorno.sesion(variables=variables) as prog:
+        abre(prog)
+        eligecuenta(prog, casa, "ana_hotmail_com")
+        prog.pulsa("Return")                               # "Modo Normal"
+        with prog.congelada(tuberia, b"", plazo=60):
+            img = prog.capturacuando("ultimo", "frame of 100 %", conbarra(100))
+            compruebabarra(img, 100, True, ultima)
+        terminacopia(prog)()
+        copiasiguales(casa, casas.copiasde(entradas))
+        comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error: %r", prog.errores())
+    veces = refrescosdelaexportacion(registro, TITULO_TODOS)
+    comprueba(veces, "no window update logged during the export")
+    duracion = veces[-1] - veces[0]
+    cabian = 1 + duracion // PAUSA_NS
+    comprueba(len(veces) - 1 <= cabian, "%d window updates in the export's %.1f ms: more than its last frame "
+              "and %d, one every 16 ms", len(veces), duracion / 1e6, cabian)
+
+
 ESCENARIOS = {
     "arranque": arranque,
     "rechazo": rechazo,
@@ -940,16 +1000,19 @@ ESCENARIOS = {
     "sinamsn": sinamsn,
     "copiaajena": copiaajena,
     "refrescoparcial": refrescoparcial,
+    "ritmo": ritmo,
 }
 
 
 class ENTORNO:
-    """What a scenario is given: its home folder and how to start a run."""
+    """What a scenario is given: its home folder and how to start a run, and
+    the library that logs the window's updates (None when not given)."""
 
-    def __init__(self, programa, carpetatrabajo, carpeta):
+    def __init__(self, programa, carpetatrabajo, carpeta, precarga=None):
         self.programa = programa
         self.carpetatrabajo = carpetatrabajo
         self.carpeta = carpeta
+        self.precarga = precarga
         self.casa = os.path.join(carpeta, "casa")
         os.makedirs(self.casa)
         self.nsesiones = 0

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """End-to-end runs of RETRATERO in a real X server.
 
-  run.py SCENARIO --program PATH [--workdir DIR]
+  run.py SCENARIO --program PATH [--workdir DIR] [--precarga LIB]
       Runs one scenario (see --list) on a fixture home of its own, under an
       Xvfb of its own.  The working folder is DIR (where comic.ttf is) or,
       for a launcher that finds its own, the scenario's temporary folder.
+      LIB is the built cuentarefrescos.c, which the scenarios that count the
+      window's updates load into the program.
       Exit status 0 when every check passed.  On failure the temporary
       folder (screenshots, standard error, the home) is kept and named.
 
@@ -36,9 +38,9 @@ def _sinplazo(*_):
     raise FALLO("the scenario took more than %d s" % LIMITE)
 
 
-def ejecuta(nombre, programa, carpetatrabajo):
+def ejecuta(nombre, programa, carpetatrabajo, precarga):
     carpeta = tempfile.mkdtemp(prefix="retratero-e2e-%s-" % nombre)
-    entorno = escenarios.ENTORNO(programa, carpetatrabajo, carpeta)
+    entorno = escenarios.ENTORNO(programa, carpetatrabajo, carpeta, precarga)
     inicio = time.monotonic()
     signal.signal(signal.SIGALRM, _sinplazo)
     signal.alarm(LIMITE)
@@ -73,6 +75,7 @@ def main():
     p.add_argument("scenario", nargs="?", help="scenario name, or sample")
     p.add_argument("--program", help="the built retratero (or a launcher)")
     p.add_argument("--workdir", help="working folder for the program (holds comic.ttf)")
+    p.add_argument("--precarga", help="the library that logs the window's updates (cuentarefrescos.c)")
     p.add_argument("--docs", help="sample mode: folder for the screenshots")
     p.add_argument("--list", action="store_true", help="list the scenarios")
     a = p.parse_args()
@@ -91,7 +94,8 @@ def main():
         return muestra.capturas(programa, carpetatrabajo, os.path.abspath(a.docs))
     if a.scenario not in escenarios.ESCENARIOS:
         p.error("unknown scenario %s (see --list)" % a.scenario)
-    return ejecuta(a.scenario, programa, carpetatrabajo)
+    precarga = os.path.abspath(a.precarga) if a.precarga else None
+    return ejecuta(a.scenario, programa, carpetatrabajo, precarga)
 
 
 if __name__ == "__main__":
