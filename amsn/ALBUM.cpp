@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 #include <unordered_set>
 
 #include "amsn/CARPETAPREVIA.h"
@@ -65,15 +67,31 @@ std::string cuantas(size_t n, const char* una, const char* varias)
     return std::to_string(n) + " " + (n == 1 ? una : varias);
 }
 
+void anadecodificado(std::string& destino, std::string_view segmento)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char c : segmento) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+            b == '_' || b == '~') {
+            destino += c;
+        } else {
+            destino += '%';
+            destino += hex[b >> 4];
+            destino += hex[b & 15];
+        }
+    }
+}
+
 // A file under the save root, as a link from a page in the save root.
-std::string enlace(const std::string& titular, const std::string& raiz)
+std::string enlace(std::string_view titular, size_t raiz)
 {
     std::string relativo;
-    size_t desde = raiz.size();
-    for (;;) {
+    relativo.reserve(titular.size() * 2);
+    for (size_t desde = raiz;;) {
         const size_t barra = titular.find('/', desde);
-        relativo += ALBUM::codifica(titular.substr(desde, barra - desde));
-        if (barra == std::string::npos)
+        anadecodificado(relativo, titular.substr(desde, barra - desde));
+        if (barra == std::string_view::npos)
             return relativo;
         relativo += '/';
         desde = barra + 1;
@@ -134,19 +152,8 @@ std::string ALBUM::escapa(const std::string& texto)
 
 std::string ALBUM::codifica(const std::string& segmento)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string codificado;
-    for (const char c : segmento) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
-            b == '_' || b == '~') {
-            codificado += c;
-        } else {
-            codificado += '%';
-            codificado += hex[b >> 4];
-            codificado += hex[b & 15];
-        }
-    }
+    anadecodificado(codificado, segmento);
     return codificado;
 }
 
@@ -159,8 +166,12 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
                           time_t hoy)
 {
     std::string secciones;
-    size_t contactos = 0, imagenes = 0;
-    std::unordered_set<std::string> mostrados;
+    size_t contactos = 0, imagenes = 0, todas = 0;
+    for (const RESCATE& contacto : rescate)
+        todas += contacto.imagenes.size();
+    secciones.reserve(todas * 256);
+    std::unordered_set<std::string_view> mostrados;
+    mostrados.reserve(todas);
     for (const RESCATE& contacto : rescate) {
         std::vector<const COPIAHECHA*> suyas;
         for (const COPIAHECHA& imagen : contacto.imagenes)
@@ -174,9 +185,11 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
         secciones += "<section>\n<h2>" + direccion + "</h2>\n<p>" + cuantas(suyas.size(), "imagen", "imágenes") +
                      "</p>\n";
         for (const COPIAHECHA* imagen : suyas) {
-            const std::string dia = fechacorta(imagen->fecha), destino = enlace(imagen->titular, raiz);
-            secciones += "<figure><a href=\"" + destino + "\"><img src=\"" + destino + "\" loading=\"lazy\" alt=\"" +
-                         direccion + " " + dia + "\"></a><figcaption>" + dia + "</figcaption></figure>\n";
+            const std::string dia = fechacorta(imagen->fecha), destino = enlace(imagen->titular, raiz.size());
+            for (const std::string_view parte : std::initializer_list<std::string_view>{
+                     "<figure><a href=\"", destino, "\"><img src=\"", destino, "\" loading=\"lazy\" alt=\"", direccion, " ",
+                     dia, "\"></a><figcaption>", dia, "</figcaption></figure>\n"})
+                secciones += parte;
         }
         secciones += "</section>\n";
         ++contactos;
