@@ -1,5 +1,6 @@
 // RETRATERO against the floor and against what a user would do instead: index
-// start-up, the "Modo Normal" export and the share of its progress frames.
+// start-up, the "Modo Normal" export and the share of its progress frames, and
+// the export from a terminal (`retratero --exportar`).
 //
 // Configured through the environment (bench/run.sh sets it):
 //   BENCH_CASA20K   home with the 20,000-picture cache (index and export)
@@ -351,10 +352,10 @@ std::string esteprograma;
     color = "NEGRO";
     pulsaretorno();
     contandopausas = true;
-    TRATARAMSN trata(screen, &color, fuente);
-    trata.cargarlista();
+    TRATARAMSN* trata = PANTALLACUENTAS(screen, &color, fuente).abre();
+    trata->cargarlista();
     contandopausas = false;
-    const std::string texto = std::to_string(dormidons.load()) + " " + std::to_string(trata.lista.ultimo + 1);
+    const std::string texto = std::to_string(dormidons.load()) + " " + std::to_string(trata->lista.ultimo + 1);
     if (informe >= 0 && write(informe, texto.data(), texto.size()) < 0)
         _exit(13);
     fflush(nullptr);
@@ -546,7 +547,9 @@ void exportasolocopia(benchmark::State& estado)
     compruebacopias(estado, raiz);
 }
 
-// The export's progress frames alone: the same frames and restores, no copying.
+// Progress frames alone, one for every picture with its file name and percentage,
+// no copying: what the export drew before it left 16 ms between frames, and so
+// what that saves.
 void exportasolomarcos(benchmark::State& estado)
 {
     const std::vector<PASO> pasos = pasosexporta("");
@@ -573,32 +576,46 @@ void exportasolomarcos(benchmark::State& estado)
     estado.counters["marcos"] = static_cast<double>(pasos.size());
 }
 
-void exportacp(benchmark::State& estado)
+// A contender run as a child process, timed from spawn to reaping; `quien` names
+// it when it fails. cp is given its destination made, the others make their own.
+void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
+                 bool creadestino, const char* quien)
 {
     for (auto _ : estado) {
         preparaexporta();
-        fs::create_directories(destinocp());
-        const HIJO hijo = lanza({"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"", "sh",
-                                 perfilexporta.cache, destinocp()});
+        if (creadestino)
+            fs::create_directories(destino);
+        const HIJO hijo = lanza(argumentos);
         estado.SetIterationTime(hijo.segundos);
         estado.counters["cpu_s"] = hijo.cpu;
         if (hijo.estado != 0)
-            estado.SkipWithError("cp failed");
+            estado.SkipWithError((std::string(quien) + " failed").c_str());
     }
-    compruebacopias(estado, destinocp());
+    compruebacopias(estado, destino);
+}
+
+void exportacp(benchmark::State& estado)
+{
+    exportahijo(estado,
+                {"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"", "sh",
+                 perfilexporta.cache, destinocp()},
+                destinocp(), true, "cp");
 }
 
 void exportaguion(benchmark::State& estado)
 {
-    for (auto _ : estado) {
-        preparaexporta();
-        const HIJO hijo = lanza({"/bin/sh", RETRATERO_GUION, perfilexporta.cache, destinoguion()});
-        estado.SetIterationTime(hijo.segundos);
-        estado.counters["cpu_s"] = hijo.cpu;
-        if (hijo.estado != 0)
-            estado.SkipWithError("shell script failed");
-    }
-    compruebacopias(estado, destinoguion());
+    exportahijo(estado, {"/bin/sh", RETRATERO_GUION, perfilexporta.cache, destinoguion()}, destinoguion(), false,
+                "shell script");
+}
+
+// The program's own export from a terminal, start-up and index included, on the
+// same files as cp: the profile holds one account, and a second would show as
+// more than 20,000 copies. Standard error is no terminal, so there is no
+// progress line, as when its output is redirected.
+void exportadesdeterminal(benchmark::State& estado)
+{
+    setenv("HOME", perfilexporta.casa.c_str(), 1);
+    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar"}, destinocopias(), false, "retratero --exportar");
 }
 
 // The export walks the index with devsiguiente; on the 20,000-contact index, the
@@ -939,6 +956,7 @@ int main(int argc, char** argv)
             {"recorrido/100k/sig", [grande](benchmark::State& s) { recorrido(s, grande, false); }, rexporta, true});
         contendientes.push_back({"exporta/guion", exportaguion, rguion, false});
         contendientes.push_back({"exporta/solocopia", exportasolocopia, rexporta, true});
+        contendientes.push_back({"exporta/terminal", exportadesdeterminal, rexporta, true});
     }
     contendientes.push_back({"exporta/cp", exportacp, rexporta, false});
     contendientes.push_back(

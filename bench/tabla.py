@@ -145,13 +145,15 @@ def tabla(carpeta, d, x, sufijo=""):
            estricto=True)
     contra(d, "Export again, every picture already there, dummy driver", e + "retratero_repetida",
            e + "retratero", "first export")
-    parte(d, "Export, dummy driver: progress frames alone", e + "solomarcos")
+    parte(d, "Export, dummy driver: a progress frame for every picture, alone", e + "solomarcos")
     contra(d, "Export, dummy driver: copying alone (copiaimagen)", e + "solocopia", e + "cp", "cp")
-    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp", "≤ 1.5×", 1.5)
+    contra(d, "Export from a terminal (retratero --exportar), 20,000 pictures, whole process", e + "terminal",
+           e + "cp", "cp", "≤ 1.05×", 1.05)
+    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp", "≤ 1.1×", 1.1)
     if propio(e + "retratero_entero") in x:
         contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",
                e + "retratero_entero", e + "cp", "cp")
-    parte(x, "Export, Xvfb: progress frames alone", e + "solomarcos")
+    parte(x, "Export, Xvfb: a progress frame for every picture, alone", e + "solomarcos")
     servidorx(x, "Export, Xvfb: the X server's CPU time meanwhile", e + "retratero")
     servidorx(x, "Export, Xvfb, frames alone: the X server's CPU time meanwhile", e + "solomarcos")
 
