@@ -54,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "amsn/ALBUM.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/MARCOPROGRESO.h"
@@ -467,12 +468,32 @@ void preparaexporta()
     calienta(perfilexporta.cache, ".dat");
 }
 
-void compruebacopias(benchmark::State& estado, const std::string& carpeta)
+// The program's exports leave their album page beside the copies (`pagina`);
+// nothing else may be there.
+void compruebacopias(benchmark::State& estado, const std::string& carpeta, const std::string& pagina = "")
 {
     const size_t n = cuentaarchivos(carpeta);
     estado.counters["archivos"] = static_cast<double>(n);
-    if (n != static_cast<size_t>(exportable->nimagenes))
+    if (!pagina.empty() && !fs::is_regular_file(pagina))
+        estado.SkipWithError("no album page");
+    else if (n != static_cast<size_t>(exportable->nimagenes) + (pagina.empty() ? 0 : 1))
         estado.SkipWithError(("copied " + std::to_string(n) + " files").c_str());
+}
+
+std::string paginaalbum() { return ALBUM::ruta(cuentamsn, raizguardado()); }
+
+// "Modo Normal" as the menu runs it (IMAGENES::exportatodos): the frames and
+// copies, then the album page, whose own time goes to `album`.
+int modonormal(double& album)
+{
+    PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
+    const int resultado = exportable->separaarchivos(progreso);
+    const auto inicio = reloj::now();
+    std::string pagina;
+    const bool escrita = ALBUM::escribe(cuentamsn, exportable->rescate, raizguardado(), pagina) ==
+                         ALBUM::PAGINA::escrita;
+    album = segundos(reloj::now() - inicio);
+    return escrita ? resultado : -1;
 }
 
 // `entera`: with RETRATERO_REFRESCO_ENTERO set, so that every frame updates the
@@ -481,28 +502,27 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta)
 void exportaretratero(benchmark::State& estado, bool entera, bool repetida = false)
 {
     setenv("HOME", perfilexporta.casa.c_str(), 1);
+    double album = 0;
     for (auto _ : estado) {
         preparaexporta();
-        if (repetida) {
-            PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
-            exportable->separaarchivos(progreso);
-        }
+        if (repetida)
+            modonormal(album);
         fondoenpantalla();
         if (entera)
             setenv("RETRATERO_REFRESCO_ENTERO", "1", 1);
         const double cpu0 = cpu(), x0 = cpuservidorx();
         const auto inicio = reloj::now();
-        PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
-        const int resultado = exportable->separaarchivos(progreso);
+        const int resultado = modonormal(album);
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
+        estado.counters["album_s"] = album;
         if (x0 >= 0)
             estado.counters["x_cpu_s"] = cpuservidorx() - x0;
         unsetenv("RETRATERO_REFRESCO_ENTERO");
         if (resultado != 100)
             estado.SkipWithError(("result " + std::to_string(resultado)).c_str());
     }
-    compruebacopias(estado, destinocopias());
+    compruebacopias(estado, destinocopias(), paginaalbum());
 }
 
 // The pictures of every contact in the order separaarchivos takes them.
@@ -577,9 +597,10 @@ void exportasolomarcos(benchmark::State& estado)
 }
 
 // A contender run as a child process, timed from spawn to reaping; `quien` names
-// it when it fails. cp is given its destination made, the others make their own.
+// it when it fails, `pagina` is the album page it leaves, if any. cp is given
+// its destination made, the others make their own.
 void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
-                 bool creadestino, const char* quien)
+                 bool creadestino, const char* quien, const std::string& pagina = "")
 {
     for (auto _ : estado) {
         preparaexporta();
@@ -591,7 +612,7 @@ void exportahijo(benchmark::State& estado, const std::vector<std::string>& argum
         if (hijo.estado != 0)
             estado.SkipWithError((std::string(quien) + " failed").c_str());
     }
-    compruebacopias(estado, destino);
+    compruebacopias(estado, destino, pagina);
 }
 
 void exportacp(benchmark::State& estado)
@@ -615,7 +636,8 @@ void exportaguion(benchmark::State& estado)
 void exportadesdeterminal(benchmark::State& estado)
 {
     setenv("HOME", perfilexporta.casa.c_str(), 1);
-    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar"}, destinocopias(), false, "retratero --exportar");
+    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar"}, destinocopias(), false, "retratero --exportar",
+                paginaalbum());
 }
 
 // The export walks the index with devsiguiente; on the 20,000-contact index, the

@@ -33,7 +33,7 @@ def carga(ruta):
             continue
         if b.get("run_type") == "iteration":
             fila["runs"].append(b["real_time"])
-            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s", "x_cpu_s"):
+            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s", "x_cpu_s", "album_s"):
                 if clave in b:
                     fila.setdefault(clave + "_runs", []).append(b[clave])
     for fila in filas.values():
@@ -119,9 +119,10 @@ def tabla(carpeta, d, x, sufijo=""):
         fila(que, ms(med(tabla, prog)), "share of the export", "%.0f %%" % (100 * r) if r is not None else "n/a",
              "", "", "", nruns(tabla, prog))
 
-    def servidorx(tabla, que, prog):
-        """The X server's CPU time during prog, which its CPU ratio leaves out."""
-        valor = tabla.get(propio(prog), {}).get("x_cpu_s")
+    def contador(tabla, que, prog, clave):
+        """A counter of prog, in seconds: the X server's CPU time during it (which
+        its CPU ratio leaves out), or the part of it spent writing the album page."""
+        valor = tabla.get(propio(prog), {}).get(clave)
         if valor is not None:
             fila(que, ms(valor * 1000), "", "", "", "", "", nruns(tabla, propio(prog)))
 
@@ -141,6 +142,7 @@ def tabla(carpeta, d, x, sufijo=""):
     e = "exporta/"
     contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp",
            "≤ 1.2×", 1.2)
+    contador(d, "Export, dummy driver: of it, writing the album page", e + "retratero", "album_s")
     contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
            estricto=True)
     contra(d, "Export again, every picture already there, dummy driver", e + "retratero_repetida",
@@ -154,8 +156,8 @@ def tabla(carpeta, d, x, sufijo=""):
         contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",
                e + "retratero_entero", e + "cp", "cp")
     parte(x, "Export, Xvfb: a progress frame for every picture, alone", e + "solomarcos")
-    servidorx(x, "Export, Xvfb: the X server's CPU time meanwhile", e + "retratero")
-    servidorx(x, "Export, Xvfb, frames alone: the X server's CPU time meanwhile", e + "solomarcos")
+    contador(x, "Export, Xvfb: the X server's CPU time meanwhile", e + "retratero", "x_cpu_s")
+    contador(x, "Export, Xvfb, frames alone: the X server's CPU time meanwhile", e + "solomarcos", "x_cpu_s")
 
     reposo = lineas(os.path.join(carpeta, "reposo%s.txt" % sufijo))
     if reposo:
