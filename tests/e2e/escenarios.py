@@ -405,6 +405,8 @@ def modonormal(entorno):
         compruebaacento(img, 165, 240)
         comprueba(img.cuenta("AMARILLO", 0, 250, 600, 270) == 0,
                   "%s: the note shows after a complete copy", img.ruta)
+        comprueba(casas.albumes(casa) == ["ana@hotmail.com.html"], "albums written: %s", casas.albumes(casa))
+        comprueba(img.cuenta("BLANCO", *LINEAALBUM) >= 40, "%s: no Álbum: line at (10, 300)", img.ruta)
         comprueba(prog.titulo() == TITULO_TODOS, "window title during the completion screen: %r",
                   prog.titulo())
         resultado()
@@ -415,6 +417,9 @@ def modonormal(entorno):
         comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error: %r", prog.errores())
     comprueba(fotografia(os.path.join(casa, ".amsn")) == antes, "the program changed the .amsn folder")
 
+
+# Where the completion screen's "Álbum:" line starts (x0, y0, x1, y1), clear of the stars.
+LINEAALBUM = (10, 302, 300, 316)
 
 CARRUSEL = ["ana@hotmail.com", "beto@msn.com", "carla@yahoo.es", "dani@hotmail.es", "elena@gmail.com"]
 
@@ -440,6 +445,9 @@ def carrusel(entorno):
             menu(prog, "Down")                      # "Copiar solo avatares de: "
             prog.pulsa("Return")
             resultado = terminacopia(prog)
+            img = prog.captura("completado-" + actual)
+            comprueba(img.cuenta("BLANCO", *LINEAALBUM) == 0, "%s: an Álbum: line after one contact's copy",
+                      img.ruta)
             titulo = ("RETRATERO: ->copiando %s<-" % actual).encode()
             comprueba(prog.titulo() == titulo, "window title %r, not %r", prog.titulo(), titulo)
             resultado()

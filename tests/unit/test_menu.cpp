@@ -292,12 +292,13 @@ namespace {
 // The completion screen as it must look: the screen before it, with the folder
 // line, the title and, below 100, the count line and the note, in that order.
 SDL_Surface* pantallaesperada(IMAGENES* g, SDL_Surface* antes, int resultado, const std::string& carpeta,
-                              const std::string& fallos)
+                              const std::string& fallos, const std::string& album)
 {
     SDL_Surface* esperada = copiapantalla(antes);
     COLOR color;
     color = "BLANCO";
     pegatexto(esperada, g->fuente, carpeta.c_str(), color.color, 10, 270);
+    pegatexto(esperada, g->fuente, album.c_str(), color.color, 10, 300);
     color = "AZUL";
     pegatexto(esperada, g->fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", color.color, 165, 240);
     if (resultado < 100) {
@@ -345,13 +346,24 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
         std::string casa;
         int intentadas, fallidas, resultado;
         std::string carpeta, fallos;
+        std::string album = "", lineaalbum = "";
     };
     const std::string corta = "Copias en: " + casa.ruta + "/saves amsn/";
+    const std::string pagina = casa.ruta + "/saves amsn/yo@hotmail.com.html";
+    const std::string paginalarga = raizlarga + "yo@hotmail.com.html";
+    const std::string albumcortado = RESUMENCOPIA::calcula(raizlarga, 0, 0, 590, mide, paginalarga).album;
+    ASSERT_EQ(albumcortado.rfind("Álbum: ...", 0), 0u) << albumcortado;
+    EXPECT_LE(mide(albumcortado), 590);
+    EXPECT_EQ(paginalarga.substr(paginalarga.size() - (albumcortado.size() - strlen("Álbum: ..."))),
+              albumcortado.substr(strlen("Álbum: ...")));
     const CASO casos[] = {
         {"all copied", casa.ruta, 7, 0, 100, corta, ""},
         {"a picture without metadata: the note alone", casa.ruta, 4, 0, 80, corta, ""},
         {"failed copies", casa.ruta, 7, 2, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)"},
         {"an over-long home folder", larga, 3, 0, 100, cortada, ""},
+        {"with its album", casa.ruta, 7, 2, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)", pagina,
+         "Álbum: " + pagina},
+        {"with its album under an over-long home", larga, 3, 0, 100, cortada, "", paginalarga, albumcortado},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -360,11 +372,12 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
         SDL_Surface* antes = copiapantalla(g->screen);
         g->trata->intentadas = caso.intentadas;
         g->trata->fallidas = caso.fallidas;
+        g->album = caso.album;
         apoyo::CAPTURA captura;
         g->pantallafinal(caso.resultado);
         EXPECT_EQ(captura.salida(), caso.resultado < 100 ? "Refresco\n" + std::to_string(caso.resultado) + "Refresco\n"
                                                          : "Refresco\n100");
-        SDL_Surface* esperada = pantallaesperada(g, antes, caso.resultado, caso.carpeta, caso.fallos);
+        SDL_Surface* esperada = pantallaesperada(g, antes, caso.resultado, caso.carpeta, caso.fallos, caso.lineaalbum);
         EXPECT_TRUE(mismospixeles(g->screen, esperada));
         SDL_FreeSurface(esperada);
         SDL_FreeSurface(antes);
