@@ -183,7 +183,10 @@ def write_cache(cache_dir, entries, stamp=False):
                 os.makedirs(where, exist_ok=True)
                 folders.add(folder)
         base = os.path.join(where, name)
-        write_file(base + ".dat", dat_text(when, address).encode("utf-8"))
+        # surrogateescape: an address from os.fsdecode keeps its bytes,
+        # well-formed UTF-8 or not.
+        write_file(base + ".dat",
+                   dat_text(when, address).encode("utf-8", "surrogateescape"))
         if picture is not None:
             write_file(base + ".png", picture)
             if stamp:
@@ -195,6 +198,7 @@ def write_cache(cache_dir, entries, stamp=False):
 def write_profiles(amsn_dir, addresses):
     """Write the .amsn/profiles text file listing the accounts."""
     with open(os.path.join(amsn_dir, "profiles"), "w", encoding="utf-8",
+              errors="surrogateescape",
               newline="\n") as f:
         f.write("amsn_profiles_version 1\n")
         for a in addresses:

@@ -8,6 +8,7 @@ PACKAGES="build-essential cmake pkg-config
 libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev fonts-comic-neue
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 xvfb xdotool imagemagick x11-utils python3 python3-pil util-linux time
+chromium-headless-shell
 desktop-file-utils groff-base man-db
 dpkg-dev file lintian appstream"
 

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""The album page of an export, read as data: its elements and attributes,
+its texts (escaped, ill-formed UTF-8 as U+FFFD), its sections and pictures
+in order, and where every link leads.
+
+  pagina.py --program PATH [unittest options]
+"""
+
+import os
+import shutil
+import unittest
+import urllib.parse
+
+import comun
+
+# Every element the page may hold, with the attributes each may carry.
+PERMITIDOS = {
+    "html": {"lang"}, "head": set(), "meta": {"charset", "name", "content", "http-equiv"},
+    "style": set(), "title": set(), "body": set(), "h1": set(), "p": set(), "section": set(),
+    "h2": set(), "figure": set(), "a": {"href"}, "img": {"src", "loading", "alt"}, "figcaption": set(),
+}
+
+
+def etiquetas(nodo):
+    return [h.etiqueta for h in nodo.hijos]
+
+
+def recodificado(enlace):
+    """The link as it should be written: each segment of what it decodes to,
+    every byte but the unreserved ones as %XX."""
+    return "/".join(urllib.parse.quote(urllib.parse.unquote_to_bytes(s), safe="") for s in enlace.split("/"))
+
+
+class Pagina(unittest.TestCase):
+    programa = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.carpeta, cls.casa, cls.salida, cls.dias = comun.exportada(cls.programa)
+        cls.ruta = comun.ruta(cls.casa, comun.CUENTA)
+        with open(cls.ruta, "rb") as f:
+            cls.arbol = comun.arbol(f.read())
+        cls.cuerpo = cls.arbol.hijo("html").hijo("body")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta, ignore_errors=True)
+
+    def test_the_terminal_names_the_page_after_the_account_line_and_only_one_with_a_page(self):
+        lineas = self.salida.splitlines()
+        cuenta = [i for i, l in enumerate(lineas) if l.startswith(comun.CUENTA + ": ")]
+        self.assertEqual(len(cuenta), 1, self.salida)
+        self.assertEqual(lineas[cuenta[0] + 1], "Álbum: " + self.ruta)
+        self.assertEqual([l for l in lineas if l.startswith("Álbum: ")], ["Álbum: " + self.ruta])
+
+    def test_no_page_when_no_picture_would_be_on_it_and_the_earlier_one_stays(self):
+        with open(comun.ruta(self.casa, comun.SINPAGINA), "rb") as f:
+            self.assertEqual(f.read(), b"<p>anterior</p>\n")
+        self.assertIn(comun.SINPAGINA + ": 0 de 1", self.salida)
+
+    def test_only_the_expected_elements_and_attributes(self):
+        for nodo in self.arbol.todos():
+            if nodo.etiqueta is None:
+                continue
+            self.assertIn(nodo.etiqueta, PERMITIDOS)
+            self.assertLessEqual(set(nodo.atributos), PERMITIDOS[nodo.etiqueta], nodo.etiqueta)
+        self.assertEqual(etiquetas(self.arbol), ["html"])
+        self.assertEqual(etiquetas(self.arbol.hijo("html")), ["head", "body"])
+        estilo = self.arbol.hijo("html").hijo("head").hijo("style").texto
+        self.assertNotRegex(estilo, r"url\(|@import", "nothing from outside the save tree")
+
+    def test_title_heading_and_counts(self):
+        titulo = "Avatares de los contactos de " + comun.texto(os.fsencode(comun.CUENTA))
+        self.assertEqual(self.arbol.hijo("html").hijo("head").hijo("title").texto, titulo)
+        self.assertEqual(etiquetas(self.cuerpo)[:2], ["h1", "p"])
+        self.assertEqual(self.cuerpo.hijos[0].texto, titulo)
+        pagina = comun.esperado(comun.CONTACTOS)
+        resumen = "%s, %s" % (comun.cuantas(len(pagina), "contacto", "contactos"),
+                              comun.cuantas(sum(len(f) for _, f in pagina), "imagen", "imágenes"))
+        self.assertIn(self.cuerpo.hijos[1].texto, {"Exportado el %s: %s" % (d, resumen) for d in self.dias})
+
+    def test_a_section_per_contact_in_index_order_with_its_pictures_newest_first(self):
+        secciones = self.cuerpo.hijos[2:]
+        pagina = comun.esperado(comun.CONTACTOS)
+        self.assertEqual(etiquetas(self.cuerpo)[2:], ["section"] * len(secciones))
+        self.assertEqual([s.hijos[0].texto for s in secciones], [comun.texto(d) for d, _ in pagina])
+        raiz = os.fsencode(comun.casas.raizcopias(self.casa))
+        carpetas = comun.carpetas(comun.CONTACTOS)
+        for seccion, (direccion, figuras) in zip(secciones, pagina):
+            nombre = comun.texto(direccion)
+            with self.subTest(contacto=nombre):
+                self.assertEqual(etiquetas(seccion), ["h2", "p"] + ["figure"] * len(figuras))
+                self.assertEqual(seccion.hijos[1].texto, comun.cuantas(len(figuras), "imagen", "imágenes"))
+                carpeta = os.path.join(raiz, os.fsencode(carpetas[os.fsdecode(direccion)]))
+                for figura, esperada in zip(seccion.hijos[2:], figuras):
+                    self.assertEqual(etiquetas(figura), ["a", "figcaption"])
+                    enlace = figura.hijo("a")
+                    self.assertEqual(etiquetas(enlace), ["img"])
+                    imagen = enlace.hijo("img")
+                    href = enlace.atributos["href"]
+                    dia = comun.fecha(esperada.fecha)
+                    self.assertEqual(imagen.atributos, {"src": href, "loading": "lazy", "alt": nombre + " " + dia})
+                    self.assertEqual(figura.hijo("figcaption").texto, dia)
+                    self.assertEqual(href, recodificado(href), "every reserved byte encoded, nothing else")
+                    archivo = comun.destino(self.ruta, href)
+                    self.assertEqual(os.path.dirname(archivo), carpeta)
+                    if esperada.previa:
+                        self.assertEqual(os.path.basename(archivo), os.fsencode(esperada.previa))
+                    with open(archivo, "rb") as f:
+                        self.assertEqual(f.read(), esperada.imagen, href)
+
+
+def main():
+    propias, resto = comun.argumentos(__doc__)
+    Pagina.programa = propias.program
+    unittest.main(argv=resto, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
