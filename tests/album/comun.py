@@ -13,6 +13,7 @@ import calendar
 import collections
 import html.parser
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -150,14 +151,17 @@ def exporta(programa, casa, zona=ZONA):
 EXPORTACION = collections.namedtuple("EXPORTACION", "carpeta casa salida dias")
 
 
-def exportada(programa):
-    """The fixture home in a temporary folder, exported; dias holds the day
-    the export began and the one it ended (the page's date is one of them)."""
+def exportada(clase):
+    """The fixture home in a temporary folder, removed after the test
+    class's tests (or its set-up's failure), exported by clase.programa;
+    dias holds the day the export began and the one it ended (the page's
+    date is one of them)."""
     carpeta = tempfile.mkdtemp(prefix="retratero-album-")
+    clase.addClassCleanup(shutil.rmtree, carpeta, ignore_errors=True)
     casa = os.path.join(carpeta, "casa")
     escribe(casa)
     dias = {fecha(time.time())}
-    salida = exporta(programa, casa)
+    salida = exporta(clase.programa, casa)
     dias.add(fecha(time.time()))
     return EXPORTACION(carpeta, casa, salida, dias)
 

@@ -90,14 +90,10 @@ class Navegador(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.exportacion = comun.exportada(cls.programa)
+        cls.exportacion = comun.exportada(cls)
         cls.ruta = comun.ruta(cls.exportacion.casa, comun.CUENTA)
         with open(cls.ruta, "rb") as f:
             cls.pagina = f.read()
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.exportacion.carpeta, ignore_errors=True)
 
     def informe(self, copia, ancho, alto):
         """What the probe copy reports in a window of that size."""

@@ -7,7 +7,6 @@ in order, and where every link leads.
 """
 
 import os
-import shutil
 import unittest
 import urllib.parse
 
@@ -36,15 +35,11 @@ class Pagina(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.carpeta, cls.casa, cls.salida, cls.dias = comun.exportada(cls.programa)
+        cls.carpeta, cls.casa, cls.salida, cls.dias = comun.exportada(cls)
         cls.ruta = comun.ruta(cls.casa, comun.CUENTA)
         with open(cls.ruta, "rb") as f:
             cls.arbol = comun.arbol(f.read())
         cls.cuerpo = cls.arbol.hijo("html").hijo("body")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.carpeta, ignore_errors=True)
 
     def test_the_terminal_names_the_page_after_the_account_line_and_only_one_with_a_page(self):
         lineas = self.salida.splitlines()
