@@ -9,6 +9,6 @@
 void instalainterrupcion();
 
 // The temporary file a copy is about to create (true when it could be told to
-// the handlers), and the end of that copy. Called by the one copying thread.
+// the handlers), and the end of that copy. One thread at a time calls them.
 bool anunciatemporal(const std::string& ruta);
 void olvidatemporal();
