@@ -32,15 +32,7 @@ long long decimal(const std::string& texto, size_t desde, size_t hasta, long lon
     return valor;
 }
 
-bool terminaen(const std::string& texto, const std::string& final)
-{
-    return texto.size() >= final.size() && texto.compare(texto.size() - final.size(), final.size(), final) == 0;
-}
-
-bool empiezapor(const std::string& texto, const std::string& principio)
-{
-    return texto.compare(0, principio.size(), principio) == 0;
-}
+const std::string principiotemporal = ".retratero-", finaltemporal = ".tmp";
 
 std::vector<std::string> entradas(const std::string& carpeta)
 {
@@ -52,22 +44,26 @@ std::vector<std::string> entradas(const std::string& carpeta)
 
 } // namespace
 
+std::string nombretemporal(pid_t dueno, int k)
+{
+    return principiotemporal + std::to_string(dueno) + "-" + std::to_string(k) + finaltemporal;
+}
+
 pid_t duenotemporal(const std::string& entrada)
 {
-    const std::string principio = ".retratero-", final = ".tmp";
-    if (!empiezapor(entrada, principio) || !terminaen(entrada, final))
+    if (!estemporal(entrada))
         return -1;
-    const size_t guion = entrada.find('-', principio.size());
-    if (guion == std::string::npos || guion + final.size() >= entrada.size() ||
-        decimal(entrada, guion + 1, entrada.size() - final.size(), INT_MAX) < 0)
+    const size_t guion = entrada.find('-', principiotemporal.size());
+    if (guion == std::string::npos || guion + finaltemporal.size() >= entrada.size() ||
+        decimal(entrada, guion + 1, entrada.size() - finaltemporal.size(), INT_MAX) < 0)
         return -1;
-    const long long pid = decimal(entrada, principio.size(), guion, INT_MAX);
+    const long long pid = decimal(entrada, principiotemporal.size(), guion, INT_MAX);
     return pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
 bool estemporal(const std::string& entrada)
 {
-    return empiezapor(entrada, ".retratero-") && terminaen(entrada, ".tmp");
+    return entrada.starts_with(principiotemporal) && entrada.ends_with(finaltemporal);
 }
 
 bool abandonado(const std::string& entrada)
@@ -128,8 +124,8 @@ CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
 int CARPETAPREVIA::numero(const std::string& entrada) const
 {
     const std::string principio = nombre + "_", final = ".png";
-    if (entrada.size() <= principio.size() + final.size() || !empiezapor(entrada, principio) ||
-        !terminaen(entrada, final))
+    if (entrada.size() <= principio.size() + final.size() || !entrada.starts_with(principio) ||
+        !entrada.ends_with(final))
         return -1;
     return static_cast<int>(decimal(entrada, principio.size(), entrada.size() - final.size(), INT_MAX));
 }

@@ -118,3 +118,11 @@ char** CLista::nombres()
     tablanombres[k] = nullptr;
     return tablanombres;
 }
+
+int CLista::imagenes() const
+{
+    int total = 0;
+    for (const CNodo* nodo = primero; nodo; nodo = nodo->sig)
+        total += nodo->nimagenes;
+    return total;
+}

@@ -32,6 +32,9 @@ public:
     // The contact with exactly that address; on a match destino and posicion
     // follow it, otherwise nothing but the cursor changes.
     CNodo* buscar(const CCadena& direccion, short, CNodo** destino);
+    // The pictures of every contact, and the contacts.
+    int imagenes() const;
+    int contactos() const { return primero ? ultimo + 1 : 0; }
     // Table of the addresses in list order, ended by a null entry; rows hold
     // 254 characters.
     char** nombres();

@@ -51,7 +51,7 @@ std::string nombrearchivo(const std::string& usuario, int k)
 int abretemporal(const std::string& carpeta, std::string& temporal)
 {
     for (int intento = 0; intento < 100; ++intento) {
-        temporal = carpeta + "/.retratero-" + std::to_string(getpid()) + "-" + std::to_string(intento) + ".tmp";
+        temporal = carpeta + "/" + nombretemporal(getpid(), intento);
         anunciatemporal(temporal);
         const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)

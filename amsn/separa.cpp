@@ -84,14 +84,6 @@ void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXP
     }
 }
 
-int imagenesindexadas(const CLista& lista)
-{
-    int total = 0;
-    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
-        total += nodo->nimagenes;
-    return total;
-}
-
 } // namespace
 
 int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos)
@@ -103,7 +95,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos)
         avisos.sincontactos();
     const PLANEXPORTACION plan(lista, cache, raizcopias());
     // No ".png" entry was counted, yet the index has pictures: count those instead.
-    RECUENTO recuento(nimagenes > 0 ? nimagenes : imagenesindexadas(lista));
+    RECUENTO recuento(nimagenes > 0 ? nimagenes : lista.imagenes());
     avisos.empieza(recuento.total);
     COPIADOR copiador;
     CARPETASPREVIAS previas;

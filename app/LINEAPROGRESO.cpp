@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "amsn/exportacion.h"
+#include "util/textos.h"
 
 namespace {
 
 // Characters as a terminal counts them: UTF-8 continuation bytes take no column.
 size_t anchura(const std::string& texto)
 {
-    return static_cast<size_t>(std::count_if(texto.begin(), texto.end(),
-                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<size_t>(std::count_if(texto.begin(), texto.end(), [](char c) { return !escontinuacion(c); }));
 }
 
 // The end of texto that fits in `cabe` columns, "..." first when cut.
@@ -27,7 +27,7 @@ std::string recortaprincipio(const std::string& texto, size_t cabe)
     size_t desde = texto.size();
     for (size_t columnas = 0; desde > 0 && columnas < cabe - 3;) {
         --desde;
-        if ((static_cast<unsigned char>(texto[desde]) & 0xC0) != 0x80)
+        if (!escontinuacion(texto[desde]))
             ++columnas;
     }
     return "..." + texto.substr(desde);

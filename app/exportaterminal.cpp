@@ -28,25 +28,13 @@ std::string juntas(const std::vector<std::string>& direcciones)
     return todas;
 }
 
-int imagenesdelindice(const CLista& lista, int& contactos)
-{
-    int imagenes = 0;
-    contactos = 0;
-    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
-        imagenes += static_cast<int>(nodo->imagenes.size());
-        ++contactos;
-    }
-    return imagenes;
-}
-
 // One account exported as "Modo Normal" exports it; false when a copy failed.
 bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
 {
     TRATARAMSN trata(cache, false);
     trata.cargarlista();
-    int contactos = 0;
-    const int imagenes = imagenesdelindice(trata.lista, contactos);
-    LINEAPROGRESO linea(direccion, imagenes, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
+    const int contactos = trata.lista.contactos();
+    LINEAPROGRESO linea(direccion, trata.lista.imagenes(), isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
     trata.separaarchivos(linea);
     printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), trata.intentadas - trata.fallidas,
            trata.intentadas, contactos, contactos == 1 ? "contacto" : "contactos");

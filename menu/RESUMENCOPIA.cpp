@@ -1,11 +1,8 @@
 #include "menu/RESUMENCOPIA.h"
 
-namespace {
+#include "util/textos.h"
 
-bool continuacion(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+namespace {
 
 // inicio and ruta, ruta shortened at its start until the line fits.
 std::string ajusta(const std::string& inicio, const std::string& ruta, int anchomaximo,
@@ -14,7 +11,7 @@ std::string ajusta(const std::string& inicio, const std::string& ruta, int ancho
     std::string linea = inicio + ruta;
     // Whole characters go from the start of the path: never half of a UTF-8 one.
     for (size_t corte = 1; mide(linea) > anchomaximo && corte <= ruta.size(); ++corte) {
-        while (corte < ruta.size() && continuacion(ruta[corte]))
+        while (corte < ruta.size() && escontinuacion(ruta[corte]))
             ++corte;
         linea = inicio + "..." + ruta.substr(corte);
     }

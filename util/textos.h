@@ -21,6 +21,12 @@ bool copiatexto(char (&destino)[N], const char* origen)
     return copiatexto(destino, N, origen);
 }
 
+// A UTF-8 continuation byte: it takes no column and must not start a cut.
+inline bool escontinuacion(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // 1 when buscada occurs in cadena, byte for byte; an empty buscada is in every text.
 int contiene(const char* cadena, const char* buscada);
 
