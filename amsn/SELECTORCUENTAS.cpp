@@ -87,8 +87,6 @@ SELECTORCUENTAS::JUGADA SELECTORCUENTAS::pulsa(const TECLAS& teclas, const std::
         jugada.desenlace = DESENLACE::salir;
         return jugada;
     }
-    if (aceptada)
-        return jugada;
     if (teclas.retorno) {
         if (ensalir()) {
             jugada.desenlace = DESENLACE::salir;
@@ -102,7 +100,8 @@ SELECTORCUENTAS::JUGADA SELECTORCUENTAS::pulsa(const TECLAS& teclas, const std::
         jugada.desenlace = DESENLACE::rechaza;
         redibujar = true;
     }
-    jugada.vertical = muevevertical(*this, teclas);
+    // After the refusal's message the picker begins again with no key held.
+    jugada.vertical = muevevertical(*this, teclas.retorno ? TECLAS{} : teclas);
     return jugada;
 }
 

@@ -47,9 +47,9 @@ public:
 
     // Lists the cache of account row k into listado; true when it is usable.
     bool intenta(int k, const std::string& rutaamsn, DIRECTORIOS& listado) const;
-    // Return tries the highlighted account with `intenta` (or quits on "SALIR");
-    // once one is accepted, nothing more is acted on but a close request, which
-    // quits whenever the picker takes it.
+    // A close request quits; else Return tries the highlighted account with
+    // `intenta` (or quits on "SALIR"), and after a refusal nothing moves: the
+    // picker begins again. The picker takes no event once one is accepted.
     JUGADA pulsa(const TECLAS& teclas, const std::function<bool(int)>& intenta);
     // Puts listado back on the aMSN folder after a refusal.
     void rechaza(const std::string& rutaamsn, DIRECTORIOS& listado) const;

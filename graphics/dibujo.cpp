@@ -46,12 +46,50 @@ SDL_Surface* decodifica(const unsigned char* datos, size_t largo)
     return IMG_Load_RW(SDL_RWFromMem(const_cast<unsigned char*>(datos), static_cast<int>(largo)), 1);
 }
 
-TECLAS leeteclas(const SDL_Event& evento, const Uint8* estado)
+namespace {
+
+constexpr SDLKey teclasleidas[REGISTROTECLAS::nteclas] = {SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT};
+
+int cualtecla(SDLKey tecla)
 {
-    // SDL updates the array as it pumps: a key pressed and released between two
-    // looks leaves it as it was, and only the press taken tells of the tap.
-    const SDLKey pulsada = evento.type == SDL_KEYDOWN ? evento.key.keysym.sym : SDLK_UNKNOWN;
-    const auto tiene = [&](SDLKey tecla) { return estado[tecla] != 0 || pulsada == tecla; };
-    return {tiene(SDLK_RETURN), tiene(SDLK_UP), tiene(SDLK_DOWN), tiene(SDLK_RIGHT), tiene(SDLK_LEFT),
-            evento.type == SDL_QUIT};
+    int k = 0;
+    while (k < REGISTROTECLAS::nteclas && teclasleidas[k] != tecla)
+        ++k;
+    return k;
+}
+
+REGISTROTECLAS::EVENTO traduce(const SDL_Event& evento)
+{
+    using EVENTO = REGISTROTECLAS::EVENTO;
+    switch (evento.type) {
+    case SDL_KEYDOWN:
+        return {EVENTO::pulsa, cualtecla(evento.key.keysym.sym)};
+    case SDL_KEYUP:
+        return {EVENTO::suelta, cualtecla(evento.key.keysym.sym)};
+    case SDL_QUIT:
+        return {EVENTO::cierre};
+    default:
+        return {};
+    }
+}
+
+bool sueltaencola(SDLKey tecla)
+{
+    SDL_Event cola[128]; // all that SDL 1.2's queue holds
+    const int n = SDL_PeepEvents(cola, 128, SDL_PEEKEVENT, SDL_KEYUPMASK);
+    for (int i = 0; i < n; ++i)
+        if (cola[i].key.keysym.sym == tecla)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TECLAS leeteclas(REGISTROTECLAS& registro, const SDL_Event& evento, const Uint8* estado)
+{
+    std::array<bool, REGISTROTECLAS::nteclas> perdidas{};
+    for (int k = 0; k < REGISTROTECLAS::nteclas; ++k)
+        perdidas[static_cast<size_t>(k)] =
+            registro.retenida(k) && !estado[teclasleidas[k]] && !sueltaencola(teclasleidas[k]);
+    return registro.toma(traduce(evento), perdidas);
 }

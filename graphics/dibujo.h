@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "util/TECLAS.h"
+#include "util/REGISTROTECLAS.h"
 
 // Blits origen whole onto destino with its top-left corner at (x, y); a missing
 // surface draws nothing. Returns the area drawn on, clipped (empty for none).
@@ -18,7 +18,7 @@ SDL_Surface* creasuperficiepantalla();
 SDL_Surface* copiapantalla(SDL_Surface* pantalla);
 // Decodes one of the pictures compiled into the program.
 SDL_Surface* decodifica(const unsigned char* datos, size_t largo);
-// What a screen decides from at the event it has taken: the keys of interest
-// held in SDL's key-state array, the key the event presses as if held, and
-// whether the event is a close request.
-TECLAS leeteclas(const SDL_Event& evento, const Uint8* estado);
+// Takes the event into the screen's record of its keys and tells what the screen
+// decides from. A held key that SDL's array shows up, with no release of it
+// waiting in the queue, lost its release to a full queue and is let go.
+TECLAS leeteclas(REGISTROTECLAS& registro, const SDL_Event& evento, const Uint8* estado);

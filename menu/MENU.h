@@ -15,7 +15,8 @@ public:
 
     // What one event does with the keys held, in this order: the action of the
     // selected entry, then a move up and one down, each announced, then a redraw.
-    // A close request is Salir's action alone.
+    // After an action no key is held, so nothing moves. A close request is
+    // Salir's action alone.
     struct JUGADA {
         std::optional<int> accion;
         VERTICAL vertical;

@@ -88,10 +88,12 @@ int PANTALLACUENTAS::ejecuta(SELECTORCUENTAS& selector, const std::string& rutaa
     selector.redibujar = true;
     selector.aceptada = false;
     const auto intentafila = [&](int k) { return selector.intenta(k, rutaamsn, dir); };
+    REGISTROTECLAS registro;
     SDL_Event evento;
     while (!selector.aceptada) {
-        while (SDL_PollEvent(&evento)) {
-            const SELECTORCUENTAS::JUGADA jugada = selector.pulsa(leeteclas(evento, teclas), intentafila);
+        // What follows the accepting press stays queued for the main menu.
+        while (!selector.aceptada && SDL_PollEvent(&evento)) {
+            const SELECTORCUENTAS::JUGADA jugada = selector.pulsa(leeteclas(registro, evento, teclas), intentafila);
             if (jugada.desenlace == DESENLACE::salir) {
                 SDL_Quit();
                 exit(1);
@@ -99,6 +101,7 @@ int PANTALLACUENTAS::ejecuta(SELECTORCUENTAS& selector, const std::string& rutaa
             if (jugada.desenlace == DESENLACE::rechaza) {
                 muestrarechazo(selector, jugada.fila, respaldo);
                 selector.rechaza(rutaamsn, dir);
+                registro.olvida();
             }
             if (jugada.vertical.arriba)
                 printf("UP");

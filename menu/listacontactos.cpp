@@ -25,13 +25,14 @@ void IMAGENES::listacontactos(char (&nombre)[255])
     teclas = SDL_GetKeyState(nullptr);
     delaya(100);
     PAGINADOR pagina(resolY, nombres && nombres[0] ? trata->lista.ultimo : -1);
+    REGISTROTECLAS registro;
     SDL_Event evento;
     for (;;) {
         if (!SDL_PollEvent(&evento)) {
             delaya(500);
             continue;
         }
-        const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(evento, teclas));
+        const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(registro, evento, teclas));
         if (jugada.cierra)
             salir();
         if (jugada.elige)

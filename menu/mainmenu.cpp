@@ -81,12 +81,16 @@ void IMAGENES::mainmenu(int inicial)
     char nombre[255] = "";
     copiatexto(nombre, trata->nombrecont(nullptr, 0).texto);
     MENU menu(inicial);
+    REGISTROTECLAS registro;
     SDL_Event evento;
     for (;;) {
         if (SDL_PollEvent(&evento)) {
-            const MENU::JUGADA jugada = menu.pulsa(leeteclas(evento, teclas));
-            if (jugada.accion)
+            const MENU::JUGADA jugada = menu.pulsa(leeteclas(registro, evento, teclas));
+            if (jugada.accion) {
                 ejecuta(*jugada.accion, nombre);
+                // Keys pressed on the screens the action showed do not act here.
+                registro.olvida();
+            }
             if (jugada.vertical.arriba)
                 printf("UP");
             if (jugada.vertical.abajo)

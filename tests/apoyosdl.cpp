@@ -34,6 +34,15 @@ int retiene(const SDL_Event* evento)
     return 1;
 }
 
+void encolatecla(Uint8 tipo, SDLKey tecla)
+{
+    SDL_Event evento = {};
+    evento.type = tipo;
+    evento.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    evento.key.keysym.sym = tecla;
+    SDL_PushEvent(&evento);
+}
+
 } // namespace
 
 void suelta()
@@ -45,14 +54,26 @@ void suelta()
         teclas[i] = 0;
 }
 
-void pulsa(std::initializer_list<SDLKey> teclas)
+void pulsa(const std::vector<SDLKey>& teclas)
 {
+    // Setting a filter empties SDL's queue.
+    if (SDL_GetEventFilter() != retiene)
+        SDL_SetEventFilter(retiene);
     suelta();
-    retenidas.assign(teclas);
+    retenidas = teclas;
     Uint8* estado = SDL_GetKeyState(nullptr);
-    for (SDLKey tecla : teclas)
+    for (SDLKey tecla : teclas) {
         estado[tecla] = 1;
-    SDL_SetEventFilter(retiene);
+        encolatecla(SDL_KEYDOWN, tecla);
+    }
+}
+
+void toca(const std::vector<SDLKey>& teclas)
+{
+    for (SDLKey tecla : teclas) {
+        encolatecla(SDL_KEYDOWN, tecla);
+        encolatecla(SDL_KEYUP, tecla);
+    }
 }
 
 void encola(int eventos)
@@ -68,7 +89,6 @@ IMAGENES* arrancaprograma()
 {
     arrancasdl();
     pulsa({SDLK_RETURN});
-    encola(1);
     // Held for the rest of the process, as the program holds it.
     static IMAGENES* graficos = nullptr;
     graficos = new IMAGENES(nullptr);
@@ -93,7 +113,7 @@ SESION::~SESION()
     SDL_Quit();
 }
 
-TRATARAMSN& SESION::abre(std::initializer_list<SDLKey> teclas, int eventos)
+TRATARAMSN& SESION::abre(const std::vector<SDLKey>& teclas, int eventos)
 {
     pulsa(teclas);
     encola(eventos);

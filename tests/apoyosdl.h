@@ -5,8 +5,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "apoyo.h"
 #include "graphics/COLOR.h"
@@ -19,9 +19,14 @@ namespace apoyo {
 // SDL video under the dummy driver, brought up before the code under test so
 // that held keys and queued events survive its own SDL_Init.
 void arrancasdl();
-// Held keys stay held through the program's own SDL_SetVideoMode.
+// Presses the keys in this order (each press queued, as SDL queues it) and
+// holds them: they stay held through the program's own SDL_SetVideoMode until
+// suelta, which lets go of them with no release queued, as when SDL drops it.
 void suelta();
-void pulsa(std::initializer_list<SDLKey> teclas);
+void pulsa(const std::vector<SDLKey>& teclas);
+// Taps the keys in this order: each press queued with its release after it.
+void toca(const std::vector<SDLKey>& teclas);
+// Events of no key, each one more pass of a screen with the held keys.
 void encola(int eventos = 1);
 
 // The program as start-up leaves it, on the home folder that HOME names (it must
@@ -39,8 +44,8 @@ public:
     SESION(const SESION&) = delete;
     SESION& operator=(const SESION&) = delete;
 
-    // Holds the keys, queues the events and runs the constructor, picker included.
-    TRATARAMSN& abre(std::initializer_list<SDLKey> teclas = {SDLK_RETURN}, int eventos = 1);
+    // Presses the keys, queues the events and runs the constructor, picker included.
+    TRATARAMSN& abre(const std::vector<SDLKey>& teclas = {SDLK_RETURN}, int eventos = 0);
 
     SDL_Surface* screen = nullptr;
     TTF_Font* fuente = nullptr;

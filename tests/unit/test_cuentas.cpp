@@ -28,9 +28,9 @@ using apoyo::SESION;
 // A cache with something in it: accepted by the picker.
 const std::vector<apoyo::IMAGENCACHE> unaimagen = {{"zed@hotmail.com"}};
 
-// The picker's next keys, held once it has written `lineas` lines. Every redraw
-// ends with a line and reads no key after it, so the keys never change under an
-// event being handled.
+// The picker's next keys, pressed once it has written `lineas` lines (no keys:
+// one event of no key). Every redraw ends with a line and reads no key after it,
+// so the keys never change under an event being handled.
 struct PASO {
     size_t lineas;
     std::vector<SDLKey> teclas;
@@ -46,11 +46,9 @@ std::thread guion(std::vector<PASO> pasos)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            apoyo::suelta();
-            Uint8* estado = SDL_GetKeyState(nullptr);
-            for (SDLKey tecla : paso.teclas)
-                estado[tecla] = 1;
-            apoyo::encola(1);
+            apoyo::pulsa(paso.teclas);
+            if (paso.teclas.empty())
+                apoyo::encola(1);
         }
     });
 }
@@ -228,7 +226,7 @@ TEST(Picker, UsesTheProfilesAddressForTheAccountAndItsRefusal)
     casa.archivo(".amsn/profiles", "amsn_profiles_version 1\nana.b@hotmail.com 0\nlucia.perez@live.com 0\n");
     SESION sesion;
     apoyo::CAPTURA captura;
-    sesion.abre({SDLK_RETURN, SDLK_DOWN}, 2);
+    sesion.abre({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN});
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana.b@hotmail.com no tiene imágenes guardadas o caché\n");
     EXPECT_STREQ(cuentamsn, "lucia.perez@live.com");
 }
@@ -327,17 +325,16 @@ TEST(Selector, KeysHeldAtAnEventDecideThePass)
         {"the first event draws the list, idle ones nothing", 0,
          {{nada, DESENLACE::nada, false, false, true, 0}, {nada, DESENLACE::nada, false, false, false, 0}}, {}},
         {"up on row 0 highlights SALIR", 0, {{arriba, DESENLACE::nada, true, false, true, 3}}, {}},
+        {"down on SALIR goes round to row 0", 3, {{abajo, DESENLACE::nada, false, true, true, 0}}, {}},
         {"return on SALIR quits and tries nothing", 3, {{retornoabajo, DESENLACE::salir, false, false, false, 3}}, {}},
         {"a refusal redraws the same row", 1, {{retorno, DESENLACE::rechaza, false, false, true, 1}}, {1}},
-        {"up after a refusal, on the same keys", 1, {{retornoarriba, DESENLACE::rechaza, true, false, true, 0}}, {1}},
-        {"an accepted account ends the acting: down is not taken, nor later events", 2,
-         {{retornoabajo, DESENLACE::acepta, false, false, false, 2}, {abajo, DESENLACE::nada, false, false, false, 2}},
-         {2}},
+        {"after a refusal nothing moves: the picker begins again", 1,
+         {{retornoarriba, DESENLACE::rechaza, false, false, true, 1}}, {1}},
+        {"an accepted account ends the acting: down is not taken", 2,
+         {{retornoabajo, DESENLACE::acepta, false, false, false, 2}}, {2}},
         {"a close request quits whatever is held, and tries nothing", 1,
          {{cierreretornoabajo, DESENLACE::salir, false, false, false, 1}}, {}},
-        {"a close request taken after an account is accepted still quits", 2,
-         {{retorno, DESENLACE::acepta, false, false, false, 2}, {cierre, DESENLACE::salir, false, false, false, 2}},
-         {2}},
+        {"a close request quits", 2, {{cierre, DESENLACE::salir, false, false, false, 2}}, {}},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -429,7 +426,7 @@ TEST(Tratar, EndsWhenThereIsNoAmsnFolder)
             if (caso.sincasa)
                 setenv("HOME", (casa.ruta + "/missing").c_str(), 1);
             SESION sesion;
-            sesion.abre({SDLK_RETURN}, 1);
+            sesion.abre({SDLK_RETURN});
         });
         EXPECT_EQ(final, (apoyo::FINAL{true, 1, "", "No se encontro el direcotrio de amsn"}));
     }
@@ -457,14 +454,11 @@ TEST(Picker, WithNoAccountOnlySalirIsOffered)
         const apoyo::FINAL final = apoyo::enhijo([&] {
             SESION sesion;
             if (caso.tecla.empty()) {
-                sesion.abre({SDLK_RETURN}, 1);
+                sesion.abre({SDLK_RETURN});
                 return;
             }
             guion({{1, {SDLK_RETURN}}}).detach();
-            apoyo::suelta();
-            SDL_GetKeyState(nullptr)[caso.tecla[0]] = 1;
-            apoyo::encola(1);
-            sesion.trata.reset(PANTALLACUENTAS(sesion.screen, &sesion.color, sesion.fuente).abre());
+            sesion.abre(caso.tecla);
         });
         EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.traza, ""}));
     }
@@ -479,7 +473,7 @@ TEST(Picker, ReturnOnSalirEndsWithStatusOne)
         SESION sesion;
         // Up from row 0 goes to SALIR (row 2); then Return there.
         guion({{1, {SDLK_RETURN}}}).detach();
-        sesion.abre({SDLK_UP}, 1);
+        sesion.abre({SDLK_UP});
     });
     EXPECT_EQ(final, (apoyo::FINAL{true, 1, "UP2\n", ""}));
 }
@@ -502,12 +496,13 @@ TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)
         SESION sesion;
         apoyo::CAPTURA captura;
         const auto antes = std::chrono::steady_clock::now();
-        // Event 1: Return refuses row 0, then Down moves to row 1; event 2: Return accepts it.
-        TRATARAMSN& trata = sesion.abre({SDLK_RETURN, SDLK_DOWN}, 2);
+        // Return refuses row 0; Down moves to row 1, where Return, with Down still held, accepts it.
+        TRATARAMSN& trata = sesion.abre({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN});
         const auto espera = std::chrono::steady_clock::now() - antes;
         const std::string salida = captura.salida();
         EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
-        EXPECT_EQ(salida, "DOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
+        // The list drawn again after the refusal, on row 0: nothing held moves it.
+        EXPECT_EQ(salida, "0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
         EXPECT_GE(espera, std::chrono::seconds(3));
         EXPECT_STREQ(cuentamsn, "bob@hotmail.es");
         EXPECT_EQ(std::string(dir.ruta), cachebob + "/");
@@ -541,11 +536,13 @@ TEST(Picker, ReturnWithDownHeldReturnsTheAcceptedAccount)
     casa.archivo("#x", "x"); // sorts before "." in the home listing
     const std::string cache =
         casa.cuenta("-ana_hotmail_com", {{"zed@hotmail.com"}, {"amy@hotmail.com", "", true, false}});
+    casa.cuenta("+al_hotmail_com", unaimagen); // row 0
     casa.cuenta("bob_hotmail_com", unaimagen);
     SESION sesion;
     apoyo::CAPTURA captura;
-    TRATARAMSN& trata = sesion.abre({SDLK_RETURN, SDLK_DOWN}, 1);
-    EXPECT_EQ(captura.salida(), "Encontrados 5 archivos de los que son imagenes 1\n");
+    // Down moves to row 1; Return, pressed while Down is held, is tried first.
+    TRATARAMSN& trata = sesion.abre({SDLK_DOWN, SDLK_RETURN});
+    EXPECT_EQ(captura.salida(), "DOWN1\nEncontrados 5 archivos de los que son imagenes 1\n");
     EXPECT_EQ(captura.errores(), "");
     EXPECT_STREQ(cuentamsn, "-ana@hotmail.com");
     EXPECT_EQ(std::string(dir.ruta), cache + "/");
@@ -559,7 +556,7 @@ TEST(Nombrecont, GivesTheCurrentContactsAddress)
     apoyo::CASAPRUEBA casa;
     casa.cuenta("ana_hotmail_com", unaimagen);
     SESION sesion;
-    TRATARAMSN& trata = sesion.abre({SDLK_RETURN}, 1);
+    TRATARAMSN& trata = sesion.abre({SDLK_RETURN});
 
     struct CASO {
         const char* contacto; // null: no current contact

@@ -119,7 +119,7 @@ TEST(Paginador, KeysAtAnEventChooseOrHaveThePageDrawn)
          99, {{nada, false, true, 0, 0}, {nada, false, false, 0, 0}}},
         {"an arrow moves the cursor and draws the page", 99, {{nada, false, true, 0, 0}, {abajo, false, true, 0, 1}}},
         {"each arrow on what the one before left", 99, {{abajoderecha, false, true, 46, 0}}},
-        {"return still held from the menu chooses the first name", 99, {{retorno, true, false, 0, 0}}},
+        {"return chooses the first name", 99, {{retorno, true, false, 0, 0}}},
         {"the arrows move before return chooses", 99, {{nada, false, true, 0, 0}, {retornoabajo, true, false, 0, 1}}},
         {"an empty index: return ends the browser", -1, {{nada, false, true, 0, 0}, {retorno, true, false, 0, 0}}},
         {"a close request ends the program: nothing moves, nothing is chosen", 99,
@@ -181,13 +181,15 @@ protected:
         g = apoyo::arrancaprograma();
     }
 
-    // Opens the browser with these keys held and one event queued.
-    void abre(const std::vector<SDLKey>& teclas, char (&nombre)[255])
+    // Opens the browser on these keys, queued before it opens: pressed and held
+    // in this order, or tapped one after another.
+    void abre(const std::vector<SDLKey>& teclas, char (&nombre)[255], bool toques = false)
     {
         apoyo::suelta();
-        for (SDLKey tecla : teclas)
-            SDL_GetKeyState(nullptr)[tecla] = 1;
-        apoyo::encola(1);
+        if (toques)
+            apoyo::toca(teclas);
+        else
+            apoyo::pulsa(teclas);
         apoyo::CAPTURA captura;
         g->listacontactos(nombre);
         salida = captura.salida();
@@ -205,24 +207,26 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
     struct CASO {
         const char* nombre;
         std::vector<SDLKey> teclas;
+        bool toques;
         std::string elegido;
         int posicion;
     };
     const CASO casos[] = {
-        {"Return still held from opening: the first name", {SDLK_RETURN}, "a@x", 0},
-        {"arrows act before Return", {SDLK_DOWN, SDLK_RETURN}, "bb@x", 1},
-        {"up on the first name: the last", {SDLK_UP, SDLK_RETURN}, "dddd@x", 3},
-        {"right: the last", {SDLK_RIGHT, SDLK_RETURN}, "dddd@x", 3},
-        // Several arrows act in the order up, down, right, left, each on what the one before left.
-        {"down, then left", {SDLK_LEFT, SDLK_DOWN, SDLK_RETURN}, "a@x", 0},
-        {"up, then right", {SDLK_RIGHT, SDLK_UP, SDLK_RETURN}, "dddd@x", 3},
-        {"right, then left", {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}, "a@x", 0},
+        {"Return typed ahead: the first name", {SDLK_RETURN}, false, "a@x", 0},
+        {"a tap of down, then Return", {SDLK_DOWN, SDLK_RETURN}, true, "bb@x", 1},
+        {"down held: it acts again at Return's press", {SDLK_DOWN, SDLK_RETURN}, false, "ccc@x", 2},
+        {"up on the first name: the last", {SDLK_UP, SDLK_RETURN}, true, "dddd@x", 3},
+        {"right: the last", {SDLK_RIGHT, SDLK_RETURN}, true, "dddd@x", 3},
+        // Several arrows held act in the order up, down, right, left, each on what the one before left.
+        {"down, then left", {SDLK_LEFT, SDLK_DOWN, SDLK_RETURN}, false, "a@x", 0},
+        {"up, then right", {SDLK_RIGHT, SDLK_UP, SDLK_RETURN}, false, "dddd@x", 3},
+        {"right, then left", {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}, false, "a@x", 0},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         montaje::elige(t, "ccc@x");
         char nombre[255] = "antes";
-        abre(caso.teclas, nombre);
+        abre(caso.teclas, nombre, caso.toques);
         EXPECT_EQ(salida, "Devuelvo: " + caso.elegido + "\nContactoac: " + caso.elegido + "\n");
         EXPECT_EQ(errores, "");
         EXPECT_EQ(nombre, caso.elegido);

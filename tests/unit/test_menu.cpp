@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "graphics/dibujo.h"
 #include "menu/MENU.h"
 #include "menu/RESUMENCOPIA.h"
+#include "util/REGISTROTECLAS.h"
 #include "util/DIRECTORIOS.h"
 #include "montaje.h"
 
@@ -48,41 +50,115 @@ SDL_Event evento(Uint8 tipo, SDLKey tecla = SDLK_UNKNOWN)
 
 } // namespace
 
-TEST(Teclas, APressTakenCountsAsHeldForItsEventAsTheArrayDoes)
+TEST(Teclas, AKeyIsHeldFromThePressTakenToTheReleaseTaken)
 {
+    using R = REGISTROTECLAS;
+    using E = R::EVENTO;
+    const E pulsaabajo{E::pulsa, R::abajo}, sueltaabajo{E::suelta, R::abajo}, pulsaretorno{E::pulsa, R::retorno},
+        sueltaretorno{E::suelta, R::retorno}, pulsaarriba{E::pulsa, R::arriba}, otro{}, cierre{E::cierre},
+        pulsaotra{E::pulsa, R::nteclas}, sueltaotra{E::suelta, R::nteclas};
+    struct PASO {
+        E evento;
+        TECLAS teclas;
+        bool perdidaabajo = false; // Down's release was dropped by SDL
+    };
     struct CASO {
         const char* nombre;
-        SDL_Event evento;
-        std::vector<SDLKey> retenidas; // what SDL's array says
+        std::vector<PASO> pasos;
+    };
+    const CASO casos[] = {
+        {"a tap acts at its press alone", {{pulsaabajo, {.abajo = true}}, {sueltaabajo, {}}, {otro, {}}}},
+        {"a held key acts again at every event taken while it is held",
+         {{pulsaabajo, {.abajo = true}}, {otro, {.abajo = true}}, {otro, {.abajo = true}}, {sueltaabajo, {}}}},
+        {"another key pressed while one is held: both",
+         {{pulsaabajo, {.abajo = true}},
+          {pulsaretorno, {.retorno = true, .abajo = true}},
+          {sueltaabajo, {.retorno = true}},
+          {sueltaretorno, {}}}},
+        {"every key the screens read",
+         {{{E::pulsa, R::retorno}, {.retorno = true}},
+          {{E::pulsa, R::arriba}, {.retorno = true, .arriba = true}},
+          {{E::pulsa, R::abajo}, {.retorno = true, .arriba = true, .abajo = true}},
+          {{E::pulsa, R::derecha}, {.retorno = true, .arriba = true, .abajo = true, .derecha = true}},
+          {{E::pulsa, R::izquierda},
+           {.retorno = true, .arriba = true, .abajo = true, .derecha = true, .izquierda = true}}}},
+        {"a key no screen reads counts as another event",
+         {{pulsaotra, {}}, {pulsaarriba, {.arriba = true}}, {pulsaotra, {.arriba = true}}, {sueltaotra, {.arriba = true}}}},
+        {"a release never taken is let go once SDL shows the key up",
+         {{pulsaabajo, {.abajo = true}}, {otro, {}, true}, {otro, {}}}},
+        {"a press taken after a lost release holds again",
+         {{pulsaabajo, {.abajo = true}}, {pulsaabajo, {.abajo = true}, true}}},
+        {"a close request, with what is held", {{cierre, {.cierre = true}}, {pulsaretorno, {.retorno = true}},
+                                                {cierre, {.retorno = true, .cierre = true}}}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        REGISTROTECLAS registro;
+        for (size_t i = 0; i < caso.pasos.size(); ++i) {
+            std::array<bool, R::nteclas> perdidas{};
+            perdidas[R::abajo] = caso.pasos[i].perdidaabajo;
+            EXPECT_EQ(registro.toma(caso.pasos[i].evento, perdidas), caso.pasos[i].teclas) << "event " << i;
+        }
+    }
+
+    // A screen begins with nothing held: a key pressed before it does not
+    // count there, its release does nothing, and its next press counts.
+    REGISTROTECLAS registro;
+    registro.toma(pulsaretorno);
+    registro.olvida();
+    EXPECT_EQ(registro.toma(otro), TECLAS{});
+    EXPECT_EQ(registro.toma(sueltaretorno), TECLAS{});
+    EXPECT_EQ(registro.toma(pulsaretorno), TECLAS{.retorno = true});
+}
+
+// What leeteclas makes of SDL: its queue, and its key array, which already
+// shows the presses and releases still waiting in the queue.
+TEST(Teclas, SDLsArrayOnlyTellsOfReleasesLost)
+{
+    apoyo::arrancasdl();
+    struct CASO {
+        const char* nombre;
+        std::vector<SDL_Event> tomados; // taken before, into the record
+        std::vector<SDLKey> enelarray;  // what SDL's array shows down
+        std::vector<SDL_Event> encola;  // still waiting in the queue
+        SDL_Event evento;               // the event taken now
         TECLAS teclas;
     };
     const CASO casos[] = {
-        {"a tap of Return: its press, the array already released", evento(SDL_KEYDOWN, SDLK_RETURN), {},
-         {.retorno = true}},
-        {"a tap of Up", evento(SDL_KEYDOWN, SDLK_UP), {}, {.arriba = true}},
-        {"a tap of Down", evento(SDL_KEYDOWN, SDLK_DOWN), {}, {.abajo = true}},
-        {"a tap of Right", evento(SDL_KEYDOWN, SDLK_RIGHT), {}, {.derecha = true}},
-        {"a tap of Left", evento(SDL_KEYDOWN, SDLK_LEFT), {}, {.izquierda = true}},
-        {"a held key: its press", evento(SDL_KEYDOWN, SDLK_DOWN), {SDLK_DOWN}, {.abajo = true}},
-        {"a held key at another event", evento(SDL_MOUSEMOTION), {SDLK_DOWN}, {.abajo = true}},
-        {"every key held", evento(SDL_USEREVENT), {SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT},
-         {.retorno = true, .arriba = true, .abajo = true, .derecha = true, .izquierda = true}},
-        {"a release alone does nothing", evento(SDL_KEYUP, SDLK_DOWN), {}, {}},
-        {"a release with another key held", evento(SDL_KEYUP, SDLK_UP), {SDLK_LEFT}, {.izquierda = true}},
-        {"a tap with another key held", evento(SDL_KEYDOWN, SDLK_RETURN), {SDLK_RIGHT},
-         {.retorno = true, .derecha = true}},
-        {"a press of a key no screen reads", evento(SDL_KEYDOWN, SDLK_a), {}, {}},
-        {"a press of a key no screen reads with one held", evento(SDL_KEYDOWN, SDLK_KP_ENTER), {SDLK_UP},
-         {.arriba = true}},
-        {"a close request", evento(SDL_QUIT), {}, {.cierre = true}},
-        {"a close request with a key held", evento(SDL_QUIT), {SDLK_RETURN}, {.retorno = true, .cierre = true}},
+        {"a press still queued does not act, though the array shows it", {}, {SDLK_DOWN},
+         {evento(SDL_KEYDOWN, SDLK_DOWN)}, evento(SDL_MOUSEMOTION), {}},
+        {"the press of a tap, its release queued", {}, {}, {evento(SDL_KEYUP, SDLK_DOWN)},
+         evento(SDL_KEYDOWN, SDLK_DOWN), {.abajo = true}},
+        {"a held key, its release queued, still acts", {evento(SDL_KEYDOWN, SDLK_RETURN)}, {},
+         {evento(SDL_KEYUP, SDLK_RETURN)}, evento(SDL_MOUSEMOTION), {.retorno = true}},
+        {"a held key the array shows down acts", {evento(SDL_KEYDOWN, SDLK_UP)}, {SDLK_UP}, {},
+         evento(SDL_USEREVENT), {.arriba = true}},
+        {"a held key whose release was dropped is let go", {evento(SDL_KEYDOWN, SDLK_UP)}, {},
+         {evento(SDL_KEYUP, SDLK_DOWN)}, evento(SDL_USEREVENT), {}},
+        {"its release taken", {evento(SDL_KEYDOWN, SDLK_LEFT)}, {SDLK_LEFT}, {}, evento(SDL_KEYUP, SDLK_LEFT), {}},
+        {"a press of a key no screen reads, one held", {evento(SDL_KEYDOWN, SDLK_RIGHT)}, {SDLK_RIGHT, SDLK_a}, {},
+         evento(SDL_KEYDOWN, SDLK_a), {.derecha = true}},
+        {"a close request", {}, {SDLK_RETURN}, {}, evento(SDL_QUIT), {.cierre = true}},
     };
     for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        SDL_Event resto;
+        while (SDL_PollEvent(&resto)) {
+        }
         Uint8 estado[SDLK_LAST] = {};
-        for (SDLKey tecla : caso.retenidas)
+        REGISTROTECLAS registro;
+        for (SDL_Event e : caso.tomados) {
+            estado[e.key.keysym.sym] = 1;
+            leeteclas(registro, e, estado);
+        }
+        std::fill(std::begin(estado), std::end(estado), 0);
+        for (SDLKey tecla : caso.enelarray)
             estado[tecla] = 1;
-        EXPECT_EQ(leeteclas(caso.evento, estado), caso.teclas) << caso.nombre;
+        for (SDL_Event e : caso.encola)
+            SDL_PushEvent(&e);
+        EXPECT_EQ(leeteclas(registro, caso.evento, estado), caso.teclas);
     }
+    SDL_Quit();
 }
 
 TEST(Menu, UpAndDownWrapAround)
@@ -117,7 +193,8 @@ TEST(Menu, KeysHeldAtAnEventDecideThePass)
         {"down on Salir selects entry 0", 4, false, abajo, {}, false, true, true, 0},
         {"up and down together leave the selection", 2, false, ambas, {}, true, true, true, 2},
         {"return runs the selected entry, then the menu redraws", 3, false, retorno, 3, false, false, true, 3},
-        {"return runs the entry selected before down moves on", 1, false, retornoabajo, 1, false, true, true, 2},
+        {"return runs the selected entry, and nothing moves after it", 1, false, retornoabajo, 1, false, false, true,
+         1},
         {"return on Salir", 4, false, retorno, 4, false, false, true, 4},
         {"a close request is Salir's action alone, whatever is held", 1, false, cierre, MENU::salir, false, false,
          false, 1},
@@ -220,31 +297,69 @@ TEST_F(MenuPrincipal, SalirEndsWithStatusOne)
     EXPECT_EQ(final, (apoyo::FINAL{true, 1, "", ""}));
 }
 
-// Each case holds keys for one event and then Return for the next: the program
-// ends there only if the selection is "Salir" by then.
+// Each case presses keys, one event each, and queues more events; then Return
+// is pressed: the program ends there only if the selection is "Salir" by then.
 TEST_F(MenuPrincipal, HeldKeysMoveTheSelectionOncePerEvent)
 {
     struct CASO {
         const char* nombre;
         int inicial;
         std::vector<SDLKey> teclas;
+        int eventos;
         std::string salida;
     };
     const CASO casos[] = {
-        {"up and down together", MENU::salir, {SDLK_UP, SDLK_DOWN}, "UPDOWNRefresco\n"},
-        {"up on the first entry", MENU::normal, {SDLK_UP}, "UPRefresco\n"},
-        {"down onto the last entry", MENU::lista, {SDLK_DOWN}, "DOWNRefresco\n"},
-        {"no key: the first event only draws the menu", MENU::salir, {}, "Refresco\n"},
+        {"up, then down with up held", MENU::normal, {SDLK_UP, SDLK_DOWN}, 0, "UPRefresco\nUPDOWNRefresco\n"},
+        {"up on the first entry", MENU::normal, {SDLK_UP}, 0, "UPRefresco\n"},
+        {"down onto the last entry", MENU::lista, {SDLK_DOWN}, 0, "DOWNRefresco\n"},
+        {"a held key acts again at each event taken", MENU::siguiente, {SDLK_DOWN}, 2,
+         "DOWNRefresco\nDOWNRefresco\nDOWNRefresco\n"},
+        {"no key: the first event only draws the menu", MENU::salir, {}, 1, "Refresco\n"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         const apoyo::FINAL final = apoyo::enhijo(
             [&] {
-                apoyo::suelta();
-                for (SDLKey tecla : caso.teclas)
-                    SDL_GetKeyState(nullptr)[tecla] = 1;
-                apoyo::encola(1);
+                apoyo::pulsa(caso.teclas);
+                apoyo::encola(caso.eventos);
                 pulsaretornodespues();
+                g->mainmenu(caso.inicial);
+            },
+            15);
+        EXPECT_EQ(final, (apoyo::FINAL{true, 1, caso.salida, ""}));
+    }
+}
+
+// A key the menu took before an action does not act on the screens the action
+// shows, nor on the menu after it, however long it stays held; a press made
+// during the action, and taken after it, acts. A close request ends each case.
+TEST_F(MenuPrincipal, AKeyActsOnlyOnTheScreenThatTookItsPress)
+{
+    struct CASO {
+        const char* nombre;
+        int inicial;
+        std::vector<SDL_Event> despues; // queued behind Return's press, Return held
+        std::string salida;
+    };
+    const std::string slide = "Operador igual Ccadena\nStrcp\nReturn \nRefresco\n";
+    const CASO casos[] = {
+        {"Return held on through more events runs the action once", MENU::siguiente,
+         {evento(SDL_USEREVENT), evento(SDL_MOUSEMOTION), evento(SDL_USEREVENT)}, slide},
+        {"a press typed ahead during the action acts after it", MENU::siguiente,
+         {evento(SDL_KEYDOWN, SDLK_DOWN), evento(SDL_KEYUP, SDLK_DOWN), evento(SDL_USEREVENT)},
+         slide + "DOWNRefresco\n"},
+        {"Return that opened the list chooses no name there", MENU::lista,
+         {evento(SDL_USEREVENT), evento(SDL_USEREVENT)}, ""},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const apoyo::FINAL final = apoyo::enhijo(
+            [&] {
+                apoyo::pulsa({SDLK_RETURN});
+                for (SDL_Event e : caso.despues)
+                    SDL_PushEvent(&e);
+                SDL_Event cierre = evento(SDL_QUIT);
+                SDL_PushEvent(&cierre);
                 g->mainmenu(caso.inicial);
             },
             15);
