@@ -581,6 +581,17 @@ class PROGRAMA:
             self.xdotool("keyup", tecla)
             self._ultimoenvio = time.monotonic()
 
+    def aritmo(self, *teclas, abajo=0.05, arriba=0.05):
+        """Keys pressed one after another at a person's pace, ten a second by
+        default: each held `abajo` s, then `arriba` s up before the next.
+        One xdotool run times them all, whatever the program is doing."""
+        self._calma()
+        orden = []
+        for tecla in teclas:
+            orden += ["keydown", tecla, "sleep", abajo, "keyup", tecla, "sleep", arriba]
+        self.xdotool(*orden)
+        self._ultimoenvio = time.monotonic()
+
     def toca(self, tecla):
         """An instant tap: the key pressed and let go at once (xdotool key),
         quicker than the program looks."""

@@ -600,6 +600,65 @@ def toques(entorno):
         comprueba(prog.errores() == b"", "standard error: %r", prog.errores())
 
 
+def aunritmo(entorno):
+    """Keys at a person's pace, 50 ms down and 50 ms up: three Downs move the
+    picker and the menu three rows each, and Down, Down, Down, Return in the
+    menu opens the list browser; Return held on an account while the pointer
+    moves starts no export, and the menu acts on Return once it is pressed
+    again; a 30 ms tap of Return on an account, right after the picker has
+    answered a key, has the menu drawn with no further event."""
+    casa = entorno.casa
+    direcciones = ["contacto%d@hotmail.com" % i for i in range(3)]
+    cuentas = ["ana_hotmail_com", "bea_hotmail_com", "carla_hotmail_com", "dora_hotmail_com"]   # rows 0-3
+    tabla = casas.escribecasa(casa, {c: [(d, binario(c + d, 40 + i)) for i, d in enumerate(direcciones)]
+                                     for c in cuentas})
+    with entorno.sesion() as prog:
+        abre(prog)
+        prog.aritmo("Down", "Down", "Down")
+        prog.espera(b"DOWN1\nDOWN2\nDOWN3\n", exacto=True)
+        time.sleep(0.5)
+        comprueba(prog.despues() == b"", "the picker moved on after three Downs: %r", prog.despues())
+        prog.pulsa("Return")
+        esperamenu(prog, casa, cuentas[3])
+        prog.aritmo("Down", "Down", "Down", "Return")
+        prog.espera(b"DOWNRefresco\n" * 3, exacto=True)
+        prog.capturacuando("lista", "the list browser, cursor on row 0", lambda i: cursorlista(i, 0))
+        comprueba(prog.vivo() and prog.despues() == b"", "after Return on Lista de contactos: %r", prog.despues())
+        prog.pulsa("Return")
+        prog.espera(b"Devuelvo: %s\n" % direcciones[0].encode(), exacto=True)
+
+    with entorno.sesion() as prog:
+        abre(prog)
+        prog.aprieta("Return")
+        for _ in range(5):                      # half a second held, the pointer moving
+            prog.mueveraton()
+            time.sleep(0.1)
+        esperamenu(prog, casa, cuentas[0])
+        for _ in range(5):                      # still held over the menu
+            prog.mueveraton()
+            time.sleep(0.1)
+        prog.suelta("Return")
+        time.sleep(0.5)
+        comprueba(prog.despues() == b"", "Return held from the picker acted in the menu: %r", prog.despues())
+        comprueba(casas.carpetashechas(casa) is None, "an export ran that nobody asked for")
+        prog.pulsa("Return")                    # "Modo Normal", pressed on the menu
+        terminacopia(prog)()
+        copiasiguales(casa, casas.copiasde(tabla[cuentas[0]]))
+
+    with entorno.sesion() as prog:
+        abre(prog)
+        prog.aritmo("Down")
+        prog.espera(b"DOWN1\n", exacto=True)
+        # Straight after the answer, while the picker sleeps: its press and
+        # release wait in one queue.
+        prog.xdotool("keydown", "Return", "sleep", 0.03, "keyup", "Return")
+        nficheros, nimagenes = casas.recuento(casa, cuentas[1])
+        prog.espera(b"Encontrados %d archivos de los que son imagenes %d\n" % (nficheros, nimagenes), exacto=True)
+        prog.espera(b"Refresco\nRefresco\n")
+        prog.espera(b"Refresco\n", plazo=4, exacto=True)   # the menu, with no event of ours
+        compruebamenu(prog.captura("menu"), 0)
+
+
 def interrupcion(entorno):
     """A run stopped while it copies (SIGTERM, SIGINT or SIGHUP, as kill, a
     terminal's Ctrl+C or its closing send) ends by that signal and leaves
@@ -1003,6 +1062,7 @@ ESCENARIOS = {
     "cierre": cierre,
     "interrupcion": interrupcion,
     "toques": toques,
+    "aunritmo": aunritmo,
     "pantalla": pantalla,
     "porcontacto": porcontacto,
     "sinamsn": sinamsn,
