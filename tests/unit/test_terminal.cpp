@@ -40,6 +40,16 @@ SALIDA corre(const std::vector<std::string>& argumentos, const char* display = n
     if (!mkdtemp(papeles))
         return {};
     const std::string rutasalida = std::string(papeles) + "/salida", rutaerrores = std::string(papeles) + "/errores";
+    // Nobody may not reach the build folder (a clone inside a private folder):
+    // the program runs from a copy of its own.
+    std::string programa = RETRATERO_EXE;
+    if (comonadie) {
+        programa = std::string(papeles) + "/retratero";
+        std::error_code error;
+        fs::copy_file(RETRATERO_EXE, programa, error);
+        chmod(papeles, 0755);
+        chmod(programa.c_str(), 0755);
+    }
     int maestro = -1, esclavo = -1;
     if (terminal) {
         winsize tamano{};
@@ -66,7 +76,7 @@ SALIDA corre(const std::vector<std::string>& argumentos, const char* display = n
         for (const std::string& a : argumentos)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(RETRATERO_EXE, argv.data());
+        execv(programa.c_str(), argv.data());
         _exit(127);
     }
     SALIDA vista;
