@@ -9,7 +9,14 @@
 
 class AVISOSEXPORTACION {
 public:
-    // The export starts; `total` is what the percentages are counted over.
+    // Another export holds the save root; this one waits for it. The line is
+    // for standard error, and the window shows it until the export goes on.
+    virtual void espera(const std::string& linea) = 0;
+    // A line for standard error about the export as a whole: the save root, its
+    // lock, the disk.
+    virtual void aviso(const std::string& linea) = 0;
+    // The export starts (with the save root held, never when it could not be
+    // made); `total` is what the percentages are counted over.
     virtual void empieza(int total) = 0;
     // A picture begins: the percentage its frame shows (past 100 when the
     // cache counted fewer pictures than the index holds) and the name it is

@@ -8,6 +8,19 @@ void RECUENTO::anota(COPIA resultado)
         fallo = true;
 }
 
+void RECUENTO::fallan(int imagenes)
+{
+    procesadas += imagenes;
+    fallo = fallo || imagenes > 0;
+}
+
+RECUENTO& RECUENTO::sinraiz(int imagenes)
+{
+    procesadas = copiadas = 0;
+    fallan(imagenes);
+    return *this;
+}
+
 int RECUENTO::resultado() const
 {
     if (procesadas == 0)

@@ -15,6 +15,10 @@ public:
     // Counts the next picture and gives the percentage its progress frame shows.
     int siguiente() { return porcentaje(++procesadas, total); }
     void anota(COPIA resultado);
+    // Pictures lost before any copy was tried: each counts as tried and failed.
+    void fallan(int imagenes);
+    // The save root could not be made: every picture counts as failed.
+    RECUENTO& sinraiz(int imagenes);
     // The percentage of pictures actually copied; at most 99 after any failure.
     int resultado() const;
 };

@@ -11,6 +11,7 @@
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/CACHEAMSN.h"
 #include "amsn/CLista.h"
+#include "amsn/RAIZCOPIAS.h"
 #include "amsn/RECUENTO.h"
 #include "util/CCadena.h"
 #include "util/DIRECTORIOS.h"
@@ -22,11 +23,19 @@ public:
     CLista lista;
     CNodo* contactoac = nullptr;
     char** nombres = nullptr;
+    // Metadata files the loader could not open or read: each a picture that an
+    // export of every contact counts as lost.
+    int ilegibles = 0;
     // Of the last export: the pictures it tried to copy and those that failed,
-    // and what became of each contact's pictures.
+    // what became of each contact's pictures, its album page, and whether it
+    // ended well (every picture copied or already there, its page written if it
+    // has one, its copies on the disk).
     int intentadas = 0;
     int fallidas = 0;
     std::vector<RESCATE> rescate;
+    std::string album;
+    ALBUM::PAGINA paginaalbum = ALBUM::PAGINA::vacia;
+    bool completa = true;
     // The chosen account's cache, walked when it is chosen.
     CACHEAMSN cache;
 
@@ -55,16 +64,19 @@ public:
     // Reads every metadata file of the cache into the contact index.
     void cargarlista();
 
-    // Copy the pictures of every contact, or of the contact with that address from
-    // the current one on, telling `avisos` as they go; the result is the
-    // percentage of the pictures copied.
-    int separaarchivos(AVISOSEXPORTACION& avisos);
+    // Copy the pictures of every contact of account `cuenta`, with its album
+    // page, or of the contact with that address from the current one on,
+    // telling `avisos` as they go. Each holds the save root while it writes
+    // there, and has its copies written out to the disk before it ends. The
+    // result is the percentage of the pictures copied, at most 99 when
+    // anything failed.
+    int separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cuenta);
     int separauncontac(const char* direccion, AVISOSEXPORTACION& avisos);
 
 private:
     const DIRECTORIOS& listado;
     bool trazas;
     CCadena nombrecont(char* destino, size_t capacidad, int modo);
-    int termina(const RECUENTO& recuento, AVISOSEXPORTACION& avisos);
+    int termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos);
     void cuenta();
 };

@@ -15,6 +15,7 @@ void TRATARAMSN::cargarlista()
         printf("Hay %d archivos en los que buscar :-s\n", nficheros);
         fflush(stdout);
     }
+    ilegibles = 0;
     if (nficheros <= 0)
         return;
     cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) {
@@ -24,6 +25,7 @@ void TRATARAMSN::cargarlista()
         const int archivo = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
         if (archivo < 0) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
+            ++ilegibles;
             return;
         }
         // A link to a folder opens but cannot be read.
@@ -32,6 +34,7 @@ void TRATARAMSN::cargarlista()
         close(archivo);
         if (ilegible) {
             fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
+            ++ilegibles;
             return;
         }
         imagen.recibida = metadatos.recibida;

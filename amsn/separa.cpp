@@ -10,6 +10,7 @@
 #include "amsn/CARPETAPREVIA.h"
 #include "amsn/COPIADOR.h"
 #include "amsn/PLANEXPORTACION.h"
+#include "amsn/RAIZCOPIAS.h"
 #include "amsn/RECUENTO.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/exportacion.h"
@@ -40,13 +41,6 @@ private:
     CNodo* contacto;
     int posicion;
 };
-
-std::string raizcopias()
-{
-    std::string raiz = raizguardado();
-    mkdir(raiz.c_str(), 0777);
-    return raiz;
-}
 
 // What each contact folder held before this export first wrote into it: what
 // the export itself copies there is never taken for an earlier copy.
@@ -86,43 +80,56 @@ void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXP
 
 } // namespace
 
-int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos)
+int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cuenta)
 {
     CURSORGUARDADO guardado(*this);
     contactoac = lista.primero;
     lista.posicion = 0;
     if (!contactoac)
         avisos.sincontactos();
-    const PLANEXPORTACION plan(lista, cache, raizcopias());
+    rescate.clear();
+    album.clear();
+    paginaalbum = ALBUM::PAGINA::vacia;
+    const RAIZCOPIAS raiz(avisos);
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : lista.imagenes());
+    if (!raiz.hecha())
+        return termina(recuento.sinraiz(lista.imagenes() + ilegibles), raiz, avisos);
+    const PLANEXPORTACION plan(lista, cache, raiz.ruta);
     avisos.empieza(recuento.total);
     COPIADOR copiador;
     CARPETASPREVIAS previas;
-    rescate.clear();
     while (contactoac) {
         copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas, rescate);
         lista.devsiguiente(&contactoac, 0);
         if (!contactoac)
             avisos.sincontactos();
     }
-    return termina(recuento, avisos);
+    // A metadata file that could not be read is a picture lost.
+    recuento.fallan(ilegibles);
+    paginaalbum = ALBUM::escribe(cuenta, rescate, raiz.ruta, album);
+    return termina(recuento, raiz, avisos);
 }
 
 int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
 {
     CURSORGUARDADO guardado(*this);
-    const PLANEXPORTACION plan(lista, cache, raizcopias());
+    rescate.clear();
+    album.clear();
+    paginaalbum = ALBUM::PAGINA::vacia;
+    const RAIZCOPIAS raiz(avisos);
+    const PLANEXPORTACION plan(lista, cache, raiz.ruta);
     RECUENTO recuento(0);
     COPIADOR copiador;
     CARPETASPREVIAS previas;
-    rescate.clear();
     while (contactoac) {
         if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
             recuento.total = contactoac->nimagenes;
+            if (!raiz.hecha())
+                return termina(recuento.sinraiz(recuento.total), raiz, avisos);
             avisos.empieza(recuento.total);
             copiacontacto(plan, *contactoac, avisos, copiador, recuento, previas, rescate);
-            return termina(recuento, avisos);
+            return termina(recuento, raiz, avisos);
         }
         if (trazas)
             printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);
@@ -130,13 +137,17 @@ int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
         if (!contactoac)
             avisos.sincontactos();
     }
-    return termina(recuento, avisos);
+    return termina(recuento, raiz, avisos);
 }
 
-int TRATARAMSN::termina(const RECUENTO& recuento, AVISOSEXPORTACION& avisos)
+int TRATARAMSN::termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos)
 {
+    // Written out before the success is shown; nothing to write out of a root never made.
+    const bool asegurada = !raiz.hecha() || raiz.asegura(avisos);
     intentadas = recuento.procesadas;
     fallidas = recuento.procesadas - recuento.copiadas;
+    completa = raiz.hecha() && fallidas == 0 && paginaalbum != ALBUM::PAGINA::fallida && asegurada;
     avisos.termina(recuento);
-    return recuento.resultado();
+    const int resultado = recuento.resultado();
+    return asegurada || resultado < 99 ? resultado : 99;
 }

@@ -85,24 +85,30 @@ void LINEAPROGRESO::empieza(int)
         dibuja();
 }
 
+void LINEAPROGRESO::aviso(const std::string& linea)
+{
+    const bool conlinea = enterminal && dibujadas >= 0;
+    if (conlinea)
+        borra();
+    fputs(linea.c_str(), stderr);
+    fflush(stderr);
+    if (conlinea)
+        dibuja();
+}
+
 void LINEAPROGRESO::hecha(const COPIAHECHA& copia)
 {
     ++hechas;
-    if (!copia.aviso.empty()) {
-        if (enterminal)
-            borra();
-        fputs(copia.aviso.c_str(), stderr);
-        fflush(stderr);
-        if (enterminal)
-            dibuja();
-    } else if (enterminal && (hechas == total || std::chrono::steady_clock::now() - ultima >= pausa)) {
+    if (!copia.aviso.empty())
+        aviso(copia.aviso);
+    else if (enterminal && (hechas == total || std::chrono::steady_clock::now() - ultima >= pausa))
         dibuja();
-    }
 }
 
 void LINEAPROGRESO::termina(const RECUENTO&)
 {
-    if (!enterminal)
+    // No line was drawn for an export that copied nothing: its save root failed.
+    if (!enterminal || dibujadas < 0)
         return;
     if (dibujadas != hechas)
         dibuja();

@@ -16,6 +16,9 @@ public:
     // (`enterminal` false) only the copies' messages are written.
     LINEAPROGRESO(std::string direccion, int total, bool enterminal, int columnas);
 
+    void espera(const std::string& linea) override { aviso(linea); }
+    // The line on standard error, with the progress line out of its way.
+    void aviso(const std::string& linea) override;
     void empieza(int) override;
     void imagen(int, const std::string&) override {}
     void copiando() override {}

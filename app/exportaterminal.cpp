@@ -12,6 +12,7 @@
 #include "amsn/exportacion.h"
 #include "app/LINEAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
+#include "util/salida.h"
 
 namespace {
 
@@ -35,17 +36,13 @@ bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
     trata.cargarlista();
     const int contactos = trata.lista.contactos();
     LINEAPROGRESO linea(direccion, trata.lista.imagenes(), isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
-    trata.separaarchivos(linea);
+    trata.separaarchivos(linea, direccion);
     printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), trata.intentadas - trata.fallidas,
            trata.intentadas, contactos, contactos == 1 ? "contacto" : "contactos");
-    fflush(stdout);
-    std::string album;
-    const ALBUM::PAGINA pagina = ALBUM::escribe(direccion, trata.rescate, raizguardado(), album);
-    if (pagina == ALBUM::PAGINA::escrita) {
-        printf("Álbum: %s\n", album.c_str());
-        fflush(stdout);
-    }
-    return trata.fallidas == 0 && pagina != ALBUM::PAGINA::fallida;
+    if (trata.paginaalbum == ALBUM::PAGINA::escrita)
+        printf("Álbum: %s\n", trata.album.c_str());
+    vaciasalida();
+    return trata.completa;
 }
 
 } // namespace
@@ -59,7 +56,7 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
     }
     if (carpetaperfil) {
         printf("Perfil de aMSN: %s\n", carpeta.c_str());
-        fflush(stdout);
+        vaciasalida();
     }
     const std::string rutaamsn = carpeta + "/";
     DIRECTORIOS listado;
@@ -86,7 +83,7 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         if (!selector.intenta(k, rutaamsn, cache)) {
             selector.avisarechazo(k);
             printf("%s: sin imágenes\n", direccion.c_str());
-            fflush(stdout);
+            vaciasalida();
             continue;
         }
         completa = exportacuenta(direccion, cache) && completa;

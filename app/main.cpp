@@ -13,6 +13,7 @@
 #include "menu/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
+#include "util/salida.h"
 
 namespace {
 
@@ -40,16 +41,18 @@ void atiende(const ORDENES& ordenes)
     switch (ordenes.accion) {
     case ORDENES::ACCION::ayuda:
         fputs(ORDENES::ayuda(), stdout);
-        exit(0);
+        exit(cierrasalida() ? 0 : 1);
     case ORDENES::ACCION::version:
         printf("RETRATERO %s\n", version);
-        exit(0);
+        exit(cierrasalida() ? 0 : 1);
     case ORDENES::ACCION::error:
         fprintf(stderr, "%s\n%s\n", ordenes.error.c_str(), ORDENES::uso());
         exit(2);
-    case ORDENES::ACCION::exporta:
-        exit(exportaterminal(ordenes.cuentas, ordenes.concarpeta ? std::optional(absoluta(ordenes.carpeta))
-                                                                 : std::nullopt));
+    case ORDENES::ACCION::exporta: {
+        const int estado = exportaterminal(ordenes.cuentas, ordenes.concarpeta ? std::optional(absoluta(ordenes.carpeta))
+                                                                               : std::nullopt);
+        exit(cierrasalida() ? estado : 1);
+    }
     case ORDENES::ACCION::abre:
         if (ordenes.concarpeta)
             carpetaperfil = absoluta(ordenes.carpeta);

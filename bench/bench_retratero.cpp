@@ -483,17 +483,16 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta, const
 std::string paginaalbum() { return ALBUM::ruta(cuentamsn, raizguardado()); }
 
 // "Modo Normal" as the menu runs it (IMAGENES::exportatodos): the frames and
-// copies, then the album page, whose own time goes to `album`.
+// copies, the album page and the copies written out to the disk. The page's
+// own time, built anew from the export's results, goes to `album`.
 int modonormal(double& album)
 {
     PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
-    const int resultado = exportable->separaarchivos(progreso);
+    const int resultado = exportable->separaarchivos(progreso, cuentamsn);
     const auto inicio = reloj::now();
-    std::string pagina;
-    const bool escrita = ALBUM::escribe(cuentamsn, exportable->rescate, raizguardado(), pagina) ==
-                         ALBUM::PAGINA::escrita;
+    benchmark::DoNotOptimize(ALBUM::pagina(cuentamsn, exportable->rescate, raizguardado(), time(nullptr)));
     album = segundos(reloj::now() - inicio);
-    return escrita ? resultado : -1;
+    return exportable->paginaalbum == ALBUM::PAGINA::escrita ? resultado : -1;
 }
 
 // `entera`: with RETRATERO_REFRESCO_ENTERO set, so that every frame updates the

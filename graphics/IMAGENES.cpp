@@ -142,10 +142,8 @@ int IMAGENES::exportatodos()
 {
     SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    const int resultado = trata->separaarchivos(progreso);
-    album.clear();
-    if (ALBUM::escribe(cuentamsn, trata->rescate, raizguardado(), album) != ALBUM::PAGINA::escrita)
-        album.clear();
+    const int resultado = trata->separaarchivos(progreso, cuentamsn);
+    album = trata->paginaalbum == ALBUM::PAGINA::escrita ? trata->album : "";
     return resultado;
 }
 

@@ -20,6 +20,7 @@ PANTALLAPROGRESO::PANTALLAPROGRESO(SDL_Surface* screen, COLOR* color, TTF_Font* 
 
 PANTALLAPROGRESO::~PANTALLAPROGRESO()
 {
+    SDL_FreeSurface(antesdeesperar);
     SDL_FreeSurface(copia);
     for (SDL_Surface* rotulo : porcentajes)
         SDL_FreeSurface(rotulo);
@@ -127,7 +128,32 @@ void PANTALLAPROGRESO::restaura()
     sucio = {0, 0, 0, 0};
 }
 
-void PANTALLAPROGRESO::empieza(int) {}
+void PANTALLAPROGRESO::espera(const std::string& linea)
+{
+    aviso(linea);
+    SDL_FreeSurface(antesdeesperar);
+    antesdeesperar = copiapantalla(screen);
+    *color = "AMARILLO";
+    const std::string texto = linea.substr(0, linea.find('\n'));
+    pegatexto(screen, fuente, texto.c_str(), color->color, 10, resolY / 2);
+    SDL_Flip(screen);
+}
+
+void PANTALLAPROGRESO::aviso(const std::string& linea)
+{
+    fputs(linea.c_str(), stderr);
+    fflush(stderr);
+}
+
+void PANTALLAPROGRESO::empieza(int)
+{
+    if (!antesdeesperar)
+        return;
+    pega(antesdeesperar, screen, 0, 0);
+    SDL_Flip(screen);
+    SDL_FreeSurface(antesdeesperar);
+    antesdeesperar = nullptr;
+}
 
 void PANTALLAPROGRESO::imagen(int porcentaje, const std::string& archivo)
 {

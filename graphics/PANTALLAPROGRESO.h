@@ -36,6 +36,10 @@ public:
     // `pausa`; else it waits, and is drawn when the copy still runs once that
     // much has passed, or as the last of the export. Frames past 100 % are
     // never drawn.
+    // The wait for another export is said on the screen too, over what it
+    // showed, which the export's start puts back.
+    void espera(const std::string& linea) override;
+    void aviso(const std::string& linea) override;
     void empieza(int total) override;
     void imagen(int porcentaje, const std::string& archivo) override;
     void copiando() override;
@@ -73,4 +77,5 @@ private:
     bool algunaimagen = false;
     std::chrono::steady_clock::time_point ultimomarco;
     bool conmarco = false;
+    SDL_Surface* antesdeesperar = nullptr;
 };

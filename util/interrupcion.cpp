@@ -34,9 +34,11 @@ void instalainterrupcion()
     struct sigaction accion {};
     accion.sa_handler = alinterrumpir;
     sigemptyset(&accion.sa_mask);
-    for (const int senal : {SIGINT, SIGTERM, SIGHUP})
+    // SIGPIPE: a reader that went away ends the program as any tool, copy removed.
+    const int senales[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    for (const int senal : senales)
         sigaddset(&accion.sa_mask, senal);
-    for (const int senal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int senal : senales)
         sigaction(senal, &accion, nullptr);
 }
 

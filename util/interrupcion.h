@@ -3,9 +3,9 @@
 
 #include <string>
 
-// Handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary file of the
-// copy in flight, then end the program as the signal would have. Installed
-// before SDL starts, so SDL leaves these signals alone.
+// Handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE that remove the temporary
+// file of the copy in flight, then end the program as the signal would have.
+// Installed before SDL starts, so SDL leaves these signals alone.
 void instalainterrupcion();
 
 // The temporary file a copy is about to create (true when it could be told to

@@ -853,7 +853,7 @@ TEST_F(Exportacion, TheTerminalsExportLeavesTheWindowsFiles)
     terminal.cargarlista();
     LINEAPROGRESO linea("yo@hotmail.com", 5, false, 80);
     apoyo::CAPTURA captura;
-    EXPECT_EQ(terminal.separaarchivos(linea), 99);
+    EXPECT_EQ(terminal.separaarchivos(linea, "yo@hotmail.com"), 99);
     EXPECT_EQ(captura.errores() + finrecorrido, mensajes) << "the same lines but the window's closing one";
     EXPECT_EQ(arbol(), ventana);
     EXPECT_EQ(ventana.size(), 4u);
@@ -874,7 +874,7 @@ TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
     otra->cargarlista();
     apoyo::CAPTURA captura;
     PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
-    EXPECT_EQ(otra->separaarchivos(progreso), 100);
+    EXPECT_EQ(otra->separaarchivos(progreso, "otra@hotmail.com"), 100);
     EXPECT_EQ(otra->intentadas, 2);
     EXPECT_EQ(otra->fallidas, 0);
     EXPECT_EQ(captura.errores(), finrecorrido);

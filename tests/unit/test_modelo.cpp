@@ -24,6 +24,8 @@ class GRABADORA final : public AVISOSEXPORTACION {
 public:
     std::vector<std::string> avisos;
 
+    void espera(const std::string& linea) override { avisos.push_back("espera " + linea); }
+    void aviso(const std::string& linea) override { avisos.push_back("aviso " + linea); }
     void empieza(int total) override { avisos.push_back("empieza " + std::to_string(total)); }
     void imagen(int porcentaje, const std::string& archivo) override
     {
@@ -92,7 +94,7 @@ TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
     TRATARAMSN trata(listado, false);
     trata.cargarlista();
     GRABADORA grabadora;
-    const int resultado = trata.separaarchivos(grabadora);
+    const int resultado = trata.separaarchivos(grabadora, "yo@hotmail.com");
     escritor.join();
     const std::string salida = captura.salida(), errores = captura.errores();
 
