@@ -1,11 +1,22 @@
 #include "amsn/COPIADOR.h"
 
+#include <sched.h>
+
 #include <chrono>
 #include <utility>
 
 namespace {
 
-const bool variosnucleos = std::thread::hardware_concurrency() > 1;
+// The processors this process may run on (taskset, a container's cpuset), not
+// the machine's: on one, watching the other side only keeps it from running.
+bool variosprocesadores()
+{
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    return sched_getaffinity(0, sizeof permitidos, &permitidos) == 0 && CPU_COUNT(&permitidos) > 1;
+}
+
+const bool variosnucleos = variosprocesadores();
 
 // Tells the processor this is a wait, so the other hardware thread runs on.
 inline void respira()
@@ -19,15 +30,20 @@ inline void respira()
 // picture's copy and its frame take tens of microseconds, and waking a
 // sleeping thread on another processor takes about as long (longer in a
 // virtual machine): so each side first watches the other, and only then
-// sleeps. On one processor watching only keeps the other side from running.
+// sleeps. The other side may be waiting for this very processor (a busy
+// machine): watching gives it up every few microseconds, so a watch never
+// holds up the work it waits for.
 bool mira(const std::atomic<unsigned>& contador, unsigned visto)
 {
     if (variosnucleos) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         for (unsigned vuelta = 1; contador.load(std::memory_order_acquire) == visto; ++vuelta) {
             respira();
-            if (vuelta % 64 == 0 && std::chrono::steady_clock::now() >= limite)
+            if (vuelta % 64 != 0)
+                continue;
+            if (std::chrono::steady_clock::now() >= limite)
                 break;
+            sched_yield();
         }
     }
     return contador.load(std::memory_order_acquire) != visto;
