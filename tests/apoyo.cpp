@@ -119,6 +119,44 @@ std::string leearchivo(const std::string& ruta)
     return texto.str();
 }
 
+void haztuberia(const std::string& ruta)
+{
+    unlink(ruta.c_str());
+    if (mkfifo(ruta.c_str(), 0666) != 0)
+        throw std::runtime_error("mkfifo " + ruta);
+}
+
+bool esperaque(const std::function<bool()>& condicion, int segundos)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    while (!condicion()) {
+        if (std::chrono::steady_clock::now() > limite)
+            return condicion();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+int abretuberia(const std::string& tuberia, int segundos)
+{
+    int fd = -1;
+    // Without a reader, a non-blocking open for writing fails with ENXIO.
+    if (!esperaque([&] { return (fd = open(tuberia.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, segundos))
+        return -1;
+    fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
+bool escribe(const std::string& tuberia, const std::string& bytes, int segundos)
+{
+    const int fd = abretuberia(tuberia, segundos);
+    if (fd < 0)
+        return false;
+    const bool escrito = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    return escrito;
+}
+
 std::string CASAPRUEBA::lee(const std::string& relativa) const
 {
     return leearchivo(ruta + "/" + relativa);

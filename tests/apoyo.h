@@ -54,6 +54,16 @@ public:
 
 std::string leearchivo(const std::string& ruta);
 
+// A picture whose copy waits on a named pipe: `ruta` becomes the pipe.
+// `abretuberia` gives its writing end once a reader has it open (waiting for
+// one up to `segundos`; -1 when none came): the reader then waits for its
+// bytes. `escribe` hands them over and closes it, so the copy ends.
+void haztuberia(const std::string& ruta);
+int abretuberia(const std::string& tuberia, int segundos = 10);
+bool escribe(const std::string& tuberia, const std::string& bytes, int segundos = 10);
+// Polls `condicion` every 10 ms up to `segundos`; its last answer.
+bool esperaque(const std::function<bool()>& condicion, int segundos = 10);
+
 // Permission tests: root reads anything, so the code under test runs in a child
 // that gives root up. `abrecasa` first opens the whole home to every user when
 // running as root; `comonadie`, in the child, drops to nobody (ending the child

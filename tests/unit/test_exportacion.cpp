@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <grp.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,12 +35,39 @@
 #include "app/LINEAPROGRESO.h"
 #include "util/interrupcion.h"
 #include "graphics/PANTALLAPROGRESO.h"
+#include "graphics/dibujo.h"
 #include "menu/PANTALLACUENTAS.h"
 #include "montaje.h"
 #include "util/DIRECTORIOS.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+
+namespace {
+
+// The export's syncfs, watched: each call's descriptor tells what it writes
+// out, `alsincronizar` looks at the tree at that moment, and `fallasyncfs`
+// has it fail.
+std::vector<std::string> sincronizadas;
+std::function<void()> alsincronizar;
+bool fallasyncfs = false;
+
+} // namespace
+
+extern "C" int syncfs(int fd)
+{
+    std::error_code error;
+    sincronizadas.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string());
+    if (alsincronizar)
+        alsincronizar();
+    if (fallasyncfs) {
+        errno = EIO;
+        return -1;
+    }
+    using SYNCFS = int (*)(int);
+    static const SYNCFS real = reinterpret_cast<SYNCFS>(dlsym(RTLD_NEXT, "syncfs"));
+    return real ? real(fd) : -1;
+}
 
 namespace {
 
@@ -582,7 +613,7 @@ TEST(CopiaImagen, ANameTakenMeanwhileIsNotReplaced)
 
 TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
 {
-    for (const int senal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int senal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(strsignal(senal));
         apoyo::CASAPRUEBA casa;
         casa.carpeta("ana");
@@ -1086,4 +1117,119 @@ TEST_F(Exportacion, ProgressFrameDrawsTheBarOverTheSavedScreen)
     EXPECT_EQ(g->color.color.b, 255) << "left white after the frame";
     progreso.restaura();
     EXPECT_FALSE(rojo(80, 51)) << "no bar stays over to the next frame";
+}
+
+namespace {
+
+// Pixels near yellow (the waiting line's colour) in the band where it is drawn.
+int amarillos(SDL_Surface* pantalla)
+{
+    int n = 0;
+    for (int y = 236; y < 262; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const SDL_Color c = apoyo::pixel(pantalla, x, y);
+            n += c.r > 200 && c.g > 200 && c.b < 90;
+        }
+    return n;
+}
+
+} // namespace
+
+// Another export, from a terminal, holds the save root while its copy waits on a
+// pipe: "Modo Normal" says it waits, on the terminal and on the screen, and then
+// finds what the other copied already there.
+TEST_F(Exportacion, ModoNormalWaitsWhileAnotherExportHoldsTheSaveRoot)
+{
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "")});
+    const std::string tuberia = fuente(2);
+    apoyo::haztuberia(tuberia);
+    const pid_t otra = fork();
+    if (otra == 0) {
+        const int nulo = open("/dev/null", O_WRONLY);
+        dup2(nulo, 1);
+        dup2(nulo, 2);
+        execl(RETRATERO_EXE, "retratero", "--exportar", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_TRUE(apoyo::esperaque([&] { return casa.existe("saves amsn/ana/ana_0.png"); }));
+    const std::string espera = "Esperando a que termine otra copia en " + casa.ruta + "/saves amsn/\n";
+    g->borrarconfondo();
+    const int antes = amarillos(g->screen);
+    int durante = -1, estado = 0;
+    std::thread otraacaba([&] {
+        if (apoyo::esperaque([&] { return apoyo::leearchivo("/proc/self/fd/2") == espera; }))
+            durante = amarillos(g->screen);
+        apoyo::escribe(tuberia, "b0"); // the other export's copy
+        waitpid(otra, &estado, 0);     // its end of the pipe closed
+        apoyo::escribe(tuberia, "b0"); // this one's
+    });
+    const int resultado = todos();
+    otraacaba.join();
+    EXPECT_EQ(resultado, 100);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    EXPECT_EQ(errores, espera + finrecorrido);
+    EXPECT_GE(durante, antes + 40) << "the waiting line on the screen: " << antes << " yellow pixels before it";
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "a0"}, {"bob/bob_0.png", "b0"}}));
+    EXPECT_EQ(g->trata->intentadas, 2);
+    EXPECT_EQ(g->trata->fallidas, 0);
+}
+
+TEST_F(Exportacion, TheCopiesAreWrittenOutToTheDiskBeforeTheExportEnds)
+{
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0")});
+    const std::string raiz = casa.ruta + "/saves amsn";
+    std::vector<std::string> vistas;
+    alsincronizar = [&] {
+        for (const char* archivo : {"ana/ana_0.png", "bob/bob_0.png", "yo@hotmail.com.html"})
+            if (casa.existe("saves amsn/"s + archivo))
+                vistas.push_back(archivo);
+    };
+    sincronizadas.clear();
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(sincronizadas, std::vector<std::string>{raiz}) << "once, on the save root";
+    EXPECT_EQ(vistas, (std::vector<std::string>{"ana/ana_0.png", "bob/bob_0.png", "yo@hotmail.com.html"}))
+        << "after the last copy and the album page";
+    sincronizadas.clear();
+    vistas.clear();
+    montaje::elige(*g->trata, "ana@x");
+    EXPECT_EQ(uno("ana@x"), 100);
+    EXPECT_EQ(sincronizadas, std::vector<std::string>{raiz}) << "one contact's copy too";
+
+    // A failed sync: said once; the result below 100 brings the note, and with no
+    // copy failed there is no count line.
+    fallasyncfs = true;
+    EXPECT_EQ(todos(), 99);
+    fallasyncfs = false;
+    alsincronizar = nullptr;
+    EXPECT_EQ(errores, finrecorrido + "No se pudieron asegurar las copias en el disco: "s + raiz + "/\n");
+    EXPECT_EQ(g->trata->intentadas, 2);
+    EXPECT_EQ(g->trata->fallidas, 0);
+    EXPECT_FALSE(g->trata->completa);
+}
+
+TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
+{
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0"), montaje::imagen("ana@x", "a1")});
+    const std::string sincasa = casa.ruta + "/nadie";
+    setenv("HOME", sincasa.c_str(), 1);
+    g->borrarconfondo();
+    SDL_Surface* antes = copiapantalla(g->screen);
+    EXPECT_EQ(todos(), 0);
+    EXPECT_EQ(errores, "No se pudo crear el destino: " + sincasa + "/saves amsn/\n");
+    EXPECT_EQ(g->trata->intentadas, 3);
+    EXPECT_EQ(g->trata->fallidas, 3);
+    EXPECT_EQ(g->album, "");
+    SDL_LockSurface(antes);
+    SDL_LockSurface(g->screen);
+    EXPECT_EQ(memcmp(antes->pixels, g->screen->pixels, static_cast<size_t>(antes->pitch) * antes->h), 0)
+        << "no progress frame";
+    SDL_UnlockSurface(g->screen);
+    SDL_UnlockSurface(antes);
+    SDL_FreeSurface(antes);
+    montaje::elige(*g->trata, "ana@x");
+    EXPECT_EQ(uno("ana@x"), 0);
+    EXPECT_EQ(g->trata->intentadas, 2) << "one contact's export counts that contact's pictures";
+    EXPECT_EQ(g->trata->fallidas, 2);
+    EXPECT_FALSE(fs::exists(sincasa));
+    setenv("HOME", casa.ruta.c_str(), 1);
 }

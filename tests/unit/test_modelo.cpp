@@ -119,3 +119,38 @@ TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
     EXPECT_EQ(casa.lee("saves amsn/ana/ana_2.png"), "lenta");
     EXPECT_EQ(casa.lee("saves amsn/bob/bob_1.png"), "foto 2");
 }
+
+// A metadata file that cannot be read (mode 000, read by nobody) is a picture
+// that an export of every contact tried and lost, with no report of its own;
+// one contact's export knows nothing of it.
+TEST(ExportacionSinVentana, AnUnreadableMetadataFileCountsAsAPictureNotCopied)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache =
+        casa.cuenta("yo_hotmail_com", {{"pepe@x.com", "p0"}, {"luz@y.es", "l0"}, {"luz@y.es", "l1"}});
+    casa.carpeta("saves amsn");
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    chmod((cache + "/" + apoyo::nombrehex(3) + ".dat").c_str(), 0);
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        apoyo::comonadie();
+        DIRECTORIOS listado;
+        listado.fijaruta(cache.c_str());
+        listado.listarconbarra();
+        TRATARAMSN trata(listado, false);
+        trata.cargarlista();
+        GRABADORA todos, uno;
+        const int resultado = trata.separaarchivos(todos, "yo@hotmail.com");
+        printf("%d %d %d %d|", resultado, trata.intentadas, trata.fallidas, trata.completa);
+        for (const std::string& aviso : todos.sincopiando())
+            printf("%s|", aviso.c_str());
+        trata.contactoac = trata.lista.primero;
+        const int solo = trata.separauncontac("luz@y.es", uno);
+        printf("%d %d %d %d", solo, trata.intentadas, trata.fallidas, trata.completa);
+    });
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    EXPECT_EQ(final.salida, "66 3 1 0|empieza 3|imagen 33 luz_0.png|" + hecha(COPIA::hecha, raiz + "luz/luz_0.png") +
+                                "|imagen 66 pepe_0.png|" + hecha(COPIA::hecha, raiz + "pepe/pepe_0.png") +
+                                "|sincontactos|termina 3 2|100 1 0 1");
+    EXPECT_EQ(final.errores, "Fallo al abrir " + cache + "/" + apoyo::nombrehex(3) + ".dat\n");
+}

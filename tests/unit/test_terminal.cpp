@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,72 +31,121 @@ struct SALIDA {
     double segundos = 0;
 };
 
-// The program with these arguments, `display` as DISPLAY (null: unset), its
-// standard error a pseudo-terminal 70 columns wide when `terminal`, run as
-// nobody when `comonadie`.
+struct OPCIONES {
+    const char* display = nullptr; // DISPLAY; null: unset
+    bool terminal = false;         // standard error a pseudo-terminal 70 columns wide
+    bool comonadie = false;        // run as nobody
+    std::string salida;            // where standard output goes, then left unread; empty: a file of its own
+    std::vector<std::string> variables; // NAME=value, set in its environment
+};
+
+// One run of the built program, started at once and collected when asked.
+class PROGRAMA {
+public:
+    PROGRAMA(const std::vector<std::string>& argumentos, const OPCIONES& opciones = {})
+        : terminal(opciones.terminal), inicio(std::chrono::steady_clock::now())
+    {
+        char plantilla[] = "/tmp/retratero-salidas-XXXXXX";
+        if (!mkdtemp(plantilla))
+            return;
+        papeles = plantilla;
+        rutasalida = opciones.salida.empty() ? papeles + "/salida" : opciones.salida;
+        rutaerrores = papeles + "/errores";
+        // Nobody may not reach the build folder (a clone inside a private
+        // folder): the program runs from a copy of its own.
+        std::string programa = RETRATERO_EXE;
+        if (opciones.comonadie) {
+            programa = papeles + "/retratero";
+            std::error_code error;
+            fs::copy_file(RETRATERO_EXE, programa, error);
+            chmod(papeles.c_str(), 0755);
+            chmod(programa.c_str(), 0755);
+        }
+        int esclavo = -1;
+        if (terminal) {
+            winsize tamano{};
+            tamano.ws_col = 70;
+            tamano.ws_row = 24;
+            if (openpty(&maestro, &esclavo, nullptr, nullptr, &tamano) != 0)
+                return;
+        }
+        hijo = fork();
+        if (hijo == 0) {
+            const int salida = open(rutasalida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errores = terminal ? esclavo : open(rutaerrores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(salida, 1);
+            dup2(errores, 2);
+            if (opciones.display)
+                setenv("DISPLAY", opciones.display, 1);
+            else
+                unsetenv("DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            for (const std::string& variable : opciones.variables)
+                putenv(const_cast<char*>(variable.c_str()));
+            if (opciones.comonadie)
+                apoyo::comonadie();
+            std::vector<char*> argv = {const_cast<char*>("retratero")};
+            for (const std::string& a : argumentos)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(programa.c_str(), argv.data());
+            _exit(127);
+        }
+        if (terminal)
+            close(esclavo);
+    }
+    ~PROGRAMA()
+    {
+        if (hijo > 0 && !recogido) {
+            kill(hijo, SIGKILL);
+            recoge();
+        }
+        if (!papeles.empty())
+            fs::remove_all(papeles);
+    }
+    PROGRAMA(const PROGRAMA&) = delete;
+    PROGRAMA& operator=(const PROGRAMA&) = delete;
+
+    pid_t pid() const { return hijo; }
+    // Standard error as it stands, while the program runs.
+    std::string errores() const { return apoyo::leearchivo(rutaerrores); }
+
+    SALIDA recoge()
+    {
+        SALIDA vista;
+        if (hijo <= 0)
+            return vista;
+        if (terminal) {
+            char bloque[4096];
+            for (ssize_t n; (n = read(maestro, bloque, sizeof bloque)) > 0;)
+                vista.errores.append(bloque, static_cast<size_t>(n));
+            close(maestro);
+        }
+        int estado = 0;
+        waitpid(hijo, &estado, 0);
+        recogido = true;
+        vista.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        vista.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+        if (rutasalida == papeles + "/salida")
+            vista.salida = apoyo::leearchivo(rutasalida);
+        if (!terminal)
+            vista.errores = errores();
+        return vista;
+    }
+
+private:
+    bool terminal;
+    std::chrono::steady_clock::time_point inicio;
+    std::string papeles, rutasalida, rutaerrores;
+    int maestro = -1;
+    pid_t hijo = -1;
+    bool recogido = false;
+};
+
 SALIDA corre(const std::vector<std::string>& argumentos, const char* display = nullptr, bool terminal = false,
              bool comonadie = false)
 {
-    char papeles[] = "/tmp/retratero-salidas-XXXXXX";
-    if (!mkdtemp(papeles))
-        return {};
-    const std::string rutasalida = std::string(papeles) + "/salida", rutaerrores = std::string(papeles) + "/errores";
-    // Nobody may not reach the build folder (a clone inside a private folder):
-    // the program runs from a copy of its own.
-    std::string programa = RETRATERO_EXE;
-    if (comonadie) {
-        programa = std::string(papeles) + "/retratero";
-        std::error_code error;
-        fs::copy_file(RETRATERO_EXE, programa, error);
-        chmod(papeles, 0755);
-        chmod(programa.c_str(), 0755);
-    }
-    int maestro = -1, esclavo = -1;
-    if (terminal) {
-        winsize tamano{};
-        tamano.ws_col = 70;
-        tamano.ws_row = 24;
-        if (openpty(&maestro, &esclavo, nullptr, nullptr, &tamano) != 0)
-            return {};
-    }
-    const auto inicio = std::chrono::steady_clock::now();
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        const int salida = open(rutasalida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errores = terminal ? esclavo : open(rutaerrores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(salida, 1);
-        dup2(errores, 2);
-        if (display)
-            setenv("DISPLAY", display, 1);
-        else
-            unsetenv("DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        if (comonadie)
-            apoyo::comonadie();
-        std::vector<char*> argv = {const_cast<char*>("retratero")};
-        for (const std::string& a : argumentos)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(programa.c_str(), argv.data());
-        _exit(127);
-    }
-    SALIDA vista;
-    if (terminal) {
-        close(esclavo);
-        char bloque[4096];
-        for (ssize_t n; (n = read(maestro, bloque, sizeof bloque)) > 0;)
-            vista.errores.append(bloque, static_cast<size_t>(n));
-        close(maestro);
-    }
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
-    vista.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    vista.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-    vista.salida = apoyo::leearchivo(rutasalida);
-    if (!terminal)
-        vista.errores = apoyo::leearchivo(rutaerrores);
-    fs::remove_all(papeles);
-    return vista;
+    return PROGRAMA(argumentos, {display, terminal, comonadie}).recoge();
 }
 
 apoyo::IMAGENCACHE imagen(const std::string& direccion, const std::string& contenido, bool conpng = true)
@@ -270,4 +320,134 @@ TEST(LineaProgreso, FitsTheTerminalAndCutsTheAddressAtItsStart)
         EXPECT_LE(linea.size() - static_cast<size_t>(std::count(linea.begin(), linea.end(), '\xc3')),
                   static_cast<size_t>(caso.columnas - 1));
     }
+}
+
+namespace {
+
+// What a run preloaded with falsosyncfs sees: RETRATERO_SYNCFS=modo. A program
+// built with AddressSanitizer must be told not to mind it.
+OPCIONES consyncfs(const char* modo)
+{
+    const char* asan = getenv("ASAN_OPTIONS");
+    return {.variables = {std::string("LD_PRELOAD=") + RETRATERO_FALSOSYNCFS, std::string("RETRATERO_SYNCFS=") + modo,
+                          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"}};
+}
+
+} // namespace
+
+TEST(ExportaTerminal, TwoExportsTakeTheSaveRootInTurnAndACopyIsNeverMadeTwice)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache = casa.cuenta(
+        "ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@y.es", "l0"), imagen("pepe@x.com", "")});
+    // pepe's second picture comes through a pipe: each export waits there.
+    const std::string tuberia = cache + "/" + apoyo::nombrehex(3) + ".png";
+    apoyo::haztuberia(tuberia);
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    const std::string lineas = "ana@hotmail.com: 3 de 3 imágenes copiadas (2 contactos)\nÁlbum: " + raiz +
+                               "ana@hotmail.com.html\nCopias en: " + raiz + "\n";
+    const std::string espera = "Esperando a que termine otra copia en " + raiz + "\n";
+
+    PROGRAMA primera({"-e"});
+    ASSERT_TRUE(apoyo::esperaque([&] { return casa.existe("saves amsn/pepe/pepe_0.png"); }));
+    PROGRAMA segunda({"-e"});
+    EXPECT_TRUE(apoyo::esperaque([&] { return segunda.errores() == espera; })) << segunda.errores();
+    ASSERT_TRUE(apoyo::escribe(tuberia, "p1"));
+    const SALIDA antes = primera.recoge();
+    ASSERT_TRUE(apoyo::escribe(tuberia, "p1")) << "the second export copies after the first";
+    const SALIDA despues = segunda.recoge();
+    EXPECT_EQ(antes.estado, 0);
+    EXPECT_EQ(antes.salida, lineas);
+    EXPECT_EQ(antes.errores, "");
+    EXPECT_EQ(despues.estado, 0);
+    EXPECT_EQ(despues.salida, lineas);
+    EXPECT_EQ(despues.errores, espera);
+    EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana@hotmail.com.html", "luz", "pepe"}));
+    EXPECT_EQ(casa.lista("saves amsn/pepe"), (std::vector<std::string>{"pepe_0.png", "pepe_1.png"}));
+    EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_1.png"), "p1");
+    EXPECT_EQ(casa.lista("saves amsn/luz"), std::vector<std::string>{"luz_0.png"});
+
+    // One killed while it holds the save root leaves it free.
+    PROGRAMA muerta({"-e"});
+    const int escritor = apoyo::abretuberia(tuberia);
+    ASSERT_GE(escritor, 0) << "it is copying, the save root held";
+    kill(muerta.pid(), SIGKILL);
+    EXPECT_EQ(muerta.recoge().estado, 128 + SIGKILL);
+    close(escritor);
+    apoyo::CASAPRUEBA otra;
+    otra.cuenta("bea_hotmail_com", {imagen("pepe@x.com", "p2")});
+    const SALIDA libre = PROGRAMA({"-e", otra.ruta}, {.variables = {"HOME=" + casa.ruta}}).recoge();
+    EXPECT_EQ(libre.estado, 0);
+    EXPECT_EQ(libre.errores, "");
+    EXPECT_LT(libre.segundos, 5);
+    EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_2.png"), "p2");
+}
+
+TEST(ExportaTerminal, EachAccountIsOnTheDiskBeforeItsLineAndAFailedSyncIsAFailure)
+{
+    apoyo::CASAPRUEBA casa;
+    trescuentas(casa);
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    const std::string ana = "ana@hotmail.com: 3 de 3 imágenes copiadas (2 contactos)\nÁlbum: " + raiz +
+                            "ana@hotmail.com.html\n";
+    const std::string carl = "carl@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + raiz +
+                             "carl@hotmail.com.html\n";
+    const std::string bob = "bob@hotmail.es: sin imágenes\n", copias = "Copias en: " + raiz + "\n";
+
+    const SALIDA marcada = PROGRAMA({"-e"}, consyncfs("marca")).recoge();
+    EXPECT_EQ(marcada.estado, 0);
+    EXPECT_EQ(marcada.salida, "[syncfs]\n" + ana + bob + "[syncfs]\n" + carl + copias)
+        << "each account written out, album page included, before its lines; nothing for a refused one";
+    EXPECT_EQ(marcada.errores, rechazobob);
+
+    fs::remove_all(raiz);
+    const SALIDA fallida = PROGRAMA({"-e", "--cuenta", "carl@hotmail.com"}, consyncfs("falla")).recoge();
+    EXPECT_EQ(fallida.estado, 1);
+    EXPECT_EQ(fallida.salida, carl + copias);
+    EXPECT_EQ(fallida.errores, "No se pudieron asegurar las copias en el disco: " + raiz + "\n");
+}
+
+TEST(ExportaTerminal, AnUnreadableMetadataFileIsAPictureNotRescued)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache = casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@y.es", "l0")});
+    casa.carpeta("saves amsn");
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    const std::string dat = cache + "/" + apoyo::nombrehex(2) + ".dat";
+    chmod(dat.c_str(), 0);
+    const SALIDA vista = corre({"-e"}, nullptr, false, true);
+    EXPECT_EQ(vista.estado, 1);
+    EXPECT_EQ(vista.salida, "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
+                                "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
+    EXPECT_EQ(vista.errores, "Fallo al abrir " + dat + "\n") << "the loader's line alone";
+    EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_0.png"), "p0");
+}
+
+TEST(ExportaTerminal, OutputThatCannotBeWrittenIsAFailureOnceTheWorkIsDone)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+    const std::string linea = "retratero: no se pudo escribir la salida: No space left on device\n";
+    for (const char* orden : {"--exportar", "--help", "--version"}) {
+        SCOPED_TRACE(orden);
+        const SALIDA vista = PROGRAMA({orden}, {.salida = "/dev/full"}).recoge();
+        EXPECT_EQ(vista.estado, 1);
+        EXPECT_EQ(vista.errores, linea);
+    }
+    EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_0.png"), "p0") << "the export was done all the same";
+    EXPECT_TRUE(casa.existe("saves amsn/ana@hotmail.com.html"));
+}
+
+TEST(ExportaTerminal, ASaveRootThatCannotBeMadeIsSaidOnceAndNothingIsTried)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@y.es", "l0"), imagen("pepe@x.com", "p1")});
+    const std::string raiz = casa.ruta + "/nadie/saves amsn/";
+    const SALIDA vista = PROGRAMA({"-e", casa.ruta}, {.variables = {"HOME=" + casa.ruta + "/nadie"}}).recoge();
+    EXPECT_EQ(vista.estado, 1);
+    EXPECT_EQ(vista.salida, "Perfil de aMSN: " + casa.ruta + "/.amsn\nana@hotmail.com: 0 de 3 imágenes copiadas "
+                            "(2 contactos)\nCopias en: " + raiz + "\n");
+    EXPECT_EQ(vista.errores, "No se pudo crear el destino: " + raiz + "\n");
+    EXPECT_FALSE(casa.existe("nadie"));
 }
