@@ -512,6 +512,7 @@ void exportaretratero(benchmark::State& estado, bool entera, bool repetida = fal
         const double cpu0 = cpu(), x0 = cpuservidorx();
         const auto inicio = reloj::now();
         const int resultado = modonormal(album);
+        sync();
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
         estado.counters["album_s"] = album;
@@ -558,6 +559,7 @@ void exportasolocopia(benchmark::State& estado)
                                                                 : CARPETAPREVIA::lee(paso.carpeta, paso.nombre);
             fallos += copiaimagen(paso.copia, *previa).copia != COPIA::hecha;
         }
+        sync();
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
         if (fallos)
@@ -595,9 +597,11 @@ void exportasolomarcos(benchmark::State& estado)
     estado.counters["marcos"] = static_cast<double>(pasos.size());
 }
 
-// A contender run as a child process, timed from spawn to reaping; `quien` names
-// it when it fails, `pagina` is the album page it leaves, if any. cp is given
-// its destination made, the others make their own.
+// A contender run as a child process, timed from spawn to reaping and the sync
+// after it: every export of the program ends with its copies on the disk, and
+// cp followed by sync is what a careful user does by hand. `quien` names it when
+// it fails, `pagina` is the album page it leaves, if any. cp is given its
+// destination made, the others make their own.
 void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
                  bool creadestino, const char* quien, const std::string& pagina = "")
 {
@@ -605,8 +609,10 @@ void exportahijo(benchmark::State& estado, const std::vector<std::string>& argum
         preparaexporta();
         if (creadestino)
             fs::create_directories(destino);
+        const auto inicio = reloj::now();
         const HIJO hijo = lanza(argumentos);
-        estado.SetIterationTime(hijo.segundos);
+        sync();
+        estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = hijo.cpu;
         if (hijo.estado != 0)
             estado.SkipWithError((std::string(quien) + " failed").c_str());
@@ -614,11 +620,20 @@ void exportahijo(benchmark::State& estado, const std::vector<std::string>& argum
     compruebacopias(estado, destino, pagina);
 }
 
-void exportacp(benchmark::State& estado)
+// On one processor (taskset -c 0) when `unsolo`: a machine that lets the
+// process use one, as a container's cpuset or a busy machine may.
+std::vector<std::string> enunprocesador(bool unsolo, std::vector<std::string> argumentos)
+{
+    if (unsolo)
+        argumentos.insert(argumentos.begin(), {"/usr/bin/taskset", "-c", "0"});
+    return argumentos;
+}
+
+void exportacp(benchmark::State& estado, bool unsolo)
 {
     exportahijo(estado,
-                {"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"", "sh",
-                 perfilexporta.cache, destinocp()},
+                enunprocesador(unsolo, {"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"",
+                                        "sh", perfilexporta.cache, destinocp()}),
                 destinocp(), true, "cp");
 }
 
@@ -632,11 +647,11 @@ void exportaguion(benchmark::State& estado)
 // same files as cp: the profile holds one account, and a second would show as
 // more than 20,000 copies. Standard error is no terminal, so there is no
 // progress line, as when its output is redirected.
-void exportadesdeterminal(benchmark::State& estado)
+void exportadesdeterminal(benchmark::State& estado, bool unsolo)
 {
     setenv("HOME", perfilexporta.casa.c_str(), 1);
-    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar"}, destinocopias(), false, "retratero --exportar",
-                paginaalbum());
+    exportahijo(estado, enunprocesador(unsolo, {RETRATERO_PROGRAMA, "--exportar"}), destinocopias(), false,
+                "retratero --exportar", paginaalbum());
 }
 
 // The export walks the index with devsiguiente; on the 20,000-contact index, the
@@ -977,9 +992,13 @@ int main(int argc, char** argv)
             {"recorrido/100k/sig", [grande](benchmark::State& s) { recorrido(s, grande, false); }, rexporta, true});
         contendientes.push_back({"exporta/guion", exportaguion, rguion, false});
         contendientes.push_back({"exporta/solocopia", exportasolocopia, rexporta, true});
-        contendientes.push_back({"exporta/terminal", exportadesdeterminal, rexporta, true});
+        contendientes.push_back(
+            {"exporta/terminal", [](benchmark::State& s) { exportadesdeterminal(s, false); }, rexporta, true});
+        contendientes.push_back(
+            {"exporta/terminal_1cpu", [](benchmark::State& s) { exportadesdeterminal(s, true); }, rexporta, true});
+        contendientes.push_back({"exporta/cp_1cpu", [](benchmark::State& s) { exportacp(s, true); }, rexporta, false});
     }
-    contendientes.push_back({"exporta/cp", exportacp, rexporta, false});
+    contendientes.push_back({"exporta/cp", [](benchmark::State& s) { exportacp(s, false); }, rexporta, false});
     contendientes.push_back(
         {"exporta/retratero", [](benchmark::State& s) { exportaretratero(s, false); }, rexporta, true});
     contendientes.push_back({"exporta/solomarcos", exportasolomarcos, rexporta, true});

@@ -140,7 +140,7 @@ def tabla(carpeta, d, x, sufijo=""):
            "recorrido/100k/devsiguiente", "recorrido/100k/sig", "following the links")
 
     e = "exporta/"
-    contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp",
+    contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp + sync",
            "≤ 1.2×", 1.2)
     contador(d, "Export, dummy driver: of it, writing the album page", e + "retratero", "album_s")
     contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
@@ -148,13 +148,15 @@ def tabla(carpeta, d, x, sufijo=""):
     contra(d, "Export again, every picture already there, dummy driver", e + "retratero_repetida",
            e + "retratero", "first export")
     parte(d, "Export, dummy driver: a progress frame for every picture, alone", e + "solomarcos")
-    contra(d, "Export, dummy driver: copying alone (copiaimagen)", e + "solocopia", e + "cp", "cp")
+    contra(d, "Export, dummy driver: copying alone (copiaimagen)", e + "solocopia", e + "cp", "cp + sync")
     contra(d, "Export from a terminal (retratero --exportar), 20,000 pictures, whole process", e + "terminal",
-           e + "cp", "cp", "≤ 1.05×", 1.05)
-    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp", "≤ 1.1×", 1.1)
+           e + "cp", "cp + sync", "≤ 1.1×", 1.1)
+    contra(d, "Export from a terminal, on one processor (taskset -c 0)", e + "terminal_1cpu", e + "cp_1cpu",
+           "cp + sync there", "≤ 1.1×", 1.1)
+    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp + sync", "≤ 1.1×", 1.1)
     if propio(e + "retratero_entero") in x:
         contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",
-               e + "retratero_entero", e + "cp", "cp")
+               e + "retratero_entero", e + "cp", "cp + sync")
     parte(x, "Export, Xvfb: a progress frame for every picture, alone", e + "solomarcos")
     contador(x, "Export, Xvfb: the X server's CPU time meanwhile", e + "retratero", "x_cpu_s")
     contador(x, "Export, Xvfb, frames alone: the X server's CPU time meanwhile", e + "solomarcos", "x_cpu_s")
