@@ -192,7 +192,7 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
                 secciones += parte;
         }
         secciones += "</section>\n";
-        ++contactos;
+        contactos += !contacto.propio;
         imagenes += suyas.size();
     }
     if (imagenes == 0)

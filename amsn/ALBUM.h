@@ -8,10 +8,12 @@
 
 #include "amsn/exportacion.h"
 
-// What an export left of one contact's pictures, in the export's order.
+// What an export left of one contact's pictures, in the export's order; or of
+// one source of the owner's own pictures (`propio`), `contacto` then its title.
 struct RESCATE {
     std::string contacto;
     std::vector<COPIAHECHA> imagenes;
+    bool propio = false;
 };
 
 class ALBUM {

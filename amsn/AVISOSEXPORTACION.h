@@ -28,6 +28,8 @@ public:
     virtual void hecha(const COPIAHECHA& copia) = 0;
     // The walk of the index went past its last contact.
     virtual void sincontactos() = 0;
+    // The account's own pictures follow the contacts', each a picture at 100 %.
+    virtual void propias() = 0;
     // The export ends.
     virtual void termina(const RECUENTO& recuento) = 0;
 

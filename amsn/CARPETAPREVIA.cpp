@@ -88,6 +88,7 @@ CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
 {
     CARPETAPREVIA previa(std::move(carpeta), std::move(nombre));
     const int fd = open(previa.carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    previa.hecha = fd >= 0 || errno != ENOENT;
     if (fd < 0)
         return previa;
     struct NUMERADO {

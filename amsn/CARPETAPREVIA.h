@@ -21,11 +21,14 @@ public:
     // picture's holder is chosen: <nombre>_<k>.png by k, then the rest in byte
     // order.
     std::vector<ARCHIVO> archivos;
+    // False when the folder is not there yet: the first copy written into it
+    // makes it, and the folder above it.
+    bool hecha = true;
 
     // A folder this export has just made: nothing in it.
     CARPETAPREVIA(std::string carpeta, std::string nombre);
-    // Reads the folder as it is now, removing first the temporary files that
-    // copies cut short left there.
+    // Reads the folder as it is now (one that is not there holds nothing),
+    // removing first the temporary files that copies cut short left there.
     static CARPETAPREVIA lee(std::string carpeta, std::string nombre);
 
     // k when entrada is <nombre>_<k>.png (k in decimal, no leading zeros, at

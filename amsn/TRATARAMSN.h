@@ -11,6 +11,8 @@
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/CACHEAMSN.h"
 #include "amsn/CLista.h"
+#include "amsn/COPIADOR.h"
+#include "amsn/PROPIAS.h"
 #include "amsn/RAIZCOPIAS.h"
 #include "amsn/RECUENTO.h"
 #include "util/CCadena.h"
@@ -36,6 +38,10 @@ public:
     std::string album;
     ALBUM::PAGINA paginaalbum = ALBUM::PAGINA::vacia;
     bool completa = true;
+    // Of what it tried, the account's own pictures: those found in each source,
+    // and those copied or already there.
+    int propias[PROPIAS::nfuentes] = {};
+    int propiascopiadas = 0;
     // The chosen account's cache, walked when it is chosen.
     CACHEAMSN cache;
 
@@ -77,6 +83,12 @@ private:
     const DIRECTORIOS& listado;
     bool trazas;
     CCadena nombrecont(char* destino, size_t capacidad, int modo);
+    // What the export before left of its outcome goes.
+    void olvidaexportacion();
     int termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos);
+    // After the contacts' pictures of an export of all of them, the owner's own,
+    // into <raiz><cuenta> (mis imágenes)/.
+    void copiapropias(const std::string& cuenta, const std::string& raiz, AVISOSEXPORTACION& avisos,
+                      COPIADOR& copiador, RECUENTO& recuento);
     void cuenta();
 };

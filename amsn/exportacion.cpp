@@ -215,7 +215,8 @@ bool colocasinreemplazar(const std::string& temporal, const std::string& destino
 COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, std::string& final)
 {
     final = paso.destino;
-    for (int probado = previa.numero(paso.archivo);;) {
+    // A name of its own (the owner's pictures) is number 0 of its numbering.
+    for (int probado = paso.archivo == previa.nombre + ".png" ? 0 : previa.numero(paso.archivo);;) {
         if (colocasinreemplazar(temporal, final))
             return COPIA::hecha;
         if (errno != EEXIST || probado == INT_MAX)
@@ -236,6 +237,10 @@ const char mensajelectura[] = "Error al leer el origen.\n";
 COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, const timespec* tiempos,
                         const VOLCADO& vuelcaen)
 {
+    if (!previa.hecha) {
+        mkdir(previa.carpeta.substr(0, previa.carpeta.rfind('/')).c_str(), 0777);
+        mkdir(previa.carpeta.c_str(), 0777);
+    }
     std::string temporal;
     const int fddestino = abretemporal(previa.carpeta, temporal);
     if (fddestino < 0) {

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "amsn/CARPETAPREVIA.h"
 #include "amsn/COPIADOR.h"
 #include "amsn/PLANEXPORTACION.h"
+#include "amsn/PROPIAS.h"
 #include "amsn/RAIZCOPIAS.h"
 #include "amsn/RECUENTO.h"
 #include "amsn/TRATARAMSN.h"
@@ -80,6 +82,42 @@ void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXP
 
 } // namespace
 
+void TRATARAMSN::copiapropias(const std::string& cuenta, const std::string& raiz, AVISOSEXPORTACION& avisos,
+                              COPIADOR& copiador, RECUENTO& recuento)
+{
+    const PROPIAS halladas = PROPIAS::busca(PROPIAS::cuentadecache(listado.ruta));
+    for (int f = 0; f < PROPIAS::nfuentes; ++f)
+        propias[f] = halladas.cuantas(static_cast<PROPIAS::FUENTE>(f));
+    if (halladas.imagenes.empty())
+        return;
+    avisos.propias();
+    recuento.total += static_cast<int>(halladas.imagenes.size());
+    std::vector<RESCATE> secciones;
+    for (int f = 0; f < PROPIAS::nfuentes; ++f)
+        secciones.push_back({PROPIAS::titulo(static_cast<PROPIAS::FUENTE>(f)), {}, true});
+    // Each source's folder as it was when the export reached it, made by its first copy.
+    CARPETAPREVIA previa("", "");
+    for (const PROPIAS::IMAGENPROPIA& imagen : halladas.imagenes) {
+        const std::string carpeta = PROPIAS::carpeta(raiz, cuenta, imagen.fuente);
+        if (previa.carpeta != carpeta)
+            previa = CARPETAPREVIA::lee(carpeta, "/");
+        CARPETAPREVIA suya = previa;
+        suya.nombre = PROPIAS::raizde(imagen.nombre);
+        recuento.siguiente();
+        copiador.empieza(PROPIAS::paso(imagen, carpeta), suya);
+        avisos.imagen(100, imagen.nombre);
+        const COPIAHECHA copia = copiador.espera([&] { avisos.copiando(); });
+        recuento.anota(copia.copia);
+        propiascopiadas += copia.copia == COPIA::hecha || copia.copia == COPIA::yaestaba;
+        avisos.hecha(copia);
+        secciones[imagen.fuente].imagenes.push_back(copia);
+    }
+    // The owner's display pictures head the album, their emoticons close it.
+    rescate.insert(rescate.begin(), std::move(secciones[PROPIAS::avatares]));
+    rescate.push_back(std::move(secciones[PROPIAS::emoticonos]));
+    rescate.push_back(std::move(secciones[PROPIAS::recibidos]));
+}
+
 int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cuenta)
 {
     CURSORGUARDADO guardado(*this);
@@ -87,9 +125,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
     lista.posicion = 0;
     if (!contactoac)
         avisos.sincontactos();
-    rescate.clear();
-    album.clear();
-    paginaalbum = ALBUM::PAGINA::vacia;
+    olvidaexportacion();
     const RAIZCOPIAS raiz(avisos);
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : lista.imagenes());
@@ -105,6 +141,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
         if (!contactoac)
             avisos.sincontactos();
     }
+    copiapropias(cuenta, raiz.ruta, avisos, copiador, recuento);
     // A metadata file that could not be read is a picture lost.
     recuento.fallan(ilegibles);
     paginaalbum = ALBUM::escribe(cuenta, rescate, raiz.ruta, album);
@@ -114,9 +151,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
 int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
 {
     CURSORGUARDADO guardado(*this);
-    rescate.clear();
-    album.clear();
-    paginaalbum = ALBUM::PAGINA::vacia;
+    olvidaexportacion();
     const RAIZCOPIAS raiz(avisos);
     const PLANEXPORTACION plan(lista, cache, raiz.ruta);
     RECUENTO recuento(0);
@@ -138,6 +173,15 @@ int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
             avisos.sincontactos();
     }
     return termina(recuento, raiz, avisos);
+}
+
+void TRATARAMSN::olvidaexportacion()
+{
+    rescate.clear();
+    album.clear();
+    paginaalbum = ALBUM::PAGINA::vacia;
+    std::fill(std::begin(propias), std::end(propias), 0);
+    propiascopiadas = 0;
 }
 
 int TRATARAMSN::termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos)

@@ -98,10 +98,10 @@ void LINEAPROGRESO::aviso(const std::string& linea)
 
 void LINEAPROGRESO::hecha(const COPIAHECHA& copia)
 {
-    ++hechas;
+    hechas += contando;
     if (!copia.aviso.empty())
         aviso(copia.aviso);
-    else if (enterminal && (hechas == total || std::chrono::steady_clock::now() - ultima >= pausa))
+    else if (contando && enterminal && (hechas == total || std::chrono::steady_clock::now() - ultima >= pausa))
         dibuja();
 }
 

@@ -24,6 +24,8 @@ public:
     void copiando() override {}
     void hecha(const COPIAHECHA& copia) override;
     void sincontactos() override {}
+    // The owner's pictures that follow are not in the line's count.
+    void propias() override { contando = false; }
     void termina(const RECUENTO&) override;
 
     // The line for `hechas` of `total` pictures, at most columnas - 1
@@ -42,6 +44,7 @@ private:
     bool enterminal;
     int columnas;
     int hechas = 0;
+    bool contando = true;
     int dibujadas = -1; // the count the line on the terminal shows; -1 before the first
     std::chrono::steady_clock::time_point ultima;
 };

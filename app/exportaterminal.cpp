@@ -37,8 +37,16 @@ bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
     const int contactos = trata.lista.contactos();
     LINEAPROGRESO linea(direccion, trata.lista.imagenes(), isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
     trata.separaarchivos(linea, direccion);
-    printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), trata.intentadas - trata.fallidas,
-           trata.intentadas, contactos, contactos == 1 ? "contacto" : "contactos");
+    const int avatares = trata.propias[PROPIAS::avatares], emoticonos = trata.propias[PROPIAS::emoticonos],
+              recibidos = trata.propias[PROPIAS::recibidos], propias = avatares + emoticonos + recibidos;
+    const int intentadas = trata.intentadas - propias, copiadas = trata.intentadas - trata.fallidas - trata.propiascopiadas;
+    printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), copiadas, intentadas, contactos,
+           contactos == 1 ? "contacto" : "contactos");
+    if (propias > 0)
+        printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", direccion.c_str(),
+               trata.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
+               emoticonos == 1 ? "emoticono" : "emoticonos", recibidos,
+               recibidos == 1 ? "emoticono recibido" : "emoticonos recibidos");
     if (trata.paginaalbum == ALBUM::PAGINA::escrita)
         printf("Álbum: %s\n", trata.album.c_str());
     vaciasalida();

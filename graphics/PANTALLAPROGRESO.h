@@ -45,6 +45,7 @@ public:
     void copiando() override;
     void hecha(const COPIAHECHA& copia) override;
     void sincontactos() override;
+    void propias() override {}
     void termina(const RECUENTO& recuento) override;
 
 private:

@@ -42,6 +42,7 @@ public:
                          copia.aviso);
     }
     void sincontactos() override { avisos.push_back("sincontactos"); }
+    void propias() override { avisos.push_back("propias"); }
     void termina(const RECUENTO& recuento) override
     {
         avisos.push_back("termina " + std::to_string(recuento.procesadas) + " " + std::to_string(recuento.copiadas));
