@@ -22,7 +22,8 @@ Two modes:
       contacts, 7 pictures) and bob@hotmail.es (60 contacts, 300 pictures).
       lucia.perez@live.com has a folder per contact (6 contacts, 16
       pictures; two of them, ana@hotmail.com and ana@hotmail.es, share a
-      user part; one .dat has an empty address line) and jorge.ruiz@msn.com
+      user part; one .dat has an empty address line; its owner's display
+      pictures and emoticons, one animated, beside the cache) and jorge.ruiz@msn.com
       a mixed cache (4 contacts, 10 pictures; one contact in both layouts).
       Both addresses are dotted, which only the profiles file tells.  The
       pictures are real 96x96 PNG avatars (needs PIL), each with its
@@ -68,6 +69,43 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 def _png_chunk(kind, data):
     return (struct.pack(">I", len(data)) + kind + data
             + struct.pack(">I", zlib.crc32(kind + data)))
+
+
+def gif(width, height, colours=((255, 204, 0), (220, 40, 40)), frames=1):
+    """GIF bytes of width x height, each frame filled with one of the two
+    colours in turn (more than one frame: an animation that loops), as
+    aMSN keeps an animated emoticon or display picture under a .png name."""
+    def lzw(index, count):
+        # A clear code before every two pixels keeps the codes 3 bits wide.
+        codes = []
+        for i in range(0, count, 2):
+            codes += [4] + [index] * min(2, count - i)
+        codes.append(5)
+        bits = nbits = 0
+        packed = bytearray()
+        for code in codes:
+            bits |= code << nbits
+            nbits += 3
+            while nbits >= 8:
+                packed.append(bits & 255)
+                bits >>= 8
+                nbits -= 8
+        if nbits:
+            packed.append(bits)
+        blocks = bytearray([2])
+        for i in range(0, len(packed), 255):
+            chunk = packed[i:i + 255]
+            blocks += bytes([len(chunk)]) + chunk
+        return bytes(blocks) + b"\0"
+
+    size = struct.pack("<HH", width, height)
+    data = b"GIF89a" + size + b"\xf0\x00\x00" + bytes(colours[0]) + bytes(colours[1])
+    if frames > 1:
+        data += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for frame in range(frames):
+        data += b"\x21\xf9\x04\x04\x32\x00\x00\x00"      # half a second each
+        data += b"\x2c\x00\x00\x00\x00" + size + b"\x00" + lzw(frame % 2, width * height)
+    return data + b"\x3b"
 
 
 # Start of the fake pictures: the signature and a genuine IHDR chunk
@@ -592,6 +630,30 @@ def newer_layouts(rng):
     return plans
 
 
+# The owner's own pictures of ACCOUNT_PERCONTACT: display pictures with the
+# .dat aMSN writes beside them (its import time; one downloaded from the
+# server names it after the whole file), emoticons made (one animated) and
+# received. (folder under the account, name, bytes, import time or None)
+def own_pictures():
+    smiley = make_avatar("sonrisa@emoticono", 1, size=19)
+    return [
+        ("displaypic", "lucia.png", make_avatar(ACCOUNT_PERCONTACT, 0), 1230768000),
+        ("displaypic", "roaming-8f2c.png", make_avatar(ACCOUNT_PERCONTACT, 3), 1262304000),
+        ("smileys", "sonrisa.png", smiley, None),
+        ("smileys", "baile.png", gif(19, 19, frames=2), None),
+        ("smileys/cache", "0f3a9c.png", make_avatar("guino@emoticono", 2, size=19), None),
+    ]
+
+
+def write_own_pictures(account_dir):
+    for folder, name, data, imported in own_pictures():
+        os.makedirs(os.path.join(account_dir, folder), exist_ok=True)
+        write_file(os.path.join(account_dir, folder, name), data)
+        if imported is not None:
+            dat = name + ".dat" if name.startswith("roaming-") else name[:-4] + ".dat"
+            write_file(os.path.join(account_dir, folder, dat), b"%d\n%s\n" % (imported, name.encode()))
+
+
 def write_sample_home(dest, force=False, out=sys.stdout):
     """Write the sample home folder DEST/.amsn; returns a summary list of
     (account address, folder name, contacts, pictures)."""
@@ -621,6 +683,7 @@ def write_sample_home(dest, force=False, out=sys.stdout):
                               stamp=True)
         summary.append((account, account_folder_name(account),
                         len({e[4] or e[0] for e in entries}), len(written)))
+    write_own_pictures(os.path.join(amsn_dir, account_folder_name(ACCOUNT_PERCONTACT)))
     if out is not None:
         print("wrote %s" % amsn_dir, file=out)
         print("  profiles, plugins/, skins/", file=out)
@@ -634,8 +697,9 @@ def write_sample_home(dest, force=False, out=sys.stdout):
                 note = "  (one address in capitals: %s)" % CAPITALS_ADDRESS
             elif account == ACCOUNT_PERCONTACT:
                 note = ("  (a folder per contact; %s and %s share a user "
-                        "part)" % (PERCONTACT_CONTACTS[0][0],
-                                   PERCONTACT_CONTACTS[1][0]))
+                        "part; %d pictures and emoticons of its own)"
+                        % (PERCONTACT_CONTACTS[0][0], PERCONTACT_CONTACTS[1][0],
+                           len(own_pictures())))
             elif account == ACCOUNT_MIXED:
                 note = "  (mixed: flat pairs and contact folders)"
             print("  %-20s %-20s %3d contacts %4d pictures%s"

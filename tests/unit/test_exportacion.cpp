@@ -1233,3 +1233,141 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     EXPECT_FALSE(fs::exists(sincasa));
     setenv("HOME", casa.ruta.c_str(), 1);
 }
+
+namespace {
+
+// A file of the save tree as an export leaves it.
+struct GUARDADO {
+    std::string bytes;
+    time_t fecha;
+    bool operator==(const GUARDADO&) const = default;
+};
+
+void PrintTo(const GUARDADO& g, std::ostream* os)
+{
+    *os << "\"" << g.bytes << "\" of " << g.fecha;
+}
+
+std::map<std::string, GUARDADO> arbolde(const std::string& carpeta)
+{
+    std::map<std::string, GUARDADO> arbol;
+    if (!fs::exists(carpeta))
+        return arbol;
+    for (const auto& entrada : fs::recursive_directory_iterator(carpeta)) {
+        struct stat datos {};
+        lstat(entrada.path().c_str(), &datos);
+        arbol[entrada.path().string().substr(carpeta.size())] =
+            S_ISDIR(datos.st_mode) ? GUARDADO{"<carpeta>", 0}
+                                   : GUARDADO{apoyo::leearchivo(entrada.path()), datos.st_mtime};
+    }
+    return arbol;
+}
+
+} // namespace
+
+// The owner's display pictures and emoticons, from both front ends: each
+// source's regular .png files keep their names and are dated as aMSN noted
+// them; nothing is replaced; the rest is left alone.
+TEST_F(Exportacion, TheOwnersOwnPicturesKeepTheirNamesAndReplaceNothing)
+{
+    arranca({montaje::imagen("ana@x", "a0")});
+    const std::string cuenta = casa.ruta + "/.amsn/yo_hotmail_com/";
+    const std::string propias = casa.ruta + "/saves amsn/yo@hotmail.com (mis imágenes)";
+    struct FILA {
+        const char* nombre;
+        const char* origen; // under the account folder
+        std::string bytes;
+        time_t fecha;       // the file's own
+        const char* dat = nullptr;  // a .dat beside it, with its first line
+        const char* primera = nullptr;
+    };
+    const FILA filas[] = {
+        {"a display picture dated by its .dat", "displaypic/yo.png", "yo", 1100000000, "displaypic/yo.dat",
+         "1230768000"},
+        {"one from the server, its .dat named after the whole file", "displaypic/roaming-1.png", "r1", 1100000000,
+         "displaypic/roaming-1.png.dat", "1262304000"},
+        {"without a .dat: the file's date", "displaypic/webcam1.png", "w1", 1110000000},
+        {"a locale date: the file's date", "displaypic/viejo.png", "v", 1120000000, "displaypic/viejo.dat",
+         "12/03/2006 10:00"},
+        {"a name taken by other bytes, with numbers", "smileys/risa.png", "risa nueva", 1130000000},
+        {"a name taken by other bytes, no number yet", "smileys/hola.png", "hola nueva", 1140000000},
+        {"bytes already there under another name", "smileys/guino.png", "guiño", 1150000000},
+        {"two of the same bytes in one export", "smileys/uno.png", "par", 1160000000},
+        {"two of the same bytes in one export, the other", "smileys/zzz.png", "par", 1160000000},
+        {"an emoticon beside its .gif", "smileys/risa.gif", "gif", 1170000000},
+        {"received", "smileys/cache/abc.png", "abc", 1180000000},
+    };
+    for (const FILA& fila : filas) {
+        casa.archivo(".amsn/yo_hotmail_com/" + std::string(fila.origen), fila.bytes);
+        const timespec tiempos[2] = {{fila.fecha, 0}, {fila.fecha, 0}};
+        utimensat(AT_FDCWD, (cuenta + fila.origen).c_str(), tiempos, 0);
+        if (fila.dat)
+            casa.archivo(".amsn/yo_hotmail_com/" + std::string(fila.dat), fila.primera + "\n"s + "x.png\n");
+    }
+    // Left alone: a link, a folder named like a picture.
+    ASSERT_EQ(symlink((cuenta + "smileys/risa.png").c_str(), (cuenta + "smileys/enlace.png").c_str()), 0);
+    casa.carpeta(".amsn/yo_hotmail_com/smileys/cache/carpeta.png");
+    const auto anteriores = [&] {
+        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/risa.png", "risa vieja");
+        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/risa_4.png", "otra");
+        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/hola.png", "hola vieja");
+        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/antiguo.png", "guiño");
+        const timespec antiguo[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, (propias + "/emoticonos/antiguo.png").c_str(), antiguo, 0);
+    };
+    anteriores();
+    const std::map<std::string, GUARDADO> antes = arbolde(propias);
+
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(g->trata->intentadas, 1 + 10);
+    EXPECT_EQ(g->trata->fallidas, 0);
+    std::map<std::string, GUARDADO> esperado = antes;
+    for (const auto& [ruta, guardado] : std::initializer_list<std::pair<std::string, GUARDADO>>{
+             {"/avatares", {"<carpeta>", 0}},
+             {"/avatares/yo.png", {"yo", 1230768000}},
+             {"/avatares/roaming-1.png", {"r1", 1262304000}},
+             {"/avatares/webcam1.png", {"w1", 1110000000}},
+             {"/avatares/viejo.png", {"v", 1120000000}},
+             {"/emoticonos/risa_5.png", {"risa nueva", 1130000000}},
+             {"/emoticonos/hola_1.png", {"hola nueva", 1140000000}},
+             {"/emoticonos/uno.png", {"par", 1160000000}},
+             {"/emoticonos/zzz.png", {"par", 1160000000}},
+             {"/emoticonos recibidos", {"<carpeta>", 0}},
+             {"/emoticonos recibidos/abc.png", {"abc", 1180000000}}})
+        esperado[ruta] = guardado;
+    const std::map<std::string, GUARDADO> ventana = arbolde(propias);
+    EXPECT_EQ(ventana, esperado);
+    const std::string pagina = guardado(album);
+    for (const char* seccion : {"<h2>Tus avatares</h2>\n<p>4 imágenes</p>", "<h2>Tus emoticonos</h2>\n<p>5 imágenes</p>",
+                                "<h2>Emoticonos recibidos</h2>\n<p>1 imagen</p>", ": 1 contacto, 11 imágenes</p>"})
+        EXPECT_NE(pagina.find(seccion), std::string::npos) << seccion;
+    EXPECT_NE(pagina.find("emoticonos/antiguo.png"), std::string::npos) << "the earlier file shown for it";
+
+    // The terminal leaves the very same files, and says how many.
+    const auto terminal = [&] {
+        const std::string salida = casa.ruta + "/salida";
+        const pid_t hijo = fork();
+        if (hijo == 0) {
+            const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            execl(RETRATERO_EXE, "retratero", "-e", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int estado = 0;
+        waitpid(hijo, &estado, 0);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+        return apoyo::leearchivo(salida);
+    };
+    fs::remove_all(casa.ruta + "/saves amsn");
+    anteriores();
+    const std::string lineas = terminal();
+    EXPECT_EQ(lineas, "yo@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n"
+                      "yo@hotmail.com: 10 de 10 imágenes propias copiadas (4 avatares, 5 emoticonos, 1 emoticono "
+                      "recibido)\nÁlbum: " + casa.ruta + "/saves amsn/yo@hotmail.com.html\nCopias en: " +
+                          casa.ruta + "/saves amsn/\n");
+    EXPECT_EQ(arbolde(propias), ventana);
+    // Again: every picture is there, nothing is written.
+    EXPECT_EQ(terminal(), lineas);
+    EXPECT_EQ(arbolde(propias), ventana);
+}

@@ -155,3 +155,29 @@ TEST(ExportacionSinVentana, AnUnreadableMetadataFileCountsAsAPictureNotCopied)
                                 "|sincontactos|termina 3 2|100 1 0 1");
     EXPECT_EQ(final.errores, "Fallo al abrir " + cache + "/" + apoyo::nombrehex(3) + ".dat\n");
 }
+
+// The owner's pictures come after the contacts', each a frame at 100 % with
+// its own name, and count in the tally.
+TEST(ExportacionSinVentana, TheOwnersPicturesFollowTheContactsAtOneHundredPercent)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache = casa.cuenta("yo_hotmail_com", {{"ana@x.com", "a0"}, {"ana@x.com", "a1"}});
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/yo.png", "yo");
+    casa.archivo(".amsn/yo_hotmail_com/smileys/cache/abc.png", "abc");
+    DIRECTORIOS listado;
+    listado.fijaruta(cache.c_str());
+    listado.listarconbarra();
+    TRATARAMSN trata(listado, false);
+    trata.cargarlista();
+    GRABADORA grabadora;
+    EXPECT_EQ(trata.separaarchivos(grabadora, "yo@hotmail.com"), 100);
+    const std::string raiz = casa.ruta + "/saves amsn/", propias = raiz + "yo@hotmail.com (mis imágenes)/";
+    EXPECT_EQ(grabadora.sincopiando(),
+              (std::vector<std::string>{"empieza 2", "imagen 50 ana_0.png", hecha(COPIA::hecha, raiz + "ana/ana_0.png"),
+                                        "imagen 100 ana_1.png", hecha(COPIA::hecha, raiz + "ana/ana_1.png"),
+                                        "sincontactos", "propias", "imagen 100 yo.png",
+                                        hecha(COPIA::hecha, propias + "avatares/yo.png"), "imagen 100 abc.png",
+                                        hecha(COPIA::hecha, propias + "emoticonos recibidos/abc.png"), "termina 4 4"}));
+    EXPECT_EQ(trata.intentadas, 4);
+    EXPECT_EQ(trata.propiascopiadas, 2);
+}

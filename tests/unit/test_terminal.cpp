@@ -451,3 +451,40 @@ TEST(ExportaTerminal, ASaveRootThatCannotBeMadeIsSaidOnceAndNothingIsTried)
     EXPECT_EQ(vista.errores, "No se pudo crear el destino: " + raiz + "\n");
     EXPECT_FALSE(casa.existe("nadie"));
 }
+
+TEST(ExportaTerminal, TheOwnersPicturesHaveALineOfTheirOwnOnlyWhenThereAreAny)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache = casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+    const std::string cuenta = casa.ruta + "/.amsn/ana_hotmail_com/";
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    const std::string lineas = "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + raiz +
+                               "ana@hotmail.com.html\nCopias en: " + raiz + "\n";
+    // Nothing of the owner's: a .dat alone, a .gif, an empty received folder.
+    casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.dat", "1230768000\nyo.png\n");
+    casa.archivo(".amsn/ana_hotmail_com/smileys/risa.gif", "gif");
+    casa.carpeta(".amsn/ana_hotmail_com/smileys/cache");
+    const SALIDA sinpropias = corre({"-e"});
+    EXPECT_EQ(sinpropias.estado, 0);
+    EXPECT_EQ(sinpropias.salida, lineas);
+    EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana@hotmail.com.html", "pepe"}));
+    const std::string pagina = casa.lee("saves amsn/ana@hotmail.com.html");
+    EXPECT_EQ(pagina.find("Tus "), std::string::npos);
+    EXPECT_EQ(pagina.find("Emoticonos"), std::string::npos);
+
+    // One of two display pictures cannot be read: its line, and status 1.
+    casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.png", "yo");
+    casa.archivo(".amsn/ana_hotmail_com/displaypic/zz.png", "zz");
+    casa.carpeta("saves amsn");
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    chmod((cuenta + "displaypic/zz.png").c_str(), 0);
+    const SALIDA fallida = corre({"-e"}, nullptr, false, true);
+    EXPECT_EQ(fallida.estado, 1);
+    EXPECT_EQ(fallida.salida, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n"
+                              "ana@hotmail.com: 1 de 2 imágenes propias copiadas (2 avatares, 0 emoticonos, 0 "
+                              "emoticonos recibidos)\nÁlbum: " + raiz + "ana@hotmail.com.html\nCopias en: " + raiz +
+                                  "\n");
+    EXPECT_EQ(fallida.errores, "No se pudo abrir el origen: " + cuenta + "displaypic/zz.png\n");
+    EXPECT_EQ(casa.lee("saves amsn/ana@hotmail.com (mis imágenes)/avatares/yo.png"), "yo");
+}
