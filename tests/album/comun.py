@@ -38,7 +38,7 @@ sys.path.insert(0, os.path.join(AQUI, "..", "e2e"))
 sys.path.insert(0, os.path.join(AQUI, "..", "..", "tools"))
 import casas  # noqa: E402
 from make_sample_home import (PNG_SIGNATURE, _png_chunk,  # noqa: E402
-                              account_folder_name, prepare_amsn_dir,
+                              account_folder_name, gif, prepare_amsn_dir,
                               write_cache, write_profiles)
 
 # Fourteen hours east of UTC, with no daylight saving: every arrival below is
@@ -68,7 +68,9 @@ def png(ancho, alto):
 
 
 def medidas(datos):
-    """(width, height) a PNG's header gives."""
+    """(width, height) a PNG's or a GIF's header gives."""
+    if datos.startswith(b"GIF"):
+        return struct.unpack("<HH", datos[6:10])
     return struct.unpack(">II", datos[16:24])
 
 
@@ -103,6 +105,31 @@ SINPAGINA = "nadie@hotmail.com"
 SINPAGINA_CONTACTOS = [(b"solo@x.com", [FOTO(81, 81, dia(2009, 5, 5), falta=True)])]
 
 
+# The owner's own pictures of CUENTA: (folder under the account, name, bytes,
+# arrival: a display picture's by its .dat, an emoticon's by its file's date).
+# Animated ones are GIF bytes under the .png name.
+PROPIAS = [
+    ("displaypic", "yo.png", png(96, 95), dia(2010, 5, 5)),
+    ("displaypic", "roaming-1f.png", gif(94, 96, frames=2), dia(2011, 6, 6)),
+    ("smileys", "risa.png", png(19, 18), dia(2008, 3, 3)),
+    ("smileys", "baile.png", gif(21, 20, frames=2), dia(2009, 3, 3)),
+    ("smileys/cache", "0f3a.png", png(22, 23), dia(2010, 1, 1)),
+]
+SECCIONES = [("Tus avatares", "displaypic", "avatares"), ("Tus emoticonos", "smileys", "emoticonos"),
+             ("Emoticonos recibidos", "smileys/cache", "emoticonos recibidos")]
+
+
+def esperadaspropias():
+    """[(title, its folder under the save root, [FIGURA...])] of the owner's
+    sections, newest first."""
+    secciones = []
+    for titulo, fuente, destino in SECCIONES:
+        figuras = sorted((FIGURA(datos, llegada, None) for carpeta, _, datos, llegada in PROPIAS if carpeta == fuente),
+                         key=lambda g: -g.fecha)
+        secciones.append((titulo, os.path.join(casas.segura(CUENTA) + " (mis imágenes)", destino), figuras))
+    return secciones
+
+
 def carpetas(contactos):
     """{address: its folder under the save root}."""
     return casas.carpetasde([os.fsdecode(d) for d, _ in contactos])
@@ -123,6 +150,17 @@ def escribe(casa):
         # Named in table order, so the cache lists each contact's pictures so.
         write_cache(os.path.join(amsn, account_folder_name(cuenta), "displaypic", "cache"),
                     [fila + (casas.nombre(i),) for i, fila in enumerate(filas)], stamp=True)
+    cuenta = os.path.join(amsn, account_folder_name(CUENTA))
+    for carpeta, nombre, datos, llegada in PROPIAS:
+        archivo = os.path.join(cuenta, carpeta, nombre)
+        os.makedirs(os.path.dirname(archivo), exist_ok=True)
+        with open(archivo, "wb") as salida:
+            salida.write(datos)
+        if carpeta == "displaypic":
+            with open(archivo[:-len(".png")] + ".dat", "wb") as dat:
+                dat.write(b"%d\n%s\n" % (llegada, nombre.encode()))
+        else:
+            os.utime(archivo, (llegada, llegada))
     raiz = casas.raizcopias(casa)
     for direccion, fotos in CONTACTOS:
         for f in fotos:

@@ -107,7 +107,8 @@ class Navegador(unittest.TestCase):
         return json.loads(html.unescape(encontrado.group(1)))
 
     def test_every_image_loads_from_its_file_within_the_frame_and_nothing_overflows(self):
-        figuras = sum(len(f) for _, f in comun.esperado(comun.CONTACTOS))
+        figuras = sum(len(f) for _, f in comun.esperado(comun.CONTACTOS)) + \
+            sum(len(f) for _, _, f in comun.esperadaspropias())
         for ancho, alto in VENTANAS:
             with self.subTest(ventana=ancho):
                 informe = self.informe(sonda(self.pagina), ancho, alto)

@@ -43,9 +43,11 @@ class Pagina(unittest.TestCase):
 
     def test_the_terminal_names_the_page_after_the_account_line_and_only_one_with_a_page(self):
         lineas = self.salida.splitlines()
+        # The account's line, then the one of its own pictures.
         cuenta = [i for i, l in enumerate(lineas) if l.startswith(comun.CUENTA + ": ")]
-        self.assertEqual(len(cuenta), 1, self.salida)
-        self.assertEqual(lineas[cuenta[0] + 1], "Álbum: " + self.ruta)
+        self.assertEqual(len(cuenta), 2, self.salida)
+        self.assertIn(" imágenes propias copiadas ", lineas[cuenta[1]])
+        self.assertEqual(lineas[cuenta[1] + 1], "Álbum: " + self.ruta)
         self.assertEqual([l for l in lineas if l.startswith("Álbum: ")], ["Álbum: " + self.ruta])
 
     def test_no_page_when_no_picture_would_be_on_it_and_the_earlier_one_stays(self):
@@ -70,39 +72,52 @@ class Pagina(unittest.TestCase):
         self.assertEqual(etiquetas(self.cuerpo)[:2], ["h1", "p"])
         self.assertEqual(self.cuerpo.hijos[0].texto, titulo)
         pagina = comun.esperado(comun.CONTACTOS)
+        propias = sum(len(f) for _, _, f in comun.esperadaspropias())
         resumen = "%s, %s" % (comun.cuantas(len(pagina), "contacto", "contactos"),
-                              comun.cuantas(sum(len(f) for _, f in pagina), "imagen", "imágenes"))
+                              comun.cuantas(sum(len(f) for _, f in pagina) + propias, "imagen", "imágenes"))
         self.assertIn(self.cuerpo.hijos[1].texto, {"Exportado el %s: %s" % (d, resumen) for d in self.dias})
 
     def test_a_section_per_contact_in_index_order_with_its_pictures_newest_first(self):
-        secciones = self.cuerpo.hijos[2:]
+        # Between the owner's display pictures and their emoticons.
+        secciones = self.cuerpo.hijos[3:-2]
         pagina = comun.esperado(comun.CONTACTOS)
-        self.assertEqual(etiquetas(self.cuerpo)[2:], ["section"] * len(secciones))
+        self.assertEqual(etiquetas(self.cuerpo)[2:], ["section"] * (len(secciones) + 3))
         self.assertEqual([s.hijos[0].texto for s in secciones], [comun.texto(d) for d, _ in pagina])
         raiz = os.fsencode(comun.casas.raizcopias(self.casa))
         carpetas = comun.carpetas(comun.CONTACTOS)
         for seccion, (direccion, figuras) in zip(secciones, pagina):
-            nombre = comun.texto(direccion)
-            with self.subTest(contacto=nombre):
-                self.assertEqual(etiquetas(seccion), ["h2", "p"] + ["figure"] * len(figuras))
-                self.assertEqual(seccion.hijos[1].texto, comun.cuantas(len(figuras), "imagen", "imágenes"))
-                carpeta = os.path.join(raiz, os.fsencode(carpetas[os.fsdecode(direccion)]))
-                for figura, esperada in zip(seccion.hijos[2:], figuras):
-                    self.assertEqual(etiquetas(figura), ["a", "figcaption"])
-                    enlace = figura.hijo("a")
-                    self.assertEqual(etiquetas(enlace), ["img"])
-                    imagen = enlace.hijo("img")
-                    href = enlace.atributos["href"]
-                    dia = comun.fecha(esperada.fecha)
-                    self.assertEqual(imagen.atributos, {"src": href, "loading": "lazy", "alt": nombre + " " + dia})
-                    self.assertEqual(figura.hijo("figcaption").texto, dia)
-                    self.assertEqual(href, recodificado(href), "every reserved byte encoded, nothing else")
-                    archivo = comun.destino(self.ruta, href)
-                    self.assertEqual(os.path.dirname(archivo), carpeta)
-                    if esperada.previa:
-                        self.assertEqual(os.path.basename(archivo), os.fsencode(esperada.previa))
-                    with open(archivo, "rb") as f:
-                        self.assertEqual(f.read(), esperada.imagen, href)
+            self.compruebaseccion(seccion, comun.texto(direccion),
+                                  os.path.join(raiz, os.fsencode(carpetas[os.fsdecode(direccion)])), figuras)
+
+    def test_the_owners_display_pictures_first_and_emoticons_last(self):
+        secciones = [self.cuerpo.hijos[2]] + self.cuerpo.hijos[-2:]
+        raiz = os.fsencode(comun.casas.raizcopias(self.casa))
+        for seccion, (titulo, carpeta, figuras) in zip(secciones, comun.esperadaspropias()):
+            self.compruebaseccion(seccion, titulo, os.path.join(raiz, os.fsencode(carpeta)), figuras)
+
+    def compruebaseccion(self, seccion, nombre, carpeta, figuras):
+        """A section titled nombre: its count, then each picture newest first,
+        dated, linked to its file in carpeta."""
+        with self.subTest(seccion=nombre):
+            self.assertEqual(seccion.hijos[0].texto, nombre)
+            self.assertEqual(etiquetas(seccion), ["h2", "p"] + ["figure"] * len(figuras))
+            self.assertEqual(seccion.hijos[1].texto, comun.cuantas(len(figuras), "imagen", "imágenes"))
+            for figura, esperada in zip(seccion.hijos[2:], figuras):
+                self.assertEqual(etiquetas(figura), ["a", "figcaption"])
+                enlace = figura.hijo("a")
+                self.assertEqual(etiquetas(enlace), ["img"])
+                imagen = enlace.hijo("img")
+                href = enlace.atributos["href"]
+                dia = comun.fecha(esperada.fecha)
+                self.assertEqual(imagen.atributos, {"src": href, "loading": "lazy", "alt": nombre + " " + dia})
+                self.assertEqual(figura.hijo("figcaption").texto, dia)
+                self.assertEqual(href, recodificado(href), "every reserved byte encoded, nothing else")
+                archivo = comun.destino(self.ruta, href)
+                self.assertEqual(os.path.dirname(archivo), carpeta)
+                if esperada.previa:
+                    self.assertEqual(os.path.basename(archivo), os.fsencode(esperada.previa))
+                with open(archivo, "rb") as f:
+                    self.assertEqual(f.read(), esperada.imagen, href)
 
 
 def main():
