@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -62,22 +63,28 @@ private:
     std::unordered_map<std::string, CARPETAPREVIA> previas;
 };
 
-// Copies every picture of a contact as the plan says; the front end hears of
-// each picture while it is being copied.
+// One picture copied and counted; the front end hears of it while it is being
+// copied, its frame at `porcentaje`, or at the tally's own when none is given.
+COPIAHECHA copiauna(const PASOCOPIA& paso, const CARPETAPREVIA& previa, AVISOSEXPORTACION& avisos,
+                    COPIADOR& copiador, RECUENTO& recuento, std::optional<int> porcentaje = std::nullopt)
+{
+    const int hecho = recuento.siguiente();
+    copiador.empieza(paso, previa);
+    avisos.imagen(porcentaje.value_or(hecho), paso.archivo);
+    const COPIAHECHA copia = copiador.espera([&] { avisos.copiando(); });
+    recuento.anota(copia.copia);
+    avisos.hecha(copia);
+    return copia;
+}
+
+// Copies every picture of a contact as the plan says.
 void copiacontacto(const PLANEXPORTACION& plan, const CNodo& contacto, AVISOSEXPORTACION& avisos,
                    COPIADOR& copiador, RECUENTO& recuento, CARPETASPREVIAS& previas, std::vector<RESCATE>& rescate)
 {
     const CARPETAPREVIA& previa = previas.de(plan, contacto);
     RESCATE& suyo = rescate.emplace_back(RESCATE{contacto.contacto, {}});
-    for (const PASOCOPIA& paso : plan.pasos(contacto)) {
-        const int hecho = recuento.siguiente();
-        copiador.empieza(paso, previa);
-        avisos.imagen(hecho, paso.archivo);
-        const COPIAHECHA copia = copiador.espera([&] { avisos.copiando(); });
-        recuento.anota(copia.copia);
-        avisos.hecha(copia);
-        suyo.imagenes.push_back(copia);
-    }
+    for (const PASOCOPIA& paso : plan.pasos(contacto))
+        suyo.imagenes.push_back(copiauna(paso, previa, avisos, copiador, recuento));
 }
 
 } // namespace
@@ -101,15 +108,11 @@ void TRATARAMSN::copiapropias(const std::string& cuenta, const std::string& raiz
         const std::string carpeta = PROPIAS::carpeta(raiz, cuenta, imagen.fuente);
         if (previa.carpeta != carpeta)
             previa = CARPETAPREVIA::lee(carpeta, "/");
+        // Numbered after its own stem.
         CARPETAPREVIA suya = previa;
         suya.nombre = PROPIAS::raizde(imagen.nombre);
-        recuento.siguiente();
-        copiador.empieza(PROPIAS::paso(imagen, carpeta), suya);
-        avisos.imagen(100, imagen.nombre);
-        const COPIAHECHA copia = copiador.espera([&] { avisos.copiando(); });
-        recuento.anota(copia.copia);
+        const COPIAHECHA copia = copiauna(PROPIAS::paso(imagen, carpeta), suya, avisos, copiador, recuento, 100);
         propiascopiadas += copia.copia == COPIA::hecha || copia.copia == COPIA::yaestaba;
-        avisos.hecha(copia);
         secciones[imagen.fuente].imagenes.push_back(copia);
     }
     // The owner's display pictures head the album, their emoticons close it.
