@@ -202,9 +202,13 @@ void pulsaretorno()
     Uint8* teclas = SDL_GetKeyState(&n);
     for (int i = 0; i < n; ++i)
         teclas[i] = 0;
+    // The press as SDL queues it, and the key held in its array: a program that
+    // reads either takes it.
     teclas[SDLK_RETURN] = 1;
     SDL_Event evento = {};
-    evento.type = SDL_USEREVENT;
+    evento.type = SDL_KEYDOWN;
+    evento.key.state = SDL_PRESSED;
+    evento.key.keysym.sym = SDLK_RETURN;
     SDL_PushEvent(&evento);
 }
 
