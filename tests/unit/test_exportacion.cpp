@@ -1155,10 +1155,12 @@ TEST_F(Exportacion, ModoNormalWaitsWhileAnotherExportHoldsTheSaveRoot)
     const std::string espera = "Esperando a que termine otra copia en " + casa.ruta + "/saves amsn/\n";
     g->borrarconfondo();
     const int antes = amarillos(g->screen);
-    int durante = -1, estado = 0;
+    int estado = 0;
+    bool vista = false;
     std::thread otraacaba([&] {
-        if (apoyo::esperaque([&] { return apoyo::leearchivo("/proc/self/fd/2") == espera; }))
-            durante = amarillos(g->screen);
+        // The line comes first, then the screen says it.
+        vista = apoyo::esperaque([&] { return apoyo::leearchivo("/proc/self/fd/2") == espera; }) &&
+                apoyo::esperaque([&] { return amarillos(g->screen) >= antes + 40; }, 5);
         apoyo::escribe(tuberia, "b0"); // the other export's copy
         waitpid(otra, &estado, 0);     // its end of the pipe closed
         apoyo::escribe(tuberia, "b0"); // this one's
@@ -1168,7 +1170,7 @@ TEST_F(Exportacion, ModoNormalWaitsWhileAnotherExportHoldsTheSaveRoot)
     EXPECT_EQ(resultado, 100);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
     EXPECT_EQ(errores, espera + finrecorrido);
-    EXPECT_GE(durante, antes + 40) << "the waiting line on the screen: " << antes << " yellow pixels before it";
+    EXPECT_TRUE(vista) << "the waiting line on the terminal and the screen; " << antes << " yellow pixels before";
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "a0"}, {"bob/bob_0.png", "b0"}}));
     EXPECT_EQ(g->trata->intentadas, 2);
     EXPECT_EQ(g->trata->fallidas, 0);
