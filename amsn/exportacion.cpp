@@ -237,6 +237,8 @@ const char mensajelectura[] = "Error al leer el origen.\n";
 COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, const timespec* tiempos,
                         const VOLCADO& vuelcaen)
 {
+    // The owner's folders, "<address> (mis imágenes)/<source>", are made only
+    // when a copy is written there.
     if (!previa.hecha) {
         mkdir(previa.carpeta.substr(0, previa.carpeta.rfind('/')).c_str(), 0777);
         mkdir(previa.carpeta.c_str(), 0777);

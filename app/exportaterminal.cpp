@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "amsn/ALBUM.h"
+#include "amsn/PROPIAS.h"
 #include "amsn/SELECTORCUENTAS.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/buscaamsn.h"
@@ -39,7 +40,9 @@ bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
     trata.separaarchivos(linea, direccion);
     const int avatares = trata.propias[PROPIAS::avatares], emoticonos = trata.propias[PROPIAS::emoticonos],
               recibidos = trata.propias[PROPIAS::recibidos], propias = avatares + emoticonos + recibidos;
-    const int intentadas = trata.intentadas - propias, copiadas = trata.intentadas - trata.fallidas - trata.propiascopiadas;
+    // The account's line tells of the contacts' pictures; the owner's have one of their own.
+    const int intentadas = trata.intentadas - propias;
+    const int copiadas = trata.intentadas - trata.fallidas - trata.propiascopiadas;
     printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), copiadas, intentadas, contactos,
            contactos == 1 ? "contacto" : "contactos");
     if (propias > 0)
