@@ -1157,6 +1157,9 @@ TEST_F(Exportacion, ModoNormalWaitsWhileAnotherExportHoldsTheSaveRoot)
     const int antes = amarillos(g->screen);
     int estado = 0;
     bool vista = false;
+    // Captured before the watching thread reads it: read where it is a pipe,
+    // standard error would wait for what this process writes.
+    apoyo::CAPTURA captura;
     std::thread otraacaba([&] {
         // The line comes first, then the screen says it.
         vista = apoyo::esperaque([&] { return apoyo::leearchivo("/proc/self/fd/2") == espera; }) &&
@@ -1165,8 +1168,9 @@ TEST_F(Exportacion, ModoNormalWaitsWhileAnotherExportHoldsTheSaveRoot)
         waitpid(otra, &estado, 0);     // its end of the pipe closed
         apoyo::escribe(tuberia, "b0"); // this one's
     });
-    const int resultado = todos();
+    const int resultado = g->exportatodos();
     otraacaba.join();
+    errores = captura.errores();
     EXPECT_EQ(resultado, 100);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
     EXPECT_EQ(errores, espera + finrecorrido);
