@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "amsn/CARPETAPREVIA.h"
+#include "amsn/PLANEXPORTACION.h"
 #include "util/interrupcion.h"
 
 namespace {

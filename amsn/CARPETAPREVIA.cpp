@@ -122,6 +122,16 @@ CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
     return previa;
 }
 
+std::string CARPETAPREVIA::numerado(const std::string& nombre, int k)
+{
+    return nombre + "_" + std::to_string(k) + ".png";
+}
+
+int CARPETAPREVIA::numeroplaneado(const std::string& archivo) const
+{
+    return archivo == nombre + ".png" ? 0 : numero(archivo);
+}
+
 int CARPETAPREVIA::numero(const std::string& entrada) const
 {
     const std::string principio = nombre + "_", final = ".png";

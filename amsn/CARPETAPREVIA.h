@@ -31,9 +31,16 @@ public:
     // removing first the temporary files that copies cut short left there.
     static CARPETAPREVIA lee(std::string carpeta, std::string nombre);
 
+    // The numbering of a folder's copies, written and read here alone:
+    // number k of `nombre` is <nombre>_<k>.png.
+    static std::string numerado(const std::string& nombre, int k);
     // k when entrada is <nombre>_<k>.png (k in decimal, no leading zeros, at
     // most INT_MAX), else -1.
     int numero(const std::string& entrada) const;
+    // Where a copy planned as `archivo` stands in the numbering: its k, or 0
+    // for a name of its own, <nombre>.png (the owner's pictures), whose next
+    // is 1.
+    int numeroplaneado(const std::string& archivo) const;
     // One more than the highest k of any entry <nombre>_<k>.png the folder holds
     // now; -1 when there is no number left.
     int siguientenumero() const;

@@ -2,7 +2,17 @@
 
 #include <utility>
 
-#include "amsn/exportacion.h"
+#include "amsn/CARPETAPREVIA.h"
+
+std::string partesegura(std::string usuario)
+{
+    for (char& c : usuario)
+        if (c == '/')
+            c = '_';
+    if (usuario.empty() || usuario == "." || usuario == "..")
+        usuario.insert(0, 1, '_');
+    return usuario;
+}
 
 namespace {
 
@@ -48,7 +58,7 @@ std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const
     lista.reserve(contacto.imagenes.size());
     int k = destino.primero;
     for (const IMAGEN& imagen : contacto.imagenes) {
-        std::string archivo = nombrearchivo(destino.nombre, k++);
+        std::string archivo = CARPETAPREVIA::numerado(destino.nombre, k++);
         lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo), imagen.recibida});
     }
     return lista;

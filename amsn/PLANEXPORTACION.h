@@ -21,6 +21,10 @@ struct PASOCOPIA {
     bool operator==(const PASOCOPIA&) const = default;
 };
 
+// A user part that stays one folder below the save root: '/' becomes '_', and an
+// empty, "." or ".." part gets a leading '_'.
+std::string partesegura(std::string usuario);
+
 class PLANEXPORTACION {
 public:
     // raiz is the save root, ending in '/'.

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "amsn/exportacion.h"
+#include "amsn/PLANEXPORTACION.h"
 #include "amsn/metadatos.h"
 #include "util/DIRECTORIOS.h"
 

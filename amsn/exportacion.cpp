@@ -25,24 +25,9 @@ int porcentaje(int contador, int total)
     return static_cast<int>(cociente * 100);
 }
 
-std::string partesegura(std::string usuario)
-{
-    for (char& c : usuario)
-        if (c == '/')
-            c = '_';
-    if (usuario.empty() || usuario == "." || usuario == "..")
-        usuario.insert(0, 1, '_');
-    return usuario;
-}
-
 std::string raizguardado()
 {
     return carpetapersonal() + dirsaves;
-}
-
-std::string nombrearchivo(const std::string& usuario, int k)
-{
-    return usuario + "_" + std::to_string(k) + ".png";
 }
 
 // A name no picture file can have (they never start with '.') and no other
@@ -215,8 +200,7 @@ bool colocasinreemplazar(const std::string& temporal, const std::string& destino
 COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, std::string& final)
 {
     final = paso.destino;
-    // A name of its own (the owner's pictures) is number 0 of its numbering.
-    for (int probado = paso.archivo == previa.nombre + ".png" ? 0 : previa.numero(paso.archivo);;) {
+    for (int probado = previa.numeroplaneado(paso.archivo);;) {
         if (colocasinreemplazar(temporal, final))
             return COPIA::hecha;
         if (errno != EEXIST || probado == INT_MAX)
@@ -225,7 +209,7 @@ COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPR
         probado = std::max(previa.siguientenumero(), probado + 1);
         if (probado < 0)
             return COPIA::errorescritura;
-        final = previa.carpeta + "/" + nombrearchivo(previa.nombre, probado);
+        final = previa.carpeta + "/" + CARPETAPREVIA::numerado(previa.nombre, probado);
     }
 }
 

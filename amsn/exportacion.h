@@ -11,15 +11,8 @@
 // extended precision, and truncated (53 of 100 gives 52).
 int porcentaje(int contador, int total);
 
-// A user part that stays one folder below the save root: '/' becomes '_', and an
-// empty, "." or ".." part gets a leading '_'.
-std::string partesegura(std::string usuario);
-
 // The save root: the home folder and "/saves amsn/".
 std::string raizguardado();
-
-// <user part>_<k>.png
-std::string nombrearchivo(const std::string& usuario, int k);
 
 // Creates a temporary file in carpeta (a name no picture has, and no other
 // running copy of the program picks), told to the interrupting signals'

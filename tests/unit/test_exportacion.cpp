@@ -122,7 +122,7 @@ private:
 PASOCOPIA paso(const std::string& origen, const std::string& carpeta, const std::string& nombre, int k,
                time_t recibida = 0)
 {
-    const std::string archivo = nombrearchivo(nombre, k);
+    const std::string archivo = CARPETAPREVIA::numerado(nombre, k);
     return {origen, carpeta + "/" + archivo, archivo, recibida};
 }
 
@@ -207,8 +207,8 @@ TEST(RutasExportacion, SourceAndFileNames)
     EXPECT_EQ(cache.rutaimagen({"", "0123.dat"}), "/c/cache/0123.png");
     EXPECT_EQ(cache.rutaimagen({"", "x.datos"}), "/c/cache/x.dapng") << "the whole path's last three characters";
     EXPECT_EQ(cache.rutaimagen({"ana@hotmail.com", "0123.dat"}), "/c/cache/ana@hotmail.com/0123.png");
-    EXPECT_EQ(nombrearchivo("ana", 0), "ana_0.png");
-    EXPECT_EQ(nombrearchivo("ana", 12), "ana_12.png");
+    EXPECT_EQ(CARPETAPREVIA::numerado("ana", 0), "ana_0.png");
+    EXPECT_EQ(CARPETAPREVIA::numerado("ana", 12), "ana_12.png");
 }
 
 TEST(PlanExportacion, NoTwoContactsShareAFile)
