@@ -12,11 +12,9 @@
 
 RAIZCOPIAS::RAIZCOPIAS(AVISOSEXPORTACION& avisos) : ruta(raizguardado())
 {
-    if (mkdir(ruta.c_str(), 0777) != 0 && errno != EEXIST) {
-        avisos.aviso("No se pudo crear el destino: " + ruta + "\n");
-        return;
-    }
-    fd = open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool hay = mkdir(ruta.c_str(), 0777) == 0 || errno == EEXIST;
+    if (hay)
+        fd = open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         avisos.aviso("No se pudo crear el destino: " + ruta + "\n");
         return;

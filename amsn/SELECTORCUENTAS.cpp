@@ -100,8 +100,7 @@ SELECTORCUENTAS::JUGADA SELECTORCUENTAS::pulsa(const TECLAS& teclas, const std::
         jugada.desenlace = DESENLACE::rechaza;
         redibujar = true;
     }
-    // After the refusal's message the picker begins again with no key held.
-    jugada.vertical = muevevertical(*this, teclas.retorno ? TECLAS{} : teclas);
+    jugada.vertical = muevevertical(*this, teclas);
     return jugada;
 }
 

@@ -108,10 +108,9 @@ void TRATARAMSN::copiapropias(const std::string& cuenta, const std::string& raiz
         const std::string carpeta = PROPIAS::carpeta(raiz, cuenta, imagen.fuente);
         if (previa.carpeta != carpeta)
             previa = CARPETAPREVIA::lee(carpeta, "/");
-        // Numbered after its own stem.
-        CARPETAPREVIA suya = previa;
-        suya.nombre = PROPIAS::raizde(imagen.nombre);
-        const COPIAHECHA copia = copiauna(PROPIAS::paso(imagen, carpeta), suya, avisos, copiador, recuento, 100);
+        // Numbered after its own stem; each copy is collected before the next starts.
+        previa.nombre = PROPIAS::raizde(imagen.nombre);
+        const COPIAHECHA copia = copiauna(PROPIAS::paso(imagen, carpeta), previa, avisos, copiador, recuento, 100);
         propiascopiadas += copia.copia == COPIA::hecha || copia.copia == COPIA::yaestaba;
         secciones[imagen.fuente].imagenes.push_back(copia);
     }
@@ -195,6 +194,5 @@ int TRATARAMSN::termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOS
     fallidas = recuento.procesadas - recuento.copiadas;
     completa = raiz.hecha() && fallidas == 0 && paginaalbum != ALBUM::PAGINA::fallida && asegurada;
     avisos.termina(recuento);
-    const int resultado = recuento.resultado();
-    return asegurada || resultado < 99 ? resultado : 99;
+    return asegurada ? recuento.resultado() : std::min(recuento.resultado(), 99);
 }

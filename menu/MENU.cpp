@@ -20,6 +20,6 @@ MENU::JUGADA MENU::pulsa(const TECLAS& teclas)
         jugada.accion = seleccion;
         redibujar = true;
     }
-    jugada.vertical = muevevertical(*this, teclas.retorno ? TECLAS{} : teclas);
+    jugada.vertical = muevevertical(*this, teclas);
     return jugada;
 }

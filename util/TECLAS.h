@@ -23,17 +23,19 @@ struct VERTICAL {
 };
 
 // Up moves and has a redraw due; Down moves and is drawn at once; a due redraw
-// is made once.
+// is made once. Return acts first, and after what it did (an action, a
+// refusal's message) the screen goes on with no key held: nothing moves.
 template <class PANTALLA>
 VERTICAL muevevertical(PANTALLA& pantalla, const TECLAS& teclas)
 {
-    if (teclas.arriba) {
+    const bool arriba = teclas.arriba && !teclas.retorno, abajo = teclas.abajo && !teclas.retorno;
+    if (arriba) {
         pantalla.arriba();
         pantalla.redibujar = true;
     }
-    if (teclas.abajo)
+    if (abajo)
         pantalla.abajo();
-    const VERTICAL vertical{teclas.arriba, teclas.abajo, pantalla.redibujar || teclas.abajo};
+    const VERTICAL vertical{arriba, abajo, pantalla.redibujar || abajo};
     pantalla.redibujar = false;
     return vertical;
 }
