@@ -1,10 +1,11 @@
-// What an export tells the front end that runs it, always on the thread that
-// called it: the window's progress frames, or a terminal's progress line.
+// What an export tells the front end that runs it, as it happens and always on
+// the thread that called it: the window's progress frames, or a terminal's
+// progress line. Its outcome comes with the end, and nowhere else.
 #pragma once
 
 #include <string>
 
-#include "amsn/RECUENTO.h"
+#include "amsn/DESENLACE.h"
 #include "amsn/exportacion.h"
 
 class AVISOSEXPORTACION {
@@ -18,11 +19,12 @@ public:
     // The export starts (with the save root held, never when it could not be
     // made); `total` is what the percentages are counted over.
     virtual void empieza(int total) = 0;
-    // A picture begins: the percentage its frame shows (past 100 when the
-    // cache counted fewer pictures than the index holds) and the name it is
-    // planned under.
+    // The next picture in the export's order, whose copy has not been
+    // collected yet (it may be running, or done, beside others): the
+    // percentage its frame shows (past 100 when the cache counted fewer
+    // pictures than the index holds) and the name it is planned under.
     virtual void imagen(int porcentaje, const std::string& archivo) = 0;
-    // Called every `periodocopiando` while the picture's copy is still running.
+    // Called every `periodocopiando` while that picture's copy is still running.
     virtual void copiando() = 0;
     // The picture ends; its message, if it failed, is for standard error.
     virtual void hecha(const COPIAHECHA& copia) = 0;
@@ -30,8 +32,8 @@ public:
     virtual void sincontactos() = 0;
     // The account's own pictures follow the contacts', each a picture at 100 %.
     virtual void propias() = 0;
-    // The export ends.
-    virtual void termina(const RECUENTO& recuento) = 0;
+    // The export ends, its copies on the disk or said not to be.
+    virtual void termina(const DESENLACE& desenlace) = 0;
 
 protected:
     ~AVISOSEXPORTACION() = default;

@@ -1,22 +1,29 @@
 #include "amsn/COPIADOR.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+
+#include "amsn/CARPETAPREVIA.h"
+#include "util/interrupcion.h"
 
 namespace {
 
 // The processors this process may run on (taskset, a container's cpuset), not
-// the machine's: on one, watching the other side only keeps it from running.
-bool variosprocesadores()
+// the machine's.
+int procesadores()
 {
     cpu_set_t permitidos;
     CPU_ZERO(&permitidos);
-    return sched_getaffinity(0, sizeof permitidos, &permitidos) == 0 && CPU_COUNT(&permitidos) > 1;
+    if (sched_getaffinity(0, sizeof permitidos, &permitidos) != 0)
+        return 1;
+    return std::max(CPU_COUNT(&permitidos), 1);
 }
 
-const bool variosnucleos = variosprocesadores();
+const int nprocesadores = procesadores();
 
 // Tells the processor this is a wait, so the other hardware thread runs on.
 inline void respira()
@@ -26,18 +33,16 @@ inline void respira()
 #endif
 }
 
-// Watches contador for a moment, true once it has moved on from visto. A
-// picture's copy and its frame take tens of microseconds, and waking a
-// sleeping thread on another processor takes about as long (longer in a
-// virtual machine): so each side first watches the other, and only then
-// sleeps. The other side may be waiting for this very processor (a busy
-// machine): watching gives it up every few microseconds, so a watch never
-// holds up the work it waits for.
-bool mira(const std::atomic<unsigned>& contador, unsigned visto)
+// Watches for a moment until `hecha` holds. A picture's copy and its report
+// take tens of microseconds, and waking a sleeping thread on another processor
+// takes about as long: so the caller first watches, and only then sleeps. On
+// one processor watching only keeps the copy from running; on a busy machine
+// the watch gives its processor up every few microseconds.
+bool mira(const std::atomic<bool>& hecha)
 {
-    if (variosnucleos) {
+    if (nprocesadores > 1) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        for (unsigned vuelta = 1; contador.load(std::memory_order_acquire) == visto; ++vuelta) {
+        for (unsigned vuelta = 1; !hecha.load(std::memory_order_acquire); ++vuelta) {
             respira();
             if (vuelta % 64 != 0)
                 continue;
@@ -46,58 +51,88 @@ bool mira(const std::atomic<unsigned>& contador, unsigned visto)
             sched_yield();
         }
     }
-    return contador.load(std::memory_order_acquire) != visto;
+    return hecha.load(std::memory_order_acquire);
 }
 
 } // namespace
 
-COPIADOR::COPIADOR() : hilo(&COPIADOR::trabaja, this) {}
+void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
+                    std::string nombre)
+{
+    const auto [vista, nueva] = indices.try_emplace(ruta, carpetas.size());
+    if (nueva)
+        carpetas.push_back({ruta, nombrecarpeta, crea});
+    const size_t indice = vista->second;
+    tareas.push_back({std::move(paso), indice, std::move(nombre)});
+}
+
+int COPIADOR::trabajadores()
+{
+    return std::min(nprocesadores, 8);
+}
+
+COPIADOR::COPIADOR(const ENCARGO& encargo)
+    : encargo(encargo), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
+      hechas(new std::atomic<bool>[encargo.tareas.size()]())
+{
+    for (size_t i = 0; i < encargo.tareas.size(); ++i)
+        porcarpeta[encargo.tareas[i].carpeta].push_back(i);
+    const size_t n = std::min(static_cast<size_t>(trabajadores()), porcarpeta.size());
+    for (size_t k = 0; k < n; ++k)
+        hilos.emplace_back(&COPIADOR::trabaja, this);
+}
 
 COPIADOR::~COPIADOR()
 {
     fin.store(true, std::memory_order_relaxed);
-    pedidas.fetch_add(1, std::memory_order_release);
-    pedidas.notify_one();
-    hilo.join();
+    for (std::thread& hilo : hilos)
+        hilo.join();
 }
 
-void COPIADOR::empieza(PASOCOPIA siguiente, const CARPETAPREVIA& carpeta)
+COPIAHECHA COPIADOR::espera(size_t i, const std::function<void()>& entretanto)
 {
-    paso = std::move(siguiente);
-    previa = &carpeta;
-    pedidas.fetch_add(1, std::memory_order_release);
-    pedidas.notify_one();
-}
-
-COPIAHECHA COPIADOR::espera(const std::function<void()>& entretanto)
-{
-    const unsigned visto = pedidas.load(std::memory_order_relaxed) - 1;
-    if (!mira(hechas, visto)) {
+    if (!mira(hechas[i])) {
         std::unique_lock<std::mutex> bloqueo(cerrojo);
-        while (!acabada.wait_for(bloqueo, periodocopiando,
-                                 [&] { return hechas.load(std::memory_order_acquire) != visto; })) {
+        esperada.store(i);
+        while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i].load(); })) {
             bloqueo.unlock();
             entretanto();
             bloqueo.lock();
         }
+        esperada.store(nadie);
     }
-    return resultado;
+    return std::move(resultados[i]);
 }
 
 void COPIADOR::trabaja()
 {
-    for (unsigned vistas = 0;; ++vistas) {
-        if (!mira(pedidas, vistas))
-            while (pedidas.load(std::memory_order_acquire) == vistas)
-                pedidas.wait(vistas, std::memory_order_acquire);
+    // The signals' handler runs on the export's thread, never among the copies.
+    bloqueainterrupcion();
+    for (size_t carpeta; !fin.load(std::memory_order_relaxed) &&
+                         (carpeta = siguientecarpeta.fetch_add(1)) < porcarpeta.size();)
+        copiacarpeta(carpeta);
+}
+
+void COPIADOR::copiacarpeta(size_t indice)
+{
+    const ENCARGO::CARPETA& carpeta = encargo.carpetas[indice];
+    // What the folder held before this export first wrote into it: what the
+    // export itself copies there is never taken for an earlier copy.
+    CARPETAPREVIA previa = carpeta.crea && mkdir(carpeta.ruta.c_str(), 0777) == 0
+                               ? CARPETAPREVIA(carpeta.ruta, carpeta.nombre)
+                               : CARPETAPREVIA::lee(carpeta.ruta, carpeta.nombre);
+    for (const size_t i : porcarpeta[indice]) {
         if (fin.load(std::memory_order_relaxed))
             return;
-        resultado = copiaimagen(paso, *previa);
-        {
-            // Under the lock, so a caller about to sleep cannot miss it.
+        const ENCARGO::TAREA& tarea = encargo.tareas[i];
+        previa.nombre = tarea.nombre;
+        resultados[i] = copiaimagen(tarea.paso, previa);
+        // Seen by a caller about to sleep on it: it sets what it waits for,
+        // then looks; this marks, then looks at what it waits for.
+        hechas[i].store(true);
+        if (esperada.load() == i) {
             const std::lock_guard<std::mutex> bloqueo(cerrojo);
-            hechas.fetch_add(1, std::memory_order_release);
+            acabada.notify_one();
         }
-        acabada.notify_one();
     }
 }

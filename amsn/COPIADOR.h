@@ -1,49 +1,82 @@
-// Copying pictures on a thread of its own.
+// Copying an export's pictures side by side on a pool of worker threads.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "amsn/exportacion.h"
 
 // How often a caller waiting on a slow copy is told it still runs.
 inline constexpr std::chrono::milliseconds periodocopiando{2};
 
-// Copies one picture at a time beside the caller, so that a copy and the
-// progress frame drawn meanwhile take the longer of the two instead of their
-// sum. The caller collects each copy before it starts the next, so the copies,
-// their messages and their tally keep the export's order.
+// One export's pictures in its order, and the folders they go to.
+struct ENCARGO {
+    struct CARPETA {
+        std::string ruta;
+        std::string nombre; // what its listing is numbered after
+        // A contact's folder is made when the export reaches it; the owner's
+        // are read, and made by the first copy written there.
+        bool crea;
+    };
+    struct TAREA {
+        PASOCOPIA paso;
+        size_t carpeta;
+        std::string nombre; // its copy is numbered after this
+    };
+    std::vector<CARPETA> carpetas; // in the order the pictures first reach them
+    std::vector<TAREA> tareas;
+
+    // Adds a picture; its folder is the one already named `ruta`, or a new one.
+    void anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
+               std::string nombre);
+
+private:
+    std::unordered_map<std::string, size_t> indices; // of carpetas, by path
+};
+
+// The pictures of different folders are copied at the same time, those of one
+// folder one after another in the export's order, so that every rule of names
+// and numbers gives what one copy at a time would. The caller collects them in
+// the export's order; the workers never wait for it.
 class COPIADOR {
 public:
-    COPIADOR();
+    // Workers: as many as the processors this process may run on, at most 8.
+    static int trabajadores();
+
+    explicit COPIADOR(const ENCARGO& encargo);
+    // Stops at the copies in flight.
     ~COPIADOR();
     COPIADOR(const COPIADOR&) = delete;
     COPIADOR& operator=(const COPIADOR&) = delete;
 
-    // Starts copying a picture into the folder previa tells of, as copiaimagen
-    // does; previa stays the caller's until the copy is collected.
-    void empieza(PASOCOPIA paso, const CARPETAPREVIA& previa);
-    // Waits for the copy started last and gives its result; `entretanto` runs
-    // every periodocopiando while the copy goes on.
-    COPIAHECHA espera(const std::function<void()>& entretanto = [] {});
+    // Waits for picture i of the export and gives its result; `entretanto` runs
+    // every periodocopiando while its copy goes on.
+    COPIAHECHA espera(size_t i, const std::function<void()>& entretanto = [] {});
 
 private:
     void trabaja();
+    void copiacarpeta(size_t carpeta);
 
-    std::atomic<unsigned> pedidas{0}; // copies asked for; one more tells the thread to end
-    std::atomic<unsigned> hechas{0};  // copies finished
+    const ENCARGO& encargo;
+    std::vector<std::vector<size_t>> porcarpeta; // each folder's pictures, in order
+    std::vector<COPIAHECHA> resultados;
+    std::unique_ptr<std::atomic<bool>[]> hechas;
+    std::atomic<size_t> siguientecarpeta{0};
+    std::atomic<bool> fin{false};
     // For the caller's wait once it has watched for a moment, which must wake
     // on time to run `entretanto`.
     std::mutex cerrojo;
     std::condition_variable acabada;
-    PASOCOPIA paso;
-    const CARPETAPREVIA* previa = nullptr;
-    COPIAHECHA resultado;
-    std::atomic<bool> fin{false};
-    std::thread hilo; // last, so it starts with everything above ready
+    static constexpr size_t nadie = static_cast<size_t>(-1);
+    std::atomic<size_t> esperada{nadie}; // the picture the caller sleeps on
+    std::vector<std::thread> hilos; // last, so they start with everything above ready
 };

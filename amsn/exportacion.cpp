@@ -37,10 +37,20 @@ int abretemporal(const std::string& carpeta, std::string& temporal)
 {
     for (int intento = 0; intento < 100; ++intento) {
         temporal = carpeta + "/" + nombretemporal(getpid(), intento);
-        anunciatemporal(temporal);
+        if (!anunciatemporal(temporal)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
         const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        const int error = errno;
+        if (fd >= 0)
+            creadotemporal();
+        else
+            olvidatemporal();
+        if (fd >= 0 || error != EEXIST) {
+            errno = error;
             return fd;
+        }
     }
     return -1;
 }

@@ -105,8 +105,9 @@ void LINEAPROGRESO::hecha(const COPIAHECHA& copia)
         dibuja();
 }
 
-void LINEAPROGRESO::termina(const RECUENTO&)
+void LINEAPROGRESO::termina(const DESENLACE& final)
 {
+    desenlace = final;
     // No line was drawn for an export that copied nothing: its save root failed.
     if (!enterminal || dibujadas < 0)
         return;

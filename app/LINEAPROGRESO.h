@@ -26,7 +26,9 @@ public:
     void sincontactos() override {}
     // The owner's pictures that follow are not in the line's count.
     void propias() override { contando = false; }
-    void termina(const RECUENTO&) override;
+    void termina(const DESENLACE& final) override;
+
+    DESENLACE desenlace; // how the export ended, once it has
 
     // The line for `hechas` of `total` pictures, at most columnas - 1
     // characters wide, so the terminal never wraps it: the address (cut at

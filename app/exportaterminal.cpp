@@ -7,9 +7,8 @@
 
 #include "amsn/ALBUM.h"
 #include "amsn/PROPIAS.h"
-#include "amsn/SELECTORCUENTAS.h"
+#include "amsn/PERFILAMSN.h"
 #include "amsn/TRATARAMSN.h"
-#include "amsn/buscaamsn.h"
 #include "amsn/exportacion.h"
 #include "app/LINEAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
@@ -30,7 +29,7 @@ std::string juntas(const std::vector<std::string>& direcciones)
     return todas;
 }
 
-// One account exported as "Modo Normal" exports it; false when a copy failed.
+// One account exported as "Modo Normal" exports it; false when it did not end well.
 bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
 {
     TRATARAMSN trata(cache, false);
@@ -38,50 +37,47 @@ bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
     const int contactos = trata.lista.contactos();
     LINEAPROGRESO linea(direccion, trata.lista.imagenes(), isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
     trata.separaarchivos(linea, direccion);
-    const int avatares = trata.propias[PROPIAS::avatares], emoticonos = trata.propias[PROPIAS::emoticonos],
-              recibidos = trata.propias[PROPIAS::recibidos], propias = avatares + emoticonos + recibidos;
+    const DESENLACE& desenlace = linea.desenlace;
+    const int avatares = desenlace.propias[PROPIAS::avatares], emoticonos = desenlace.propias[PROPIAS::emoticonos],
+              recibidos = desenlace.propias[PROPIAS::recibidos], propias = desenlace.propiastotal();
     // The account's line tells of the contacts' pictures; the owner's have one of their own.
-    const int intentadas = trata.intentadas - propias;
-    const int copiadas = trata.intentadas - trata.fallidas - trata.propiascopiadas;
+    const int intentadas = desenlace.intentadas - propias;
+    const int copiadas = desenlace.intentadas - desenlace.fallidas - desenlace.propiascopiadas;
     printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), copiadas, intentadas, contactos,
            contactos == 1 ? "contacto" : "contactos");
     if (propias > 0)
         printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", direccion.c_str(),
-               trata.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
+               desenlace.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
                emoticonos == 1 ? "emoticono" : "emoticonos", recibidos,
                recibidos == 1 ? "emoticono recibido" : "emoticonos recibidos");
-    if (trata.paginaalbum == ALBUM::PAGINA::escrita)
-        printf("Álbum: %s\n", trata.album.c_str());
+    if (desenlace.paginaalbum == ALBUM::PAGINA::escrita)
+        printf("Álbum: %s\n", desenlace.album.c_str());
     vaciasalida();
-    return trata.completa;
+    return desenlace.completa;
 }
 
 } // namespace
 
 int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil)
 {
-    const std::string carpeta = carpetaamsn(carpetaperfil);
-    if (carpeta.empty()) {
+    DIRECTORIOS listado;
+    const PERFILAMSN perfil(carpetaperfil, listado);
+    if (!perfil.hay()) {
         fputs("No se encontro el direcotrio de amsn\n", stderr);
         return 1;
     }
     if (carpetaperfil) {
-        printf("Perfil de aMSN: %s\n", carpeta.c_str());
+        printf("Perfil de aMSN: %s\n", perfil.carpeta.c_str());
         vaciasalida();
     }
-    const std::string rutaamsn = carpeta + "/";
-    DIRECTORIOS listado;
-    if (listado.fijaruta(rutaamsn.c_str()))
-        listado.listarconbarra();
-    SELECTORCUENTAS selector;
-    selector.descubre(listado);
+    const SELECTORCUENTAS& selector = perfil.selector;
     if (selector.cuentas.empty()) {
-        fprintf(stderr, "No hay ninguna cuenta de aMSN en %s\n", carpeta.c_str());
+        fprintf(stderr, "No hay ninguna cuenta de aMSN en %s\n", perfil.carpeta.c_str());
         return 1;
     }
     for (const std::string& cuenta : cuentas)
         if (std::find(selector.direcciones.begin(), selector.direcciones.end(), cuenta) == selector.direcciones.end()) {
-            fprintf(stderr, "retratero: no hay ninguna cuenta %s en %s; hay: %s\n", cuenta.c_str(), carpeta.c_str(),
+            fprintf(stderr, "retratero: no hay ninguna cuenta %s en %s; hay: %s\n", cuenta.c_str(), perfil.carpeta.c_str(),
                     juntas(selector.direcciones).c_str());
             return 2;
         }
@@ -91,7 +87,7 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         if (!nombrada(cuentas, direccion))
             continue;
         DIRECTORIOS cache;
-        if (!selector.intenta(k, rutaamsn, cache)) {
+        if (!perfil.abrecuenta(k, cache)) {
             selector.avisarechazo(k);
             printf("%s: sin imágenes\n", direccion.c_str());
             vaciasalida();

@@ -487,16 +487,12 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta, const
 std::string paginaalbum() { return ALBUM::ruta(cuentamsn, raizguardado()); }
 
 // "Modo Normal" as the menu runs it (IMAGENES::exportatodos): the frames and
-// copies, the album page and the copies written out to the disk. The page's
-// own time, built anew from the export's results, goes to `album`.
-int modonormal(double& album)
+// copies, the album page and the copies written out to the disk.
+int modonormal()
 {
     PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
     const int resultado = exportable->separaarchivos(progreso, cuentamsn);
-    const auto inicio = reloj::now();
-    benchmark::DoNotOptimize(ALBUM::pagina(cuentamsn, exportable->rescate, raizguardado(), time(nullptr)));
-    album = segundos(reloj::now() - inicio);
-    return exportable->paginaalbum == ALBUM::PAGINA::escrita ? resultado : -1;
+    return progreso.desenlace.paginaalbum == ALBUM::PAGINA::escrita ? resultado : -1;
 }
 
 // `entera`: with RETRATERO_REFRESCO_ENTERO set, so that every frame updates the
@@ -505,21 +501,19 @@ int modonormal(double& album)
 void exportaretratero(benchmark::State& estado, bool entera, bool repetida = false)
 {
     setenv("HOME", perfilexporta.casa.c_str(), 1);
-    double album = 0;
     for (auto _ : estado) {
         preparaexporta();
         if (repetida)
-            modonormal(album);
+            modonormal();
         fondoenpantalla();
         if (entera)
             setenv("RETRATERO_REFRESCO_ENTERO", "1", 1);
         const double cpu0 = cpu(), x0 = cpuservidorx();
         const auto inicio = reloj::now();
-        const int resultado = modonormal(album);
+        const int resultado = modonormal();
         sync();
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = cpu() - cpu0;
-        estado.counters["album_s"] = album;
         if (x0 >= 0)
             estado.counters["x_cpu_s"] = cpuservidorx() - x0;
         unsetenv("RETRATERO_REFRESCO_ENTERO");

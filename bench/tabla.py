@@ -33,7 +33,7 @@ def carga(ruta):
             continue
         if b.get("run_type") == "iteration":
             fila["runs"].append(b["real_time"])
-            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s", "x_cpu_s", "album_s"):
+            for clave in ("pausa_s", "conpausa_s", "contactos", "archivos", "cpu_s", "x_cpu_s"):
                 if clave in b:
                     fila.setdefault(clave + "_runs", []).append(b[clave])
     for fila in filas.values():
@@ -121,7 +121,7 @@ def tabla(carpeta, d, x, sufijo=""):
 
     def contador(tabla, que, prog, clave):
         """A counter of prog, in seconds: the X server's CPU time during it (which
-        its CPU ratio leaves out), or the part of it spent writing the album page."""
+        its CPU ratio leaves out)."""
         valor = tabla.get(propio(prog), {}).get(clave)
         if valor is not None:
             fila(que, ms(valor * 1000), "", "", "", "", "", nruns(tabla, propio(prog)))
@@ -142,7 +142,6 @@ def tabla(carpeta, d, x, sufijo=""):
     e = "exporta/"
     contra(d, "Export \"Modo Normal\", 20,000 pictures, dummy driver", e + "retratero", e + "cp", "cp + sync",
            "≤ 1.2×", 1.2)
-    contador(d, "Export, dummy driver: of it, writing the album page", e + "retratero", "album_s")
     contra(d, "Export, same, against the shell script", e + "retratero", e + "guion", "script", "< 1×", 1,
            estricto=True)
     contra(d, "Export again, every picture already there, dummy driver", e + "retratero_repetida",

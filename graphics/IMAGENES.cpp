@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "amsn/ALBUM.h"
 #include "amsn/exportacion.h"
 #include "app/config.h"
 #include "assets/gfx.h"
@@ -143,7 +142,7 @@ int IMAGENES::exportatodos()
     SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
     const int resultado = trata->separaarchivos(progreso, cuentamsn);
-    album = trata->paginaalbum == ALBUM::PAGINA::escrita ? trata->album : "";
+    exportada = progreso.desenlace;
     return resultado;
 }
 
@@ -155,6 +154,7 @@ int IMAGENES::exportauno(const char* direccion)
     concatena(titulo, "<-");
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    album.clear();
-    return trata->separauncontac(direccion, progreso);
+    const int resultado = trata->separauncontac(direccion, progreso);
+    exportada = progreso.desenlace;
+    return resultado;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "amsn/DESENLACE.h"
 #include "amsn/TRATARAMSN.h"
 #include "graphics/COLOR.h"
 #include "util/CCadena.h"
@@ -39,7 +40,7 @@ public:
     const SDL_VideoInfo* video = nullptr;
     char** nombres = nullptr;
     CCadena etiqueta; // text of the newest carousel label
-    std::string album; // the page the last export wrote; empty when it wrote none
+    DESENLACE exportada; // how the last export ended
 
     // With no processor, makes one: the account picker runs and the index loads.
     explicit IMAGENES(TRATARAMSN* procesador = nullptr);

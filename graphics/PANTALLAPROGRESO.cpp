@@ -194,8 +194,9 @@ void PANTALLAPROGRESO::sincontactos()
     fprintf(stderr, "Error o no hay contactos :-(\n");
 }
 
-void PANTALLAPROGRESO::termina(const RECUENTO&)
+void PANTALLAPROGRESO::termina(const DESENLACE& final)
 {
+    desenlace = final;
     if (pendiente)
         muestrapendiente();
     else if (algunaimagen)

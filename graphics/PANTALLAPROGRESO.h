@@ -46,7 +46,9 @@ public:
     void hecha(const COPIAHECHA& copia) override;
     void sincontactos() override;
     void propias() override {}
-    void termina(const RECUENTO& recuento) override;
+    void termina(const DESENLACE& final) override;
+
+    DESENLACE desenlace; // how the export ended, once it has
 
 private:
     void muestrapendiente();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "amsn/buscaamsn.h"
 #include "app/config.h"
 #include "graphics/dibujo.h"
 #include "util/DIRECTORIOS.h"
@@ -32,21 +31,15 @@ void PANTALLACUENTAS::sinamsn()
 
 TRATARAMSN* PANTALLACUENTAS::abre()
 {
-    std::string rutaamsn = carpetaamsn(carpetaperfil);
-    if (rutaamsn.empty())
+    PERFILAMSN perfil(carpetaperfil, dir);
+    if (!perfil.hay())
         sinamsn();
     if (carpetaperfil) {
-        printf("Perfil de aMSN: %s\n", rutaamsn.c_str());
+        printf("Perfil de aMSN: %s\n", perfil.carpeta.c_str());
         fflush(stdout);
     }
-    rutaamsn += "/";
-    if (dir.fijaruta(rutaamsn.c_str()))
-        dir.listarconbarra();
-
-    SELECTORCUENTAS selector;
-    selector.descubre(dir);
-    const int elegida = ejecuta(selector, rutaamsn);
-    copiatexto(cuentamsn, selector.direcciones[static_cast<size_t>(elegida)].c_str());
+    const int elegida = ejecuta(perfil);
+    copiatexto(cuentamsn, perfil.selector.direcciones[static_cast<size_t>(elegida)].c_str());
     return new TRATARAMSN(dir);
 }
 
@@ -79,15 +72,16 @@ void PANTALLACUENTAS::muestrarechazo(const SELECTORCUENTAS& selector, int fila, 
     delay(3);
 }
 
-int PANTALLACUENTAS::ejecuta(SELECTORCUENTAS& selector, const std::string& rutaamsn)
+int PANTALLACUENTAS::ejecuta(PERFILAMSN& perfil)
 {
+    SELECTORCUENTAS& selector = perfil.selector;
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
     SDL_Surface* respaldo = copiapantalla(screen);
     selector.elegida = 0;
     selector.redibujar = true;
     selector.aceptada = false;
-    const auto intentafila = [&](int k) { return selector.intenta(k, rutaamsn, dir); };
+    const auto intentafila = [&](int k) { return perfil.abrecuenta(k, dir); };
     REGISTROTECLAS registro;
     SDL_Event evento;
     while (!selector.aceptada) {
@@ -100,7 +94,7 @@ int PANTALLACUENTAS::ejecuta(SELECTORCUENTAS& selector, const std::string& rutaa
             }
             if (jugada.desenlace == DESENLACE::rechaza) {
                 muestrarechazo(selector, jugada.fila, respaldo);
-                selector.rechaza(rutaamsn, dir);
+                selector.rechaza(perfil.rutaamsn, dir);
                 registro.olvida();
             }
             if (jugada.vertical.arriba)

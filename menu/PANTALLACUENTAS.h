@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "amsn/SELECTORCUENTAS.h"
+#include "amsn/PERFILAMSN.h"
 #include "amsn/TRATARAMSN.h"
 #include "graphics/COLOR.h"
 
@@ -25,8 +25,9 @@ public:
     // lets the user choose one; returns the processor of that account, whose
     // picture cache dir then lists, or ends the program.
     TRATARAMSN* abre();
-    // The picker: returns the accepted row, or ends the program on "SALIR".
-    int ejecuta(SELECTORCUENTAS& selector, const std::string& rutaamsn);
+    // The picker over the profile's accounts: returns the accepted row, or
+    // ends the program on "SALIR".
+    int ejecuta(PERFILAMSN& perfil);
 
 private:
     [[noreturn]] void sinamsn();

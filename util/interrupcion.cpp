@@ -1,6 +1,8 @@
 #include "util/interrupcion.h"
 
 #include <limits.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,22 +11,94 @@
 
 namespace {
 
-// Two buffers taken in turn: a handler that has just read the path of one copy
-// still finds it whole while the next copy's path is written.
-char rutas[2][PATH_MAX];
-int turno = 0;
-std::atomic<const char*> encurso{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free, "read from a signal handler");
+// One place per thread that copies at a time: the export's workers and the
+// thread that writes the album.
+constexpr int npuestos = 16;
+
+enum FASE : int { libre, creando, creado };
+
+struct PUESTO {
+    std::atomic<bool> ocupado{false}; // taken by a thread
+    std::atomic<int> fase{libre};
+    char ruta[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+
+PUESTO puestos[npuestos];
+std::atomic<bool> terminando{false};
+
+// The thread's place, taken at its first temporary file and given back when it ends.
+class MIPUESTO {
+public:
+    PUESTO* puesto = nullptr;
+    MIPUESTO()
+    {
+        for (PUESTO& candidato : puestos)
+            if (bool visto = false; candidato.ocupado.compare_exchange_strong(visto, true)) {
+                puesto = &candidato;
+                return;
+            }
+    }
+    ~MIPUESTO()
+    {
+        if (!puesto)
+            return;
+        puesto->fase.store(libre);
+        puesto->ocupado.store(false);
+    }
+    MIPUESTO(const MIPUESTO&) = delete;
+    MIPUESTO& operator=(const MIPUESTO&) = delete;
+};
+
+PUESTO* mipuesto()
+{
+    thread_local MIPUESTO mio;
+    return mio.puesto;
+}
+
+long long ahorans()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// A creation that has begun ends within a moment; the handler gives it a
+// quarter of a second (the thread may be this very one), then removes the path
+// either way.
+void esperacreacion(const PUESTO& puesto)
+{
+    const long long limite = ahorans() + 250000000LL;
+    const timespec pausa = {0, 1000000};
+    while (puesto.fase.load() == creando && ahorans() < limite)
+        nanosleep(&pausa, nullptr);
+}
 
 void alinterrumpir(int senal)
 {
-    if (const char* ruta = encurso.load(std::memory_order_acquire))
-        unlink(ruta);
+    // No thread creates a temporary file after this: each checks it first.
+    terminando.store(true);
+    for (PUESTO& puesto : puestos) {
+        esperacreacion(puesto);
+        if (puesto.fase.load() != libre)
+            unlink(puesto.ruta);
+    }
     struct sigaction predeterminada {};
     predeterminada.sa_handler = SIG_DFL;
     sigemptyset(&predeterminada.sa_mask);
     sigaction(senal, &predeterminada, nullptr);
     raise(senal);
+}
+
+const int senales[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+sigset_t conjunto()
+{
+    sigset_t todas;
+    sigemptyset(&todas);
+    for (const int senal : senales)
+        sigaddset(&todas, senal);
+    return todas;
 }
 
 } // namespace
@@ -33,27 +107,43 @@ void instalainterrupcion()
 {
     struct sigaction accion {};
     accion.sa_handler = alinterrumpir;
-    sigemptyset(&accion.sa_mask);
-    // SIGPIPE: a reader that went away ends the program as any tool, copy removed.
-    const int senales[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-    for (const int senal : senales)
-        sigaddset(&accion.sa_mask, senal);
+    // SIGPIPE: a reader that went away ends the program as any tool, copies removed.
+    accion.sa_mask = conjunto();
     for (const int senal : senales)
         sigaction(senal, &accion, nullptr);
 }
 
+void bloqueainterrupcion()
+{
+    const sigset_t todas = conjunto();
+    pthread_sigmask(SIG_BLOCK, &todas, nullptr);
+}
+
 bool anunciatemporal(const std::string& ruta)
 {
-    encurso.store(nullptr, std::memory_order_release);
-    if (ruta.size() >= PATH_MAX)
+    PUESTO* puesto = mipuesto();
+    // The path is written only while the handler cannot be reading it: it reads
+    // a place in use, and a handler that has begun stops every new creation.
+    if (!puesto || ruta.size() >= PATH_MAX || terminando.load())
         return false;
-    turno = 1 - turno;
-    memcpy(rutas[turno], ruta.c_str(), ruta.size() + 1);
-    encurso.store(rutas[turno], std::memory_order_release);
+    puesto->fase.store(libre);
+    memcpy(puesto->ruta, ruta.c_str(), ruta.size() + 1);
+    puesto->fase.store(creando);
+    if (terminando.load()) {
+        puesto->fase.store(libre);
+        return false;
+    }
     return true;
+}
+
+void creadotemporal()
+{
+    if (PUESTO* puesto = mipuesto())
+        puesto->fase.store(creado);
 }
 
 void olvidatemporal()
 {
-    encurso.store(nullptr, std::memory_order_release);
+    if (PUESTO* puesto = mipuesto())
+        puesto->fase.store(libre);
 }

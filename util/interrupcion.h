@@ -4,11 +4,19 @@
 #include <string>
 
 // Handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE that remove the temporary
-// file of the copy in flight, then end the program as the signal would have.
+// file of every copy in flight, then end the program as the signal would have.
 // Installed before SDL starts, so SDL leaves these signals alone.
 void instalainterrupcion();
 
-// The temporary file a copy is about to create (true when it could be told to
-// the handlers), and the end of that copy. One thread at a time calls them.
+// The temporary file this thread is about to create, told to the handlers
+// before it exists; false when the program is ending (or the path is too long
+// to be kept), and then it must not be created. Each thread has one at a time:
+// `creadotemporal` says the creation is over (made or not), `olvidatemporal`
+// that the copy is done with it.
 bool anunciatemporal(const std::string& ruta);
+void creadotemporal();
 void olvidatemporal();
+
+// Threads that create temporary files beside the one that takes the signals
+// keep these signals blocked, so a handler never runs among them.
+void bloqueainterrupcion();

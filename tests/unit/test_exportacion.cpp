@@ -412,51 +412,65 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
     }
 }
 
-TEST(Copiador, CopiesOneAfterAnotherAsCopiaimagenDoes)
+TEST(Copiador, CopiesAFoldersPicturesOneAfterAnotherAsCopiaimagenDoes)
 {
     apoyo::CASAPRUEBA casa;
     casa.archivo("a.png", binario('a'));
     casa.archivo("c.png", binario('c'));
     casa.archivo("destino/d_1.png", "anterior");
+    casa.archivo("destino/d_2.png", binario('c'));
     const std::string carpeta = casa.ruta + "/destino";
-    const CARPETAPREVIA previa = CARPETAPREVIA::lee(carpeta, "d");
     apoyo::CAPTURA captura;
+    ENCARGO encargo;
+    for (const auto& [nombre, k] : {std::pair{"a.png", 0}, {"b.png", 2}, {"c.png", 1}, {"a.png", 3}})
+        encargo.anade(paso(casa.ruta + "/" + nombre, carpeta, "d", k), carpeta, "d", true, "d");
     std::vector<COPIAHECHA> resultados;
     {
-        COPIADOR copiador;
-        for (const auto& [nombre, k] : {std::pair{"a.png", 0}, {"b.png", 2}, {"c.png", 1}}) {
-            copiador.empieza(paso(casa.ruta + "/" + nombre, carpeta, "d", k), previa);
-            resultados.push_back(copiador.espera());
-        }
+        COPIADOR copiador(encargo);
+        for (size_t i = 0; i < encargo.tareas.size(); ++i)
+            resultados.push_back(copiador.espera(i));
     }
+    // The folder as it was before: the second "a" is not taken for the first's copy.
     EXPECT_EQ(resultados,
               (std::vector<COPIAHECHA>{enmanos(COPIA::hecha, carpeta + "/d_0.png"),
                                        {COPIA::sinorigen, "", "No se pudo abrir el origen: " + casa.ruta + "/b.png\n"},
-                                       enmanos(COPIA::hecha, carpeta + "/d_2.png")}));
+                                       enmanos(COPIA::yaestaba, carpeta + "/d_2.png"),
+                                       enmanos(COPIA::hecha, carpeta + "/d_3.png")}));
     EXPECT_EQ(captura.errores(), "");
     EXPECT_EQ(casa.lee("destino/d_0.png"), binario('a'));
     EXPECT_EQ(casa.lee("destino/d_1.png"), "anterior");
-    EXPECT_EQ(casa.lee("destino/d_2.png"), binario('c'));
+    EXPECT_EQ(casa.lee("destino/d_3.png"), binario('a'));
+    EXPECT_EQ(casa.lista("destino").size(), 4u);
 }
 
-TEST(Copiador, TheCallerGoesOnWhileAPictureIsCopied)
+// The caller is the writer of a picture that comes through a pipe: a copy made
+// in the caller would never get there. With more than one worker, the next
+// folder's pictures are copied while that one waits.
+TEST(Copiador, TheCallerAndOtherFoldersGoOnWhileAPictureIsCopied)
 {
     apoyo::CASAPRUEBA casa;
-    casa.carpeta("destino");
-    const std::string tuberia = casa.ruta + "/lento.png", carpeta = casa.ruta + "/destino";
+    casa.archivo("b.png", binario('b'));
+    const std::string tuberia = casa.ruta + "/lento.png";
     ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
-    const CARPETAPREVIA previa(carpeta, "lento");
-    COPIADOR copiador;
-    // The copy waits for a writer; the caller is that writer, so a copy made
-    // in the caller would never get here.
-    copiador.empieza(paso(tuberia, carpeta, "lento", 0), previa);
+    ENCARGO encargo;
+    encargo.anade(paso(tuberia, casa.ruta + "/ana", "ana", 0), casa.ruta + "/ana", "ana", true, "ana");
+    encargo.anade(paso(casa.ruta + "/b.png", casa.ruta + "/bob", "bob", 0), casa.ruta + "/bob", "bob", true, "bob");
+    ASSERT_EQ(encargo.carpetas.size(), 2u);
+    COPIADOR copiador(encargo);
     const int fd = open(tuberia.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
+    if (COPIADOR::trabajadores() > 1) {
+        EXPECT_TRUE(apoyo::esperaque([&] { return casa.existe("bob/bob_0.png"); }))
+            << "the second folder waits for the first";
+    }
     const std::string bytes = binario('l');
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
-    EXPECT_EQ(copiador.espera().copia, COPIA::hecha);
-    EXPECT_EQ(casa.lee("destino/lento_0.png"), bytes);
+    int entretanto = 0;
+    EXPECT_EQ(copiador.espera(0, [&] { ++entretanto; }).copia, COPIA::hecha);
+    EXPECT_EQ(copiador.espera(1).copia, COPIA::hecha);
+    EXPECT_EQ(casa.lee("ana/ana_0.png"), bytes);
+    EXPECT_EQ(casa.lee("bob/bob_0.png"), binario('b'));
 }
 
 TEST(CarpetaPrevia, NumbersAndTemporaryFilesAreKnownByTheirWholeName)
@@ -621,9 +635,9 @@ TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
         ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
         const apoyo::FINAL final = apoyo::enhijo([&] {
             instalainterrupcion();
-            const CARPETAPREVIA previa(carpeta, "ana");
-            COPIADOR copiador;
-            copiador.empieza(paso(tuberia, carpeta, "ana", 0), previa);
+            ENCARGO encargo;
+            encargo.anade(paso(tuberia, carpeta, "ana", 0), carpeta, "ana", true, "ana");
+            COPIADOR copiador(encargo);
             // Half a picture, and the copy waits for the rest with its temporary file open.
             const int fd = open(tuberia.c_str(), O_WRONLY);
             if (fd < 0 || write(fd, "mitad", 5) != 5)
@@ -722,7 +736,7 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     EXPECT_EQ(errores, finrecorrido);
     EXPECT_EQ(salida, "");
     EXPECT_EQ(carpeta(""), (std::vector<std::string>{"ana", "bob"}));
-    EXPECT_EQ(g->album, casa.ruta + "/saves amsn/" + album);
+    EXPECT_EQ(g->exportada.album, casa.ruta + "/saves amsn/" + album);
     EXPECT_TRUE(casa.existe("saves amsn/" + album));
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png", "ana_2.png"}));
     EXPECT_EQ(guardado("ana/ana_0.png"), binario('0'));
@@ -906,8 +920,8 @@ TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
     apoyo::CAPTURA captura;
     PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
     EXPECT_EQ(otra->separaarchivos(progreso, "otra@hotmail.com"), 100);
-    EXPECT_EQ(otra->intentadas, 2);
-    EXPECT_EQ(otra->fallidas, 0);
+    EXPECT_EQ(progreso.desenlace.intentadas, 2);
+    EXPECT_EQ(progreso.desenlace.fallidas, 0);
     EXPECT_EQ(captura.errores(), finrecorrido);
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "ana"},
                                                             {"pepe/pepe_0.png", "pepe en yo 0"},
@@ -1176,8 +1190,8 @@ TEST_F(Exportacion, ModoNormalWaitsWhileAnotherExportHoldsTheSaveRoot)
     EXPECT_EQ(errores, espera + finrecorrido);
     EXPECT_TRUE(vista) << "the waiting line on the terminal and the screen; " << antes << " yellow pixels before";
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "a0"}, {"bob/bob_0.png", "b0"}}));
-    EXPECT_EQ(g->trata->intentadas, 2);
-    EXPECT_EQ(g->trata->fallidas, 0);
+    EXPECT_EQ(g->exportada.intentadas, 2);
+    EXPECT_EQ(g->exportada.fallidas, 0);
 }
 
 TEST_F(Exportacion, TheCopiesAreWrittenOutToTheDiskBeforeTheExportEnds)
@@ -1208,9 +1222,9 @@ TEST_F(Exportacion, TheCopiesAreWrittenOutToTheDiskBeforeTheExportEnds)
     fallasyncfs = false;
     alsincronizar = nullptr;
     EXPECT_EQ(errores, finrecorrido + "No se pudieron asegurar las copias en el disco: "s + raiz + "/\n");
-    EXPECT_EQ(g->trata->intentadas, 2);
-    EXPECT_EQ(g->trata->fallidas, 0);
-    EXPECT_FALSE(g->trata->completa);
+    EXPECT_EQ(g->exportada.intentadas, 2);
+    EXPECT_EQ(g->exportada.fallidas, 0);
+    EXPECT_FALSE(g->exportada.completa);
 }
 
 TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
@@ -1222,9 +1236,9 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     SDL_Surface* antes = copiapantalla(g->screen);
     EXPECT_EQ(todos(), 0);
     EXPECT_EQ(errores, "No se pudo crear el destino: " + sincasa + "/saves amsn/\n");
-    EXPECT_EQ(g->trata->intentadas, 3);
-    EXPECT_EQ(g->trata->fallidas, 3);
-    EXPECT_EQ(g->album, "");
+    EXPECT_EQ(g->exportada.intentadas, 3);
+    EXPECT_EQ(g->exportada.fallidas, 3);
+    EXPECT_EQ(g->exportada.album, "");
     SDL_LockSurface(antes);
     SDL_LockSurface(g->screen);
     EXPECT_EQ(memcmp(antes->pixels, g->screen->pixels, static_cast<size_t>(antes->pitch) * antes->h), 0)
@@ -1234,8 +1248,8 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     SDL_FreeSurface(antes);
     montaje::elige(*g->trata, "ana@x");
     EXPECT_EQ(uno("ana@x"), 0);
-    EXPECT_EQ(g->trata->intentadas, 2) << "one contact's export counts that contact's pictures";
-    EXPECT_EQ(g->trata->fallidas, 2);
+    EXPECT_EQ(g->exportada.intentadas, 2) << "one contact's export counts that contact's pictures";
+    EXPECT_EQ(g->exportada.fallidas, 2);
     EXPECT_FALSE(fs::exists(sincasa));
     setenv("HOME", casa.ruta.c_str(), 1);
 }
@@ -1326,8 +1340,8 @@ TEST_F(Exportacion, TheOwnersOwnPicturesKeepTheirNamesAndReplaceNothing)
 
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(errores, finrecorrido);
-    EXPECT_EQ(g->trata->intentadas, 1 + 10);
-    EXPECT_EQ(g->trata->fallidas, 0);
+    EXPECT_EQ(g->exportada.intentadas, 1 + 10);
+    EXPECT_EQ(g->exportada.fallidas, 0);
     std::map<std::string, GUARDADO> esperado = antes;
     for (const auto& [ruta, guardado] : std::initializer_list<std::pair<std::string, GUARDADO>>{
              {"/avatares", {"<carpeta>", 0}},

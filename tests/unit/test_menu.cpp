@@ -485,9 +485,9 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
         setenv("HOME", caso.casa.c_str(), 1);
         g->borrarconfondo();
         SDL_Surface* antes = copiapantalla(g->screen);
-        g->trata->intentadas = caso.intentadas;
-        g->trata->fallidas = caso.fallidas;
-        g->album = caso.album;
+        g->exportada.intentadas = caso.intentadas;
+        g->exportada.fallidas = caso.fallidas;
+        g->exportada.album = caso.album;
         apoyo::CAPTURA captura;
         g->pantallafinal(caso.resultado);
         EXPECT_EQ(captura.salida(), caso.resultado < 100 ? "Refresco\n" + std::to_string(caso.resultado) + "Refresco\n"
@@ -506,14 +506,14 @@ TEST_F(MenuPrincipal, AFailedCopyIsCountedForTheCompletionScreen)
     std::remove((std::string(dir.ruta) + apoyo::nombrehex(2) + ".png").c_str());
     apoyo::CAPTURA captura;
     EXPECT_EQ(g->exportatodos(), 50);
-    EXPECT_EQ(g->trata->intentadas, 2);
-    EXPECT_EQ(g->trata->fallidas, 1);
+    EXPECT_EQ(g->exportada.intentadas, 2);
+    EXPECT_EQ(g->exportada.fallidas, 1);
     montaje::elige(*g->trata, "ana@x");
     EXPECT_EQ(g->exportauno("ana@x"), 100);
-    EXPECT_EQ(g->trata->intentadas, 1);
-    EXPECT_EQ(g->trata->fallidas, 0);
+    EXPECT_EQ(g->exportada.intentadas, 1);
+    EXPECT_EQ(g->exportada.fallidas, 0);
     EXPECT_EQ(g->exportauno("nadie@x"), 0);
-    EXPECT_EQ(g->trata->intentadas, 0);
+    EXPECT_EQ(g->exportada.intentadas, 0);
 }
 
 namespace {

@@ -43,10 +43,13 @@ public:
     }
     void sincontactos() override { avisos.push_back("sincontactos"); }
     void propias() override { avisos.push_back("propias"); }
-    void termina(const RECUENTO& recuento) override
+    void termina(const DESENLACE& final) override
     {
-        avisos.push_back("termina " + std::to_string(recuento.procesadas) + " " + std::to_string(recuento.copiadas));
+        desenlace = final;
+        avisos.push_back("termina " + std::to_string(final.intentadas) + " " +
+                         std::to_string(final.intentadas - final.fallidas));
     }
+    DESENLACE desenlace;
 
     // The reports without the "still copying" ones, which come as the copies' speed makes them.
     std::vector<std::string> sincopiando() const
@@ -112,8 +115,10 @@ TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
     ASSERT_NE(lentaempieza, grabadora.avisos.end());
     EXPECT_EQ(*(lentaempieza + 1), "copiando") << "a slow copy is reported while it goes on";
     EXPECT_EQ(resultado, 99);
-    EXPECT_EQ(trata.intentadas, 5);
-    EXPECT_EQ(trata.fallidas, 1);
+    EXPECT_EQ(grabadora.desenlace.intentadas, 5);
+    EXPECT_EQ(grabadora.desenlace.fallidas, 1);
+    EXPECT_EQ(grabadora.desenlace.resultado, 99);
+    EXPECT_FALSE(grabadora.desenlace.completa);
     EXPECT_EQ(salida, "") << "no trace of the window's";
     EXPECT_EQ(errores, "") << "the front end writes the messages it is told";
     EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{"ana_0.png", "ana_2.png"}));
@@ -142,12 +147,12 @@ TEST(ExportacionSinVentana, AnUnreadableMetadataFileCountsAsAPictureNotCopied)
         trata.cargarlista();
         GRABADORA todos, uno;
         const int resultado = trata.separaarchivos(todos, "yo@hotmail.com");
-        printf("%d %d %d %d|", resultado, trata.intentadas, trata.fallidas, trata.completa);
+        printf("%d %d %d %d|", resultado, todos.desenlace.intentadas, todos.desenlace.fallidas, todos.desenlace.completa);
         for (const std::string& aviso : todos.sincopiando())
             printf("%s|", aviso.c_str());
         trata.contactoac = trata.lista.primero;
         const int solo = trata.separauncontac("luz@y.es", uno);
-        printf("%d %d %d %d", solo, trata.intentadas, trata.fallidas, trata.completa);
+        printf("%d %d %d %d", solo, uno.desenlace.intentadas, uno.desenlace.fallidas, uno.desenlace.completa);
     });
     const std::string raiz = casa.ruta + "/saves amsn/";
     EXPECT_EQ(final.salida, "66 3 1 0|empieza 3|imagen 33 luz_0.png|" + hecha(COPIA::hecha, raiz + "luz/luz_0.png") +
@@ -178,6 +183,8 @@ TEST(ExportacionSinVentana, TheOwnersPicturesFollowTheContactsAtOneHundredPercen
                                         "sincontactos", "propias", "imagen 100 yo.png",
                                         hecha(COPIA::hecha, propias + "avatares/yo.png"), "imagen 100 abc.png",
                                         hecha(COPIA::hecha, propias + "emoticonos recibidos/abc.png"), "termina 4 4"}));
-    EXPECT_EQ(trata.intentadas, 4);
-    EXPECT_EQ(trata.propiascopiadas, 2);
+    EXPECT_EQ(grabadora.desenlace.intentadas, 4);
+    EXPECT_EQ(grabadora.desenlace.propiascopiadas, 2);
+    EXPECT_EQ(grabadora.desenlace.propias[PROPIAS::avatares], 1);
+    EXPECT_EQ(grabadora.desenlace.propias[PROPIAS::recibidos], 1);
 }

@@ -1,0 +1,30 @@
+// How an export ended, as its front end is told at the end.
+#pragma once
+
+#include <string>
+
+#include "amsn/ALBUM.h"
+#include "amsn/PROPIAS.h"
+
+struct DESENLACE {
+    // The pictures it tried to copy (the owner's included) and those that
+    // failed; a metadata file that could not be read is a picture tried and lost.
+    int intentadas = 0;
+    int fallidas = 0;
+    // Of them, the account's own pictures found in each source, and those
+    // copied or already there.
+    int propias[PROPIAS::nfuentes] = {};
+    int propiascopiadas = 0;
+    // The percentage of the pictures copied; at most 99 when anything failed.
+    int resultado = 0;
+    // Its album page: where it was written, empty when it was not.
+    ALBUM::PAGINA paginaalbum = ALBUM::PAGINA::vacia;
+    std::string album;
+    // Its copies were written out to the disk.
+    bool asegurada = true;
+    // It ended well: every picture copied or already there, its page written
+    // if it has one, its copies on the disk.
+    bool completa = true;
+
+    int propiastotal() const { return propias[PROPIAS::avatares] + propias[PROPIAS::emoticonos] + propias[PROPIAS::recibidos]; }
+};
