@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,9 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "amsn/COPIADOR.h"
 #include "app/LINEAPROGRESO.h"
 #include "apoyo.h"
 
@@ -37,7 +41,23 @@ struct OPCIONES {
     bool comonadie = false;        // run as nobody
     std::string salida;            // where standard output goes, then left unread; empty: a file of its own
     std::vector<std::string> variables; // NAME=value, set in its environment
+    bool unprocesador = false;          // on one processor, as taskset -c puts it
 };
+
+// The first processor this process may use, and no other.
+void unprocesador()
+{
+    cpu_set_t permitidos, uno;
+    CPU_ZERO(&permitidos);
+    CPU_ZERO(&uno);
+    sched_getaffinity(0, sizeof permitidos, &permitidos);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &permitidos)) {
+            CPU_SET(cpu, &uno);
+            break;
+        }
+    sched_setaffinity(0, sizeof uno, &uno);
+}
 
 // One run of the built program, started at once and collected when asked.
 class PROGRAMA {
@@ -84,6 +104,8 @@ public:
                 putenv(const_cast<char*>(variable.c_str()));
             if (opciones.comonadie)
                 apoyo::comonadie();
+            if (opciones.unprocesador)
+                unprocesador();
             std::vector<char*> argv = {const_cast<char*>("retratero")};
             for (const std::string& a : argumentos)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -487,4 +509,143 @@ TEST(ExportaTerminal, TheOwnersPicturesHaveALineOfTheirOwnOnlyWhenThereAreAny)
                                   "\n");
     EXPECT_EQ(fallida.errores, "No se pudo abrir el origen: " + cuenta + "displaypic/zz.png\n");
     EXPECT_EQ(casa.lee("saves amsn/ana@hotmail.com (mis imágenes)/avatares/yo.png"), "yo");
+}
+
+namespace {
+
+struct ARCHIVOGUARDADO {
+    std::string bytes;
+    time_t fecha;
+    bool operator==(const ARCHIVOGUARDADO&) const = default;
+};
+
+// Every file under the save root, with its bytes and date.
+std::map<std::string, ARCHIVOGUARDADO> guardados(const std::string& raiz)
+{
+    std::map<std::string, ARCHIVOGUARDADO> vistos;
+    for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz)) {
+        if (!entrada.is_regular_file())
+            continue;
+        struct stat datos {};
+        stat(entrada.path().c_str(), &datos);
+        vistos[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()), datos.st_mtime};
+    }
+    return vistos;
+}
+
+std::string bytesde(const std::string& nombre, size_t largo)
+{
+    std::string bytes = nombre + ":";
+    while (bytes.size() < largo)
+        bytes += static_cast<char>('a' + bytes.size() % 26);
+    return bytes;
+}
+
+} // namespace
+
+// Every rule of names and numbers over many folders at once: namesakes, two
+// addresses made one folder, the same bytes twice, a file already there, a
+// copy that fails, another account's namesake, the owner's own pictures. One
+// worker (one processor) and several write the same lines and the same files.
+TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
+{
+    if (COPIADOR::trabajadores() == 1)
+        GTEST_SKIP() << "one processor: both runs would have one worker";
+    apoyo::CASAPRUEBA casa;
+    std::vector<apoyo::IMAGENCACHE> ana;
+    for (int k = 0; k < 40; ++k)
+        for (int i = 0; i < 3; ++i) {
+            const std::string direccion = "c" + std::to_string(k) + "@x.com";
+            ana.push_back(imagen(direccion, bytesde(direccion + std::to_string(i), 3000 + 97 * k)));
+        }
+    for (const char* direccion : {"ana@hotmail.com", "ana@hotmail.es", "a/b@c.com", "a_b@c.com"})
+        ana.push_back(imagen(direccion, bytesde(direccion, 500)));
+    ana.push_back(imagen("dup@x.com", "igual"));
+    ana.push_back(imagen("dup@x.com", "igual"));
+    ana.push_back(imagen("dup@x.com", "falta", false));
+    casa.cuenta("ana_hotmail_com", ana);
+    casa.cuenta("bob_hotmail_com", {imagen("c1@x.com", "de bob"), imagen("c2@x.com", bytesde("c2@x.com0", 3194)),
+                                    imagen("ana@hotmail.com", "otra ana")});
+    casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.png", "yo");
+    casa.archivo(".amsn/ana_hotmail_com/smileys/s.png", "s");
+    casa.archivo(".amsn/ana_hotmail_com/smileys/cache/r.png", "r");
+    const std::string raiz = casa.ruta + "/saves amsn";
+    struct VISTA {
+        SALIDA salida;
+        std::map<std::string, ARCHIVOGUARDADO> archivos;
+    };
+    const auto exporta = [&](bool unprocesador) {
+        fs::remove_all(raiz);
+        casa.archivo("saves amsn/c3/c3_0.png", "del usuario");
+        casa.archivo("saves amsn/c4/c4_1.png", bytesde("c4@x.com1", 3388));
+        VISTA vista{PROGRAMA({"-e"}, {.unprocesador = unprocesador}).recoge(), {}};
+        vista.archivos = guardados(raiz);
+        return vista;
+    };
+    const VISTA uno = exporta(true), varios = exporta(false);
+    EXPECT_EQ(uno.salida.estado, 1) << "dup's third picture has no file";
+    EXPECT_EQ(varios.salida.estado, uno.salida.estado);
+    EXPECT_EQ(varios.salida.salida, uno.salida.salida);
+    EXPECT_EQ(varios.salida.errores, uno.salida.errores);
+    EXPECT_EQ(varios.archivos, uno.archivos);
+    // What the rules give, so that two runs that broke them alike still fail.
+    EXPECT_EQ(uno.archivos.at("c3/c3_0.png").bytes, "del usuario");
+    EXPECT_EQ(uno.archivos.at("c3/c3_1.png").bytes, bytesde("c3@x.com0", 3291));
+    EXPECT_EQ(uno.archivos.count("c4/c4_3.png"), 0u) << "c4's second picture was there already";
+    EXPECT_EQ(uno.archivos.at("c1/c1_3.png").bytes, "de bob");
+    EXPECT_EQ(uno.archivos.at("ana@hotmail.es/ana@hotmail.es_0.png").bytes, bytesde("ana@hotmail.es", 500));
+    EXPECT_EQ(uno.archivos.at("a_b@c.com/a_b@c.com_1.png").bytes, bytesde("a_b@c.com", 500));
+    EXPECT_EQ(uno.archivos.at("dup/dup_1.png").bytes, "igual") << "what the export copies is no earlier copy";
+    EXPECT_EQ(uno.archivos.count("c2/c2_3.png"), 0u) << "bob's c2 has the bytes of ana's";
+    EXPECT_EQ(uno.archivos.at("ana/ana_0.png").bytes, "otra ana") << "bob's ana has no namesake in his index";
+    EXPECT_EQ(uno.archivos.at("ana@hotmail.com (mis imágenes)/emoticonos recibidos/r.png").bytes, "r");
+    // c0 to c39, with c3's own file; ana's namesakes and the pair of a/b, dup's
+    // two, bob's c1 and ana, the owner's three, two albums.
+    EXPECT_EQ(uno.archivos.size(), 40u * 3 + 1 + 4 + 2 + 2 + 3 + 2);
+}
+
+// Runs cut short by each signal at many moments of an export over many
+// folders at once leave no temporary file, and every copy whole.
+TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
+{
+    apoyo::CASAPRUEBA casa;
+    constexpr size_t largo = 64 * 1024;
+    std::vector<apoyo::IMAGENCACHE> imagenes;
+    for (int k = 0; k < 150; ++k)
+        for (int i = 0; i < 4; ++i)
+            imagenes.push_back(imagen("c" + std::to_string(k) + "@x.com", bytesde(std::to_string(k * 4 + i), largo)));
+    casa.cuenta("ana_hotmail_com", imagenes);
+    const std::string raiz = casa.ruta + "/saves amsn";
+    // The quicker of two whole runs, the first of which finds nothing cached.
+    double entera = 1e9;
+    for (int k = 0; k < 2; ++k) {
+        fs::remove_all(raiz);
+        const SALIDA vista = PROGRAMA({"-e"}).recoge();
+        ASSERT_EQ(vista.estado, 0) << vista.errores;
+        entera = std::min(entera, vista.segundos);
+    }
+    const int senales[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+    constexpr int vueltas = 24;
+    int cortadas = 0;
+    for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
+        const int senal = senales[vuelta % 4];
+        SCOPED_TRACE("run " + std::to_string(vuelta) + ", " + strsignal(senal));
+        fs::remove_all(raiz);
+        PROGRAMA cortada({"-e"});
+        // Spread over the whole run, past its start-up.
+        std::this_thread::sleep_for(std::chrono::duration<double>(entera * (0.1 + 0.7 * vuelta / vueltas)));
+        kill(cortada.pid(), senal);
+        const SALIDA vista = cortada.recoge();
+        cortadas += vista.estado == 128 + senal;
+        if (!fs::exists(raiz))
+            continue;
+        for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz)) {
+            const std::string nombre = entrada.path().filename();
+            EXPECT_FALSE(nombre.starts_with(".retratero-")) << entrada.path();
+            if (entrada.is_regular_file() && nombre.ends_with(".png")) {
+                EXPECT_EQ(fs::file_size(entrada.path()), largo) << entrada.path();
+            }
+        }
+    }
+    EXPECT_GE(cortadas, vueltas * 3 / 4) << "a run that ends before its signal tells nothing";
 }
