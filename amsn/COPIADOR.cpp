@@ -8,20 +8,10 @@
 #include <utility>
 
 #include "amsn/CARPETAPREVIA.h"
+#include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
 
 namespace {
-
-// The processors this process may run on (taskset, a container's cpuset), not
-// the machine's.
-int procesadores()
-{
-    cpu_set_t permitidos;
-    CPU_ZERO(&permitidos);
-    if (sched_getaffinity(0, sizeof permitidos, &permitidos) != 0)
-        return 1;
-    return std::max(CPU_COUNT(&permitidos), 1);
-}
 
 const int nprocesadores = procesadores();
 
@@ -64,11 +54,6 @@ void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& 
         carpetas.push_back({ruta, nombrecarpeta, crea});
     const size_t indice = vista->second;
     tareas.push_back({std::move(paso), indice, std::move(nombre)});
-}
-
-int COPIADOR::trabajadores()
-{
-    return std::min(nprocesadores, 8);
 }
 
 COPIADOR::COPIADOR(const ENCARGO& encargo)

@@ -45,13 +45,10 @@ private:
 
 // The pictures of different folders are copied at the same time, those of one
 // folder one after another in the export's order, so that every rule of names
-// and numbers gives what one copy at a time would. The caller collects them in
+// and numbers gives what one copy at a time would. Its workers: trabajadores(). The caller collects them in
 // the export's order; the workers never wait for it.
 class COPIADOR {
 public:
-    // Workers: as many as the processors this process may run on, at most 8.
-    static int trabajadores();
-
     explicit COPIADOR(const ENCARGO& encargo);
     // Stops at the copies in flight.
     ~COPIADOR();

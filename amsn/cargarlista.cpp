@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "amsn/TRATARAMSN.h"
 #include "amsn/metadatos.h"
 #include "util/DIRECTORIOS.h"
+#include "util/ENPARALELO.h"
 
 void TRATARAMSN::cargarlista()
 {
@@ -18,28 +20,37 @@ void TRATARAMSN::cargarlista()
     ilegibles = 0;
     if (nficheros <= 0)
         return;
-    cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) {
-        const std::string ruta = cache.rutametadatos(imagen);
+    std::vector<IMAGEN> imagenes;
+    cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) { imagenes.push_back(std::move(imagen)); });
+    // Read side by side; told and indexed in the walk's order, as one reader would.
+    struct LEIDO {
+        METADATOS metadatos;
+        bool ilegible = false;
+    };
+    std::vector<LEIDO> leidos(imagenes.size());
+    const time_t ahora = time(nullptr);
+    enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
         // A plain descriptor: a stream would add an fstat, a 4 KB buffer and a lock
         // per byte to each of tens of thousands of files.
-        const int archivo = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+        const int archivo = open(cache.rutametadatos(imagenes[i]).c_str(), O_RDONLY | O_CLOEXEC);
         if (archivo < 0) {
-            fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
-            ++ilegibles;
+            leidos[i].ilegible = true;
             return;
         }
         // A link to a folder opens but cannot be read.
-        bool ilegible = false;
-        METADATOS metadatos = leemetadatos(archivo, time(nullptr), ilegible);
+        leidos[i].metadatos = leemetadatos(archivo, ahora, leidos[i].ilegible);
         close(archivo);
-        if (ilegible) {
-            fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
-            ++ilegibles;
-            return;
-        }
-        imagen.recibida = metadatos.recibida;
-        const std::string direccion = CACHEAMSN::contacto(imagen, std::move(metadatos.direccion));
-        lista.insertar(new CNodo(direccion, std::move(imagen)));
     });
+    for (size_t i = 0; i < imagenes.size(); ++i) {
+        IMAGEN& imagen = imagenes[i];
+        if (leidos[i].ilegible) {
+            fprintf(stderr, "Fallo al abrir %s\n", cache.rutametadatos(imagen).c_str());
+            ++ilegibles;
+            continue;
+        }
+        imagen.recibida = leidos[i].metadatos.recibida;
+        const std::string direccion = CACHEAMSN::contacto(imagen, std::move(leidos[i].metadatos.direccion));
+        lista.insertar(new CNodo(direccion, std::move(imagen)));
+    }
     cache.olvida();
 }

@@ -33,6 +33,7 @@
 #include "amsn/exportacion.h"
 #include "apoyosdl.h"
 #include "app/LINEAPROGRESO.h"
+#include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
 #include "graphics/PANTALLAPROGRESO.h"
 #include "graphics/dibujo.h"
@@ -459,7 +460,7 @@ TEST(Copiador, TheCallerAndOtherFoldersGoOnWhileAPictureIsCopied)
     COPIADOR copiador(encargo);
     const int fd = open(tuberia.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    if (COPIADOR::trabajadores() > 1) {
+    if (trabajadores() > 1) {
         EXPECT_TRUE(apoyo::esperaque([&] { return casa.existe("bob/bob_0.png"); }))
             << "the second folder waits for the first";
     }

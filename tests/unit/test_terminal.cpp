@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "amsn/COPIADOR.h"
 #include "app/LINEAPROGRESO.h"
 #include "apoyo.h"
+#include "util/ENPARALELO.h"
 
 namespace fs = std::filesystem;
 
@@ -549,7 +549,7 @@ std::string bytesde(const std::string& nombre, size_t largo)
 // worker (one processor) and several write the same lines and the same files.
 TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
 {
-    if (COPIADOR::trabajadores() == 1)
+    if (trabajadores() == 1)
         GTEST_SKIP() << "one processor: both runs would have one worker";
     apoyo::CASAPRUEBA casa;
     std::vector<apoyo::IMAGENCACHE> ana;

@@ -1,0 +1,16 @@
+// Work spread over the processors this process may run on.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// The processors this process may run on (taskset, a container's cpuset), not
+// the machine's; at least 1.
+int procesadores();
+// Threads for work that waits on the disk: as many as procesadores(), at most
+// 8; past that the disk, not the processors, sets the pace.
+int trabajadores();
+
+// Runs trabajo(i) for every i below n, on up to `hilos` threads, the caller's
+// among them; returns when all are done. Few items stay on the caller's thread.
+void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo);
