@@ -113,9 +113,12 @@ void COPIADOR::copiacarpeta(size_t indice)
         previa.nombre = tarea.nombre;
         resultados[i] = copiaimagen(tarea.paso, previa);
         // Seen by a caller about to sleep on it: it sets what it waits for,
-        // then looks; this marks, then looks at what it waits for.
+        // then looks; this marks, then looks at what it waits for. On one
+        // processor, waking it for each picture would take turns with it
+        // picture by picture: it wakes on its own every periodocopiando and
+        // collects all that is done.
         hechas[i].store(true);
-        if (esperada.load() == i) {
+        if (nprocesadores > 1 && esperada.load() == i) {
             const std::lock_guard<std::mutex> bloqueo(cerrojo);
             acabada.notify_one();
         }

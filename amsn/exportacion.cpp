@@ -15,6 +15,7 @@
 
 #include "app/config.h"
 #include "util/DIRECTORIOS.h"
+#include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
 
 int porcentaje(int contador, int total)
@@ -244,6 +245,12 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, cons
         return {COPIA::sindestino, {}, "No se pudo crear el destino: " + paso.destino + "\n"};
     }
     COPIA resultado = vuelcaen(fddestino);
+    // The disk starts writing it now, beside the copies that follow, instead
+    // of all at once when the export writes everything out at its end. That
+    // work is done on this processor: with one, it is left to the system's.
+    static const bool otroprocesador = procesadores() > 1;
+    if (resultado == COPIA::hecha && otroprocesador)
+        sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
     // A file system that keeps no times still gets a good copy.
     if (resultado == COPIA::hecha && tiempos)
         futimens(fddestino, tiempos);

@@ -462,10 +462,15 @@ std::string destinocopias() { return perfilexporta.casa + dirsaves; }
 std::string destinocp() { return perfilexporta.casa + "/copia-cp"; }
 std::string destinoguion() { return perfilexporta.casa + "/copia-guion"; }
 std::string destinosolocopia() { return perfilexporta.casa + "/copia-sola"; }
+// In memory, where writing out to the disk costs nothing: a home of its own,
+// the profile named on the command line.
+std::string casamemoria() { return "/dev/shm/retratero-bench-" + std::to_string(getpid()); }
+std::string destinocpmemoria() { return casamemoria() + "/copia-cp"; }
 
 void preparaexporta()
 {
-    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia()})
+    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia(),
+                                       casamemoria() + dirsaves, destinocpmemoria()})
         fs::remove_all(carpeta);
     sync();
     calienta(perfilexporta.cache, ".png");
@@ -627,12 +632,12 @@ std::vector<std::string> enunprocesador(bool unsolo, std::vector<std::string> ar
     return argumentos;
 }
 
-void exportacp(benchmark::State& estado, bool unsolo)
+void exportacp(benchmark::State& estado, bool unsolo, const std::string& destino)
 {
     exportahijo(estado,
                 enunprocesador(unsolo, {"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"",
-                                        "sh", perfilexporta.cache, destinocp()}),
-                destinocp(), true, "cp");
+                                        "sh", perfilexporta.cache, destino}),
+                destino, true, "cp");
 }
 
 void exportaguion(benchmark::State& estado)
@@ -650,6 +655,15 @@ void exportadesdeterminal(benchmark::State& estado, bool unsolo)
     setenv("HOME", perfilexporta.casa.c_str(), 1);
     exportahijo(estado, enunprocesador(unsolo, {RETRATERO_PROGRAMA, "--exportar"}), destinocopias(), false,
                 "retratero --exportar", paginaalbum());
+}
+
+void exportaenmemoria(benchmark::State& estado)
+{
+    fs::create_directories(casamemoria());
+    setenv("HOME", casamemoria().c_str(), 1);
+    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar", perfilexporta.casa}, casamemoria() + dirsaves, false,
+                "retratero --exportar in memory", paginaalbum());
+    setenv("HOME", perfilexporta.casa.c_str(), 1);
 }
 
 // The export walks the index with devsiguiente; on the 20,000-contact index, the
@@ -994,9 +1008,14 @@ int main(int argc, char** argv)
             {"exporta/terminal", [](benchmark::State& s) { exportadesdeterminal(s, false); }, rexporta, true});
         contendientes.push_back(
             {"exporta/terminal_1cpu", [](benchmark::State& s) { exportadesdeterminal(s, true); }, rexporta, true});
-        contendientes.push_back({"exporta/cp_1cpu", [](benchmark::State& s) { exportacp(s, true); }, rexporta, false});
+        contendientes.push_back(
+            {"exporta/cp_1cpu", [](benchmark::State& s) { exportacp(s, true, destinocp()); }, rexporta, false});
+        contendientes.push_back({"exporta/terminal_memoria", exportaenmemoria, rexporta, true});
+        contendientes.push_back({"exporta/cp_memoria",
+                                 [](benchmark::State& s) { exportacp(s, false, destinocpmemoria()); }, rexporta, false});
     }
-    contendientes.push_back({"exporta/cp", [](benchmark::State& s) { exportacp(s, false); }, rexporta, false});
+    contendientes.push_back(
+        {"exporta/cp", [](benchmark::State& s) { exportacp(s, false, destinocp()); }, rexporta, false});
     contendientes.push_back(
         {"exporta/retratero", [](benchmark::State& s) { exportaretratero(s, false); }, rexporta, true});
     contendientes.push_back({"exporta/solomarcos", exportasolomarcos, rexporta, true});
@@ -1029,7 +1048,7 @@ int main(int argc, char** argv)
     const size_t hechos = benchmark::RunSpecifiedBenchmarks(&consolereporter);
     benchmark::Shutdown();
     otro.termina();
-    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia()})
+    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia(), casamemoria()})
         fs::remove_all(carpeta);
     salida.flush();
     return hechos > 0 ? 0 : 1;

@@ -132,7 +132,7 @@ def tabla(carpeta, d, x, sufijo=""):
         p = "indice/%s/" % perfil
         contra(d, "Index, %s, in process" % texto, p + "retratero", p + "piso", "floor", "≤ 1.3×", 1.3)
         contra(d, "Index, %s, whole process" % texto, p + "retratero_proceso", p + "piso_proceso", "floor",
-               "≤ 1.3×", 1.3)
+               "≤ 1.0×", 1.0)
     pausa = d.get(propio("indice/20k/retratero"), {}).get("pausa_s")
     if pausa is not None:
         fila("Account picker's pause after Return (left out above)", ms(pausa * 1000), "", "", "", "", "", "")
@@ -149,10 +149,12 @@ def tabla(carpeta, d, x, sufijo=""):
     parte(d, "Export, dummy driver: a progress frame for every picture, alone", e + "solomarcos")
     contra(d, "Export, dummy driver: copying alone (copiaimagen)", e + "solocopia", e + "cp", "cp + sync")
     contra(d, "Export from a terminal (retratero --exportar), 20,000 pictures, whole process", e + "terminal",
-           e + "cp", "cp + sync", "≤ 1.1×", 1.1)
+           e + "cp", "cp + sync", "≤ 0.5×", 0.5)
+    contra(d, "Export from a terminal, save root in memory (/dev/shm)", e + "terminal_memoria", e + "cp_memoria",
+           "cp there + sync", "≤ 0.4×", 0.4)
     contra(d, "Export from a terminal, on one processor (taskset -c 0)", e + "terminal_1cpu", e + "cp_1cpu",
            "cp + sync there", "≤ 1.1×", 1.1)
-    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp + sync", "≤ 1.1×", 1.1)
+    contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp + sync", "≤ 0.6×", 0.6)
     if propio(e + "retratero_entero") in x:
         contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",
                e + "retratero_entero", e + "cp", "cp + sync")
