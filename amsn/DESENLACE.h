@@ -26,5 +26,8 @@ struct DESENLACE {
     // if it has one, its copies on the disk.
     bool completa = true;
 
-    int propiastotal() const { return propias[PROPIAS::avatares] + propias[PROPIAS::emoticonos] + propias[PROPIAS::recibidos]; }
+    int propiastotal() const
+    {
+        return propias[PROPIAS::avatares] + propias[PROPIAS::emoticonos] + propias[PROPIAS::recibidos];
+    }
 };

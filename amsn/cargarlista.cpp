@@ -20,37 +20,48 @@ void TRATARAMSN::cargarlista()
     ilegibles = 0;
     if (nficheros <= 0)
         return;
-    std::vector<IMAGEN> imagenes;
-    cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) { imagenes.push_back(std::move(imagen)); });
-    // Read side by side; told and indexed in the walk's order, as one reader would.
+    // Read side by side, a batch at a time so that few wait unindexed; told
+    // and indexed in the walk's order, as one reader would.
     struct LEIDO {
         METADATOS metadatos;
         bool ilegible = false;
     };
-    std::vector<LEIDO> leidos(imagenes.size());
+    constexpr size_t lote = 4096;
+    std::vector<IMAGEN> imagenes;
+    std::vector<LEIDO> leidos;
     const time_t ahora = time(nullptr);
-    enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
-        // A plain descriptor: a stream would add an fstat, a 4 KB buffer and a lock
-        // per byte to each of tens of thousands of files.
-        const int archivo = open(cache.rutametadatos(imagenes[i]).c_str(), O_RDONLY | O_CLOEXEC);
-        if (archivo < 0) {
-            leidos[i].ilegible = true;
-            return;
+    const auto indexa = [&] {
+        leidos.assign(imagenes.size(), {});
+        enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
+            // A plain descriptor: a stream would add an fstat, a 4 KB buffer and
+            // a lock per byte to each of tens of thousands of files.
+            const int archivo = open(cache.rutametadatos(imagenes[i]).c_str(), O_RDONLY | O_CLOEXEC);
+            if (archivo < 0) {
+                leidos[i].ilegible = true;
+                return;
+            }
+            // A link to a folder opens but cannot be read.
+            leidos[i].metadatos = leemetadatos(archivo, ahora, leidos[i].ilegible);
+            close(archivo);
+        });
+        for (size_t i = 0; i < imagenes.size(); ++i) {
+            IMAGEN& imagen = imagenes[i];
+            if (leidos[i].ilegible) {
+                fprintf(stderr, "Fallo al abrir %s\n", cache.rutametadatos(imagen).c_str());
+                ++ilegibles;
+                continue;
+            }
+            imagen.recibida = leidos[i].metadatos.recibida;
+            const std::string direccion = CACHEAMSN::contacto(imagen, std::move(leidos[i].metadatos.direccion));
+            lista.insertar(new CNodo(direccion, std::move(imagen)));
         }
-        // A link to a folder opens but cannot be read.
-        leidos[i].metadatos = leemetadatos(archivo, ahora, leidos[i].ilegible);
-        close(archivo);
+        imagenes.clear();
+    };
+    cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) {
+        imagenes.push_back(std::move(imagen));
+        if (imagenes.size() == lote)
+            indexa();
     });
-    for (size_t i = 0; i < imagenes.size(); ++i) {
-        IMAGEN& imagen = imagenes[i];
-        if (leidos[i].ilegible) {
-            fprintf(stderr, "Fallo al abrir %s\n", cache.rutametadatos(imagen).c_str());
-            ++ilegibles;
-            continue;
-        }
-        imagen.recibida = leidos[i].metadatos.recibida;
-        const std::string direccion = CACHEAMSN::contacto(imagen, std::move(leidos[i].metadatos.direccion));
-        lista.insertar(new CNodo(direccion, std::move(imagen)));
-    }
+    indexa();
     cache.olvida();
 }

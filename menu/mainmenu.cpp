@@ -30,11 +30,12 @@ void IMAGENES::redibujamenu(const MENU& menu, const char* nombre)
 
 void IMAGENES::pantallafinal(int resultado)
 {
+    const auto mide = [&](const std::string& t) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(fuente, t.c_str(), &w, &h) == 0 ? w : 0;
+    };
     const RESUMENCOPIA resumen =
-        RESUMENCOPIA::calcula(raizguardado(), exportada.fallidas, exportada.intentadas, resolX - 10, [&](const std::string& t) {
-            int w = 0, h = 0;
-            return TTF_SizeUTF8(fuente, t.c_str(), &w, &h) == 0 ? w : 0;
-        }, exportada.album);
+        RESUMENCOPIA::calcula(raizguardado(), exportada.fallidas, exportada.intentadas, resolX - 10, mide, exportada.album);
     printfSDL(resumen.carpeta.c_str(), 10, 270, "BLANCO", 0);
     if (!resumen.album.empty())
         printfSDL(resumen.album.c_str(), 10, 300, "BLANCO", 0);
