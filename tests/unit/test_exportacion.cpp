@@ -1328,13 +1328,14 @@ TEST_F(Exportacion, TheOwnersOwnPicturesKeepTheirNamesAndReplaceNothing)
     // Left alone: a link, a folder named like a picture.
     ASSERT_EQ(symlink((cuenta + "smileys/risa.png").c_str(), (cuenta + "smileys/enlace.png").c_str()), 0);
     casa.carpeta(".amsn/yo_hotmail_com/smileys/cache/carpeta.png");
+    // The user's earlier files, dated alike each time they are made again.
     const auto anteriores = [&] {
-        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/risa.png", "risa vieja");
-        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/risa_4.png", "otra");
-        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/hola.png", "hola vieja");
-        casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/antiguo.png", "guiño");
-        const timespec antiguo[2] = {{1000000000, 0}, {1000000000, 0}};
-        utimensat(AT_FDCWD, (propias + "/emoticonos/antiguo.png").c_str(), antiguo, 0);
+        for (const auto& [nombre, bytes] : {std::pair{"risa.png", "risa vieja"}, {"risa_4.png", "otra"},
+                                            {"hola.png", "hola vieja"}, {"antiguo.png", "guiño"}}) {
+            casa.archivo("saves amsn/yo@hotmail.com (mis imágenes)/emoticonos/"s + nombre, bytes);
+            const timespec antiguo[2] = {{1000000000, 0}, {1000000000, 0}};
+            utimensat(AT_FDCWD, (propias + "/emoticonos/" + nombre).c_str(), antiguo, 0);
+        }
     };
     anteriores();
     const std::map<std::string, GUARDADO> antes = arbolde(propias);

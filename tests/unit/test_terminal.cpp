@@ -519,7 +519,8 @@ struct ARCHIVOGUARDADO {
     bool operator==(const ARCHIVOGUARDADO&) const = default;
 };
 
-// Every file under the save root, with its bytes and date.
+// Every file under the save root, with its bytes and, for a picture, its date.
+// An album page is dated when it is written, so two runs a second apart differ.
 std::map<std::string, ARCHIVOGUARDADO> guardados(const std::string& raiz)
 {
     std::map<std::string, ARCHIVOGUARDADO> vistos;
@@ -528,7 +529,9 @@ std::map<std::string, ARCHIVOGUARDADO> guardados(const std::string& raiz)
             continue;
         struct stat datos {};
         stat(entrada.path().c_str(), &datos);
-        vistos[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()), datos.st_mtime};
+        const bool pagina = entrada.path().extension() == ".html";
+        vistos[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()),
+                                                               pagina ? 0 : datos.st_mtime};
     }
     return vistos;
 }
@@ -578,6 +581,11 @@ TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
         fs::remove_all(raiz);
         casa.archivo("saves amsn/c3/c3_0.png", "del usuario");
         casa.archivo("saves amsn/c4/c4_1.png", bytesde("c4@x.com1", 3388));
+        // The user's files keep one date across both runs, however far apart.
+        for (const char* propia : {"/c3/c3_0.png", "/c4/c4_1.png"}) {
+            const struct timespec fechas[2] = {{1230768000, 0}, {1230768000, 0}};
+            utimensat(AT_FDCWD, (raiz + propia).c_str(), fechas, 0);
+        }
         VISTA vista{PROGRAMA({"-e"}, {.unprocesador = unprocesador}).recoge(), {}};
         vista.archivos = guardados(raiz);
         return vista;
