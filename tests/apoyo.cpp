@@ -102,6 +102,22 @@ void abrecasa(const CASAPRUEBA& casa)
     chmod(casa.ruta.c_str(), 0755);
 }
 
+UNPROCESADOR::UNPROCESADOR()
+{
+    CPU_ZERO(&permitidos);
+    sched_getaffinity(0, sizeof permitidos, &permitidos);
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &permitidos)) {
+            CPU_SET(cpu, &uno);
+            break;
+        }
+    sched_setaffinity(0, sizeof uno, &uno);
+}
+
+UNPROCESADOR::~UNPROCESADOR() { sched_setaffinity(0, sizeof permitidos, &permitidos); }
+
 void comonadie()
 {
     if (geteuid() != 0)

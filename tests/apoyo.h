@@ -2,6 +2,8 @@
 // see how it ends. Nothing here needs SDL (apoyosdl.h has the window's).
 #pragma once
 
+#include <sched.h>
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -70,6 +72,20 @@ bool esperaque(const std::function<bool()>& condicion, int segundos = 10);
 // with status 90 when it cannot).
 void abrecasa(const CASAPRUEBA& casa);
 void comonadie();
+
+// The calling thread on the first processor it may use, and no other, as
+// taskset -c puts it, for as long as this lives; threads and programs it
+// starts meanwhile inherit it.
+class UNPROCESADOR {
+public:
+    UNPROCESADOR();
+    ~UNPROCESADOR();
+    UNPROCESADOR(const UNPROCESADOR&) = delete;
+    UNPROCESADOR& operator=(const UNPROCESADOR&) = delete;
+
+private:
+    cpu_set_t permitidos;
+};
 
 struct FINAL {
     bool salio = false; // ended through exit or a return, not a signal

@@ -758,15 +758,27 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
 {
     arranca({montaje::imagen("carla@x"), montaje::imagen("ana@x"), montaje::imagen("_x@x"), montaje::imagen("Bob@x"),
              montaje::imagen("ana@x"), montaje::imagen("abe@x")});
-    // The root is there already, so each contact folder's making can be watched.
+    const std::vector<std::string> orden{"Bob", "_x", "abe", "ana", "carla"};
+    // Several workers start the folders in that order and the reports keep it,
+    // as the album's sections show.
+    EXPECT_EQ(todos(), 100);
+    const std::string pagina = guardado(album);
+    std::vector<std::string> secciones;
+    for (size_t i = pagina.find("<h2>"); i != std::string::npos; i = pagina.find("<h2>", i + 1))
+        secciones.push_back(pagina.substr(i + 4, pagina.find('@', i) - i - 4));
+    EXPECT_EQ(secciones, orden);
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
+
+    // One worker makes them one after another. The root is there already, so
+    // each folder's making can be watched.
+    fs::remove_all(casa.ruta + "/saves amsn");
     casa.carpeta("saves amsn");
     const VIGIA vigia(casa.ruta + "/saves amsn");
-
-    EXPECT_EQ(todos(), 100);
-
-    const std::vector<std::string> creadas = vigia.nombres(true);
-    EXPECT_EQ(creadas, (std::vector<std::string>{"Bob", "_x", "abe", "ana", "carla"}));
-    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
+    {
+        const apoyo::UNPROCESADOR uno;
+        EXPECT_EQ(todos(), 100);
+    }
+    EXPECT_EQ(vigia.nombres(true), orden);
 }
 
 TEST_F(Exportacion, CurrentContactAndPositionComeBack)

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <pty.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,21 +43,6 @@ struct OPCIONES {
     std::vector<std::string> variables; // NAME=value, set in its environment
     bool unprocesador = false;          // on one processor, as taskset -c puts it
 };
-
-// The first processor this process may use, and no other.
-void unprocesador()
-{
-    cpu_set_t permitidos, uno;
-    CPU_ZERO(&permitidos);
-    CPU_ZERO(&uno);
-    sched_getaffinity(0, sizeof permitidos, &permitidos);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &permitidos)) {
-            CPU_SET(cpu, &uno);
-            break;
-        }
-    sched_setaffinity(0, sizeof uno, &uno);
-}
 
 // One run of the built program, started at once and collected when asked.
 class PROGRAMA {
@@ -104,8 +89,10 @@ public:
                 putenv(const_cast<char*>(variable.c_str()));
             if (opciones.comonadie)
                 apoyo::comonadie();
+            // Kept by the program this child becomes.
+            std::optional<apoyo::UNPROCESADOR> uno;
             if (opciones.unprocesador)
-                unprocesador();
+                uno.emplace();
             std::vector<char*> argv = {const_cast<char*>("retratero")};
             for (const std::string& a : argumentos)
                 argv.push_back(const_cast<char*>(a.c_str()));
