@@ -13,8 +13,6 @@
 
 namespace {
 
-const int nprocesadores = procesadores();
-
 // Tells the processor this is a wait, so the other hardware thread runs on.
 inline void respira()
 {
@@ -30,7 +28,7 @@ inline void respira()
 // the watch gives its processor up every few microseconds.
 bool mira(const std::atomic<bool>& hecha)
 {
-    if (nprocesadores > 1) {
+    if (otroprocesador()) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         for (unsigned vuelta = 1; !hecha.load(std::memory_order_acquire); ++vuelta) {
             respira();
@@ -118,7 +116,7 @@ void COPIADOR::copiacarpeta(size_t indice)
         // picture by picture: it wakes on its own every periodocopiando and
         // collects all that is done.
         hechas[i].store(true);
-        if (nprocesadores > 1 && esperada.load() == i) {
+        if (otroprocesador() && esperada.load() == i) {
             const std::lock_guard<std::mutex> bloqueo(cerrojo);
             acabada.notify_one();
         }

@@ -45,8 +45,9 @@ private:
 
 // The pictures of different folders are copied at the same time, those of one
 // folder one after another in the export's order, so that every rule of names
-// and numbers gives what one copy at a time would. Its workers: trabajadores(). The caller collects them in
-// the export's order; the workers never wait for it.
+// and numbers gives what one copy at a time would. Its workers:
+// trabajadores(). The caller collects them in the export's order; the workers
+// never wait for it.
 class COPIADOR {
 public:
     explicit COPIADOR(const ENCARGO& encargo);

@@ -240,16 +240,13 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, cons
     }
     std::string temporal;
     const int fddestino = abretemporal(previa.carpeta, temporal);
-    if (fddestino < 0) {
-        olvidatemporal();
+    if (fddestino < 0)
         return {COPIA::sindestino, {}, "No se pudo crear el destino: " + paso.destino + "\n"};
-    }
     COPIA resultado = vuelcaen(fddestino);
     // The disk starts writing it now, beside the copies that follow, instead
     // of all at once when the export writes everything out at its end. That
     // work is done on this processor: with one, it is left to the system's.
-    static const bool otroprocesador = procesadores() > 1;
-    if (resultado == COPIA::hecha && otroprocesador)
+    if (resultado == COPIA::hecha && otroprocesador())
         sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
     // A file system that keeps no times still gets a good copy.
     if (resultado == COPIA::hecha && tiempos)

@@ -16,6 +16,12 @@ int procesadores()
     return std::max(CPU_COUNT(&permitidos), 1);
 }
 
+bool otroprocesador()
+{
+    static const bool hay = procesadores() > 1;
+    return hay;
+}
+
 int trabajadores()
 {
     return std::min(procesadores(), 8);

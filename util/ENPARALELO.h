@@ -7,6 +7,9 @@
 // The processors this process may run on (taskset, a container's cpuset), not
 // the machine's; at least 1.
 int procesadores();
+// Whether this process had another processor to run on when it started: what
+// copies and their waits decide by, once, instead of asking for each picture.
+bool otroprocesador();
 // Threads for work that waits on the disk: as many as procesadores(), at most
 // 8; past that the disk, not the processors, sets the pace.
 int trabajadores();

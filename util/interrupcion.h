@@ -11,8 +11,8 @@ void instalainterrupcion();
 // The temporary file this thread is about to create, told to the handlers
 // before it exists; false when the program is ending (or the path is too long
 // to be kept), and then it must not be created. Each thread has one at a time:
-// `creadotemporal` says the creation is over (made or not), `olvidatemporal`
-// that the copy is done with it.
+// `creadotemporal` says it was made, `olvidatemporal` that it was not, or that
+// the copy is done with it.
 bool anunciatemporal(const std::string& ruta);
 void creadotemporal();
 void olvidatemporal();
