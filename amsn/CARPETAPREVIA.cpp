@@ -105,6 +105,10 @@ CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
                 unlinkat(fd, entrada.c_str(), 0);
             continue;
         }
+        if (entrada == REGISTROCARPETA::archivo) {
+            previa.registro = REGISTROCARPETA::lee(previa.carpeta);
+            continue;
+        }
         struct stat datos;
         if (fstatat(fd, entrada.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(datos.st_mode))
             continue;

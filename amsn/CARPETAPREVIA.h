@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "amsn/REGISTROCARPETA.h"
+
 class CARPETAPREVIA {
 public:
     struct ARCHIVO {
@@ -17,13 +19,15 @@ public:
 
     std::string carpeta; // the folder's path, without a final '/'
     std::string nombre;  // its pictures are <nombre>_<k>.png
-    // Regular files only (not links, not temporary files), in the order a
-    // picture's holder is chosen: <nombre>_<k>.png by k, then the rest in byte
-    // order.
+    // Regular files only (not links, not temporary files, not the folder's
+    // record), in the order a picture's holder is chosen: <nombre>_<k>.png by
+    // k, then the rest in byte order.
     std::vector<ARCHIVO> archivos;
     // False when the folder is not there yet: the first copy written into it
     // makes it, and the folder above it.
     bool hecha = true;
+    // Whose folder it says it is.
+    REGISTROCARPETA registro;
 
     // A folder this export has just made: nothing in it.
     CARPETAPREVIA(std::string carpeta, std::string nombre);

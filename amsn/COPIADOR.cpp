@@ -45,11 +45,11 @@ bool mira(const std::atomic<bool>& hecha)
 } // namespace
 
 void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
-                    std::string nombre)
+                    std::string nombre, const std::optional<std::string>& dueno)
 {
     const auto [vista, nueva] = indices.try_emplace(ruta, carpetas.size());
     if (nueva)
-        carpetas.push_back({ruta, nombrecarpeta, crea});
+        carpetas.push_back({ruta, nombrecarpeta, crea, dueno});
     const size_t indice = vista->second;
     tareas.push_back({std::move(paso), indice, std::move(nombre)});
 }
@@ -104,12 +104,22 @@ void COPIADOR::copiacarpeta(size_t indice)
     CARPETAPREVIA previa = carpeta.crea && mkdir(carpeta.ruta.c_str(), 0777) == 0
                                ? CARPETAPREVIA(carpeta.ruta, carpeta.nombre)
                                : CARPETAPREVIA::lee(carpeta.ruta, carpeta.nombre);
+    // A folder that names someone already is never written a record again.
+    bool registrada = !carpeta.dueno || previa.registro.valido();
     for (const size_t i : porcarpeta[indice]) {
         if (fin.load(std::memory_order_relaxed))
             return;
         const ENCARGO::TAREA& tarea = encargo.tareas[i];
         previa.nombre = tarea.nombre;
         resultados[i] = copiaimagen(tarea.paso, previa);
+        COPIAHECHA& hecha = resultados[i];
+        if (!registrada && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba)) {
+            registrada = true;
+            if (const std::string razon = REGISTROCARPETA::escribe(carpeta.ruta, *carpeta.dueno); !razon.empty()) {
+                hecha.aviso += "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + razon + "\n";
+                hecha.sinregistro = true;
+            }
+        }
         // Seen by a caller about to sleep on it: it sets what it waits for,
         // then looks; this marks, then looks at what it waits for. On one
         // processor, waking it for each picture would take turns with it

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -26,6 +27,9 @@ struct ENCARGO {
         // A contact's folder is made when the export reaches it; the owner's
         // are read, and made by the first copy written there.
         bool crea;
+        // A contact's folder: the address its record names, written with its
+        // first picture there when it has no record.
+        std::optional<std::string> dueno;
     };
     struct TAREA {
         PASOCOPIA paso;
@@ -37,7 +41,7 @@ struct ENCARGO {
 
     // Adds a picture; its folder is the one already named `ruta`, or a new one.
     void anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
-               std::string nombre);
+               std::string nombre, const std::optional<std::string>& dueno = std::nullopt);
 
 private:
     std::unordered_map<std::string, size_t> indices; // of carpetas, by path

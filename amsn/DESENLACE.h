@@ -22,8 +22,10 @@ struct DESENLACE {
     std::string album;
     // Its copies were written out to the disk.
     bool asegurada = true;
-    // It ended well: every picture copied or already there, its page written
-    // if it has one, its copies on the disk.
+    // Every contact folder it put a picture in holds its record.
+    bool registrada = true;
+    // It ended well: every picture copied or already there, every folder
+    // recorded, its page written if it has one, its copies on the disk.
     bool completa = true;
 
     int propiastotal() const

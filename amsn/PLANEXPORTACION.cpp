@@ -23,20 +23,37 @@ std::string carpetausuario(const std::string& direccion)
 
 } // namespace
 
-PLANEXPORTACION::PLANEXPORTACION(const CLista& lista, const CACHEAMSN& cache, std::string raiz)
+PLANEXPORTACION::PLANEXPORTACION(const CLista& lista, const CACHEAMSN& cache, std::string raiz,
+                                 const REGISTROS& registros)
     : cache(cache), raiz(std::move(raiz))
 {
     std::unordered_map<std::string, int> usos;
     for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
         ++usos[carpetausuario(nodo->contacto)];
-    std::unordered_map<std::string, int> siguientes;
+    // Each folder's record read once, when a contact's rule first asks for it.
+    std::unordered_map<std::string, REGISTROCARPETA> leidos;
+    const auto registro = [&](const std::string& nombre) -> const REGISTROCARPETA& {
+        const auto [leido, nuevo] = leidos.try_emplace(nombre);
+        if (nuevo)
+            leido->second = registros(this->raiz + nombre);
+        return leido->second;
+    };
+    struct OCUPADA {
+        int siguiente;
+        const std::string* dueno;
+    };
+    std::unordered_map<std::string, OCUPADA> ocupadas;
     for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
-        std::string nombre = carpetausuario(nodo->contacto);
-        if (usos[nombre] > 1)
-            nombre = partesegura(nodo->contacto);
-        int& siguiente = siguientes[nombre];
-        destinos.emplace(nodo, DESTINO{nombre, siguiente});
-        siguiente += static_cast<int>(nodo->imagenes.size());
+        const std::string& direccion = nodo->contacto;
+        const std::string usuario = carpetausuario(direccion), entera = partesegura(direccion);
+        const bool sola = usos[usuario] == 1;
+        const std::string& nombre = registro(usuario).nombra(direccion)          ? usuario
+                                    : registro(entera).nombra(direccion)         ? entera
+                                    : sola && !registro(usuario).hay() ? usuario
+                                                                                 : entera;
+        OCUPADA& ocupada = ocupadas.try_emplace(nombre, OCUPADA{0, &direccion}).first->second;
+        destinos.emplace(nodo, DESTINO{nombre, ocupada.siguiente, *ocupada.dueno});
+        ocupada.siguiente += static_cast<int>(nodo->imagenes.size());
     }
 }
 
@@ -48,6 +65,11 @@ std::string PLANEXPORTACION::carpeta(const CNodo& contacto) const
 const std::string& PLANEXPORTACION::nombre(const CNodo& contacto) const
 {
     return destinos.at(&contacto).nombre;
+}
+
+const std::string& PLANEXPORTACION::dueno(const CNodo& contacto) const
+{
+    return destinos.at(&contacto).dueno;
 }
 
 std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const

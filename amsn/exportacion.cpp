@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -68,6 +69,26 @@ bool escribetodo(int fd, const char* datos, size_t largo)
         largo -= static_cast<size_t>(escritos);
     }
     return true;
+}
+
+// Where the file system cannot say so, a link that fails on a taken name, then
+// the temporary's removal.
+bool colocasinreemplazar(const std::string& temporal, const std::string& destino)
+{
+    if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (link(temporal.c_str(), destino.c_str()) != 0)
+        return false;
+    unlink(temporal.c_str());
+    return true;
+}
+
+std::string motivo(int error)
+{
+    const char* texto = strerrordesc_np(error);
+    return texto ? texto : "Unknown error " + std::to_string(error);
 }
 
 namespace {
@@ -190,20 +211,6 @@ bool puedeestar(const CARPETAPREVIA& previa, const struct stat& origen, bool con
         if (archivo.tamano == origen.st_size)
             return true;
     return false;
-}
-
-// Renames without ever replacing a file; where the file system cannot say
-// so, a link that fails on a taken name, then the temporary's removal.
-bool colocasinreemplazar(const std::string& temporal, const std::string& destino)
-{
-    if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    if (link(temporal.c_str(), destino.c_str()) != 0)
-        return false;
-    unlink(temporal.c_str());
-    return true;
 }
 
 // The planned name when it is free, else the next number of the folder's

@@ -20,6 +20,11 @@ std::string raizguardado();
 int abretemporal(const std::string& carpeta, std::string& temporal);
 // Writes all of datos; false when the file does not take them.
 bool escribetodo(int fd, const char* datos, size_t largo);
+// Puts temporal in place as destino without ever replacing a file; false with
+// errno (EEXIST when destino is taken).
+bool colocasinreemplazar(const std::string& temporal, const std::string& destino);
+// The system's reason for `error`, as strerror gives it, from any thread.
+std::string motivo(int error);
 
 // How one picture's copy ended: copied, or found already in the contact's
 // folder (both count as copied), or one of the failures.
@@ -34,6 +39,9 @@ struct COPIAHECHA {
     std::string aviso;
     // The date that file carries: the day aMSN received the picture.
     time_t fecha = 0;
+    // The picture is in its folder, but the folder's record could not be
+    // written there: its message follows the copy's in `aviso`.
+    bool sinregistro = false;
 
     bool operator==(const COPIAHECHA&) const = default;
 };

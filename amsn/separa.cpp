@@ -55,7 +55,7 @@ struct TRATARAMSN::EXPORTACION {
         const std::string carpeta = plan.carpeta(contacto), &nombre = plan.nombre(contacto);
         rescate.push_back({contacto.contacto, {}});
         for (PASOCOPIA& paso : plan.pasos(contacto)) {
-            encargo.anade(std::move(paso), carpeta, nombre, true, nombre);
+            encargo.anade(std::move(paso), carpeta, nombre, true, nombre, plan.dueno(contacto));
             seccion.push_back(rescate.size() - 1);
         }
         propiasdesde = encargo.tareas.size();
@@ -104,6 +104,7 @@ void TRATARAMSN::copia(EXPORTACION& exportacion, AVISOSEXPORTACION& avisos, RECU
         COPIAHECHA hecha = copiador.espera(i, [&] { avisos.copiando(); });
         recuento.anota(hecha.copia);
         desenlace.propiascopiadas += propia && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba);
+        desenlace.registrada = desenlace.registrada && !hecha.sinregistro;
         avisos.hecha(hecha);
         exportacion.rescate[exportacion.seccion[i]].imagenes.push_back(std::move(hecha));
     }
@@ -170,9 +171,10 @@ int TRATARAMSN::termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOS
     desenlace.asegurada = !raiz.hecha() || raiz.asegura(avisos);
     desenlace.intentadas = recuento.procesadas;
     desenlace.fallidas = recuento.procesadas - recuento.copiadas;
-    desenlace.completa = raiz.hecha() && desenlace.fallidas == 0 &&
+    desenlace.completa = raiz.hecha() && desenlace.fallidas == 0 && desenlace.registrada &&
                          desenlace.paginaalbum != ALBUM::PAGINA::fallida && desenlace.asegurada;
-    desenlace.resultado = desenlace.asegurada ? recuento.resultado() : std::min(recuento.resultado(), 99);
+    const bool cabal = desenlace.asegurada && desenlace.registrada;
+    desenlace.resultado = cabal ? recuento.resultado() : std::min(recuento.resultado(), 99);
     avisos.termina(desenlace);
     return desenlace.resultado;
 }

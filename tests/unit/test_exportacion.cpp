@@ -29,6 +29,7 @@
 #include "amsn/MARCOPROGRESO.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/RECUENTO.h"
+#include "amsn/REGISTROCARPETA.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/exportacion.h"
 #include "apoyosdl.h"
@@ -691,28 +692,32 @@ protected:
 
     std::string guardado(const std::string& relativa) const { return casa.lee("saves amsn/" + relativa); }
     // A folder below the save root; the root itself without the account's page,
-    // which has tests of its own.
+    // a contact's folder without its record, which have tests of their own.
     std::vector<std::string> carpeta(const std::string& relativa) const
     {
         std::vector<std::string> nombres = casa.lista("saves amsn" + (relativa.empty() ? "" : "/" + relativa));
-        if (relativa.empty())
-            std::erase_if(nombres, [](const std::string& n) { return n.ends_with(".html"); });
+        std::erase_if(nombres, [&](const std::string& n) {
+            return relativa.empty() ? n.ends_with(".html") : n == REGISTROCARPETA::archivo;
+        });
         return nombres;
     }
     std::string fuente(int n) const { return std::string(dir.ruta) + apoyo::nombrehex(n) + ".png"; }
-    // Every file under the save root, by its path there, with its contents.
-    std::map<std::string, std::string> copias() const
+    // Every file under the save root, by its path there, with its contents:
+    // the pictures, or the folders' records.
+    std::map<std::string, std::string> copias(bool registros = false) const
     {
         std::map<std::string, std::string> hechas;
         const std::string raiz = casa.ruta + "/saves amsn/";
         for (const auto& entrada : fs::recursive_directory_iterator(raiz)) {
             const std::string relativa = entrada.path().string().substr(raiz.size());
             const bool pagina = relativa.find('/') == std::string::npos && relativa.ends_with(".html");
-            if (entrada.is_regular_file() && !pagina)
+            const bool registro = entrada.path().filename() == REGISTROCARPETA::archivo;
+            if (entrada.is_regular_file() && !pagina && registro == registros)
                 hechas[relativa] = apoyo::leearchivo(entrada.path());
         }
         return hechas;
     }
+    std::map<std::string, std::string> registros() const { return copias(true); }
 };
 
 } // namespace

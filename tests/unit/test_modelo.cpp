@@ -121,7 +121,8 @@ TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
     EXPECT_FALSE(grabadora.desenlace.completa);
     EXPECT_EQ(salida, "") << "no trace of the window's";
     EXPECT_EQ(errores, "") << "the front end writes the messages it is told";
-    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{"ana_0.png", "ana_2.png"}));
+    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_2.png"}));
+    EXPECT_EQ(casa.lee("saves amsn/ana/.contacto"), "ana@x.com\n");
     EXPECT_EQ(casa.lee("saves amsn/ana/ana_2.png"), "lenta");
     EXPECT_EQ(casa.lee("saves amsn/bob/bob_1.png"), "foto 2");
 }

@@ -236,7 +236,9 @@ TEST(ExportaTerminal, EachAccountOnItsLineAndTheStatusSaysWhetherACopyFailed)
     const SALIDA otra = corre({"-e"});
     EXPECT_EQ(otra.salida, primera.salida);
     EXPECT_EQ(otra.estado, 0);
-    EXPECT_EQ(casa.lista("saves amsn/pepe"), (std::vector<std::string>{"pepe_0.png", "pepe_1.png", "pepe_2.png"}));
+    EXPECT_EQ(casa.lista("saves amsn/pepe"),
+              (std::vector<std::string>{".contacto", "pepe_0.png", "pepe_1.png", "pepe_2.png"}));
+    EXPECT_EQ(casa.lee("saves amsn/pepe/.contacto"), "pepe@x.com\n");
 }
 
 TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
@@ -254,6 +256,7 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     guardada.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
     guardada.archivo("saves amsn/pepe/mia.png", "p0");
     apoyo::abrecasa(guardada);
+    chmod((guardada.ruta + "/saves amsn/pepe").c_str(), 0777); // its record can be written
     chmod((guardada.ruta + "/saves amsn").c_str(), 0555);
     const SALIDA sinalbum = corre({"-e"}, nullptr, false, true);
     chmod((guardada.ruta + "/saves amsn").c_str(), 0755);
@@ -372,9 +375,9 @@ TEST(ExportaTerminal, TwoExportsTakeTheSaveRootInTurnAndACopyIsNeverMadeTwice)
     EXPECT_EQ(despues.salida, lineas);
     EXPECT_EQ(despues.errores, espera);
     EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana@hotmail.com.html", "luz", "pepe"}));
-    EXPECT_EQ(casa.lista("saves amsn/pepe"), (std::vector<std::string>{"pepe_0.png", "pepe_1.png"}));
+    EXPECT_EQ(casa.lista("saves amsn/pepe"), (std::vector<std::string>{".contacto", "pepe_0.png", "pepe_1.png"}));
     EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_1.png"), "p1");
-    EXPECT_EQ(casa.lista("saves amsn/luz"), std::vector<std::string>{"luz_0.png"});
+    EXPECT_EQ(casa.lista("saves amsn/luz"), (std::vector<std::string>{".contacto", "luz_0.png"}));
 
     // One killed while it holds the save root leaves it free.
     PROGRAMA muerta({"-e"});
@@ -592,11 +595,17 @@ TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
     EXPECT_EQ(uno.archivos.at("a_b@c.com/a_b@c.com_1.png").bytes, bytesde("a_b@c.com", 500));
     EXPECT_EQ(uno.archivos.at("dup/dup_1.png").bytes, "igual") << "what the export copies is no earlier copy";
     EXPECT_EQ(uno.archivos.count("c2/c2_3.png"), 0u) << "bob's c2 has the bytes of ana's";
-    EXPECT_EQ(uno.archivos.at("ana/ana_0.png").bytes, "otra ana") << "bob's ana has no namesake in his index";
+    EXPECT_EQ(uno.archivos.at("ana@hotmail.com/ana@hotmail.com_1.png").bytes, "otra ana")
+        << "bob's ana@hotmail.com has no namesake in his index, but her folder is known by its record";
+    EXPECT_EQ(uno.archivos.count("ana/ana_0.png"), 0u);
+    EXPECT_EQ(uno.archivos.at("a_b@c.com/.contacto").bytes, "a/b@c.com\n") << "the first of the two in the index";
+    EXPECT_EQ(uno.archivos.at("c3/.contacto").bytes, "c3@x.com\n") << "a folder of the user's is taken and recorded";
+    EXPECT_EQ(uno.archivos.count("ana@hotmail.com (mis imágenes)/.contacto"), 0u);
     EXPECT_EQ(uno.archivos.at("ana@hotmail.com (mis imágenes)/emoticonos recibidos/r.png").bytes, "r");
     // c0 to c39, with c3's own file; ana's namesakes and the pair of a/b, dup's
-    // two, bob's c1 and ana, the owner's three, two albums.
-    EXPECT_EQ(uno.archivos.size(), 40u * 3 + 1 + 4 + 2 + 2 + 3 + 2);
+    // two, bob's c1 and ana, the owner's three, two albums; the records of c0
+    // to c39, of ana's two, of a/b's pair and of dup.
+    EXPECT_EQ(uno.archivos.size(), 40u * 3 + 1 + 4 + 2 + 2 + 3 + 2 + 40 + 2 + 1 + 1);
 }
 
 // Runs cut short by each signal at many moments of an export over many
