@@ -249,33 +249,51 @@ def carpetasde(direcciones):
             for d in direcciones}
 
 
-def exportacion(entradas, solo=None):
-    """[(copy's path under the save root, pair)] that an export writes, for
-    every contact or only for the address solo.  Contacts whose folders
-    still coincide share it, the numbers running on in index order."""
+def _plan(entradas, solo):
+    """[(copy's path under the save root, pair, address its folder's record
+    names)] that an export writes, on a fresh save tree."""
     porcontacto = collections.defaultdict(list)
     for direccion, par in recorrido(entradas):
         porcontacto[direccion].append(par)
     indice = sorted(porcontacto, key=bytesde)
     carpetas = carpetasde(indice)
     siguiente = collections.Counter()
+    duenos = {}
     plan = []
     for direccion in indice:
         carpeta = carpetas[direccion]
+        duenos.setdefault(carpeta, direccion)
         for par in porcontacto[direccion]:
             k = siguiente[carpeta]
             siguiente[carpeta] += 1
             if solo is None or direccion == solo:
-                plan.append(("%s/%s_%d.png" % (carpeta, carpeta, k), par))
+                plan.append(("%s/%s_%d.png" % (carpeta, carpeta, k), par, duenos[carpeta]))
     return plan
+
+
+def exportacion(entradas, solo=None):
+    """[(copy's path under the save root, pair)] that an export writes, for
+    every contact or only for the address solo.  Contacts whose folders
+    still coincide share it, the numbers running on in index order."""
+    return [(ruta, par) for ruta, par, _ in _plan(entradas, solo)]
+
+
+def registro(direccion):
+    """A contact folder's .contacto: the address and one newline."""
+    return bytesde(direccion) + b"\n"
 
 
 def copiasde(entradas, solo=None):
     """{"<folder>/<folder>_<k>.png": bytes} that an export writes, for every
     contact or only for the address solo (pictures that cannot be read
-    leave their number unused)."""
-    return {ruta: par.imagen for ruta, par in exportacion(entradas, solo)
-            if isinstance(par.imagen, bytes)}
+    leave their number unused), and the .contacto of every folder that
+    receives one of them, naming the first contact of the index there."""
+    copias = {}
+    for ruta, par, dueno in _plan(entradas, solo):
+        if isinstance(par.imagen, bytes):
+            copias[ruta] = par.imagen
+            copias[ruta.split("/")[0] + "/.contacto"] = registro(dueno)
+    return copias
 
 
 def origenesde(casa, cuenta, entradas, solo=None):

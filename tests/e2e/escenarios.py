@@ -571,7 +571,8 @@ def cierre(entorno):
             comprueba(prog.despues() == b"", "%s: standard output after the close request: %r",
                       donde, prog.despues())
             comprueba(prog.errores() == errores, "%s: standard error %r", donde, prog.errores())
-    copiasiguales(casa, {**casas.copiasde(entradas), "ana/ana_0.png": contenido})
+    copiasiguales(casa, {**casas.copiasde(entradas), "ana/ana_0.png": contenido,
+                         "ana/.contacto": casas.registro("ana@hotmail.com")})
 
 
 def toques(entorno):
@@ -682,7 +683,7 @@ def interrupcion(entorno):
                 prog.proceso.send_signal(senal)
                 estado = prog.esperafin()
             comprueba(estado == -senal, "%s: the program ended with %s", senal.name, estado)
-        comprueba(sorted(os.listdir(destino)) == ["ana_0.png"], "%s: left in the contact folder: %s",
+        comprueba(sorted(os.listdir(destino)) == [".contacto", "ana_0.png"], "%s: left in the contact folder: %s",
                   senal.name, sorted(os.listdir(destino)))
 
 
@@ -734,7 +735,8 @@ def pantalla(entorno):
         img = prog.captura("completado")
         compruebaacento(img, 165, 240)
         resultado()
-        esperadas = {"ana/ana_0.png": contenido[0], "ana/ana_1.png": contenido[1],
+        esperadas = {"ana/.contacto": casas.registro("ana@hotmail.com"),
+                     "ana/ana_0.png": contenido[0], "ana/ana_1.png": contenido[1],
                      "ana/ana_2.png": entradas[2][1], "ana/ana_3.png": entradas[3][1]}
         copiasiguales(casa, esperadas)
         comprueba(prog.errores() == b"Error o no hay contactos :-(\n", "standard error: %r", prog.errores())
@@ -837,7 +839,8 @@ def porcontacto(entorno):
     comprueba(casas.recuento(casa, PORCONTACTO) == (24, 8), "fixture: cache counts %s",
               casas.recuento(casa, PORCONTACTO))
     esperadas = casas.copiasde(entradas)
-    comprueba(esperadas == {r: FOTOS[f] for r, f in COPIAS_PORCONTACTO.items()},
+    comprueba({r: b for r, b in esperadas.items() if not r.endswith("/.contacto")}
+              == {r: FOTOS[f] for r, f in COPIAS_PORCONTACTO.items()},
               "fixture: copies expected %s", sorted(esperadas))
     origenes = casas.origenesde(casa, PORCONTACTO, entradas)
     # Access times of their own, ahead of now: a copy takes the time its .dat
