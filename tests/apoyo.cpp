@@ -135,6 +135,42 @@ std::string leearchivo(const std::string& ruta)
     return texto.str();
 }
 
+std::string unapersonaporcarpeta(const std::string& raiz,
+                                 const std::map<std::string, std::vector<std::string>>& fotos)
+{
+    std::map<std::string, std::string> carpetade, duenode; // by picture's bytes
+    for (const auto& [direccion, suyas] : fotos)
+        for (const std::string& bytes : suyas)
+            duenode[bytes] = direccion;
+    std::map<std::string, std::string> carpetadepersona;
+    for (const fs::directory_entry& carpeta : fs::directory_iterator(raiz)) {
+        const std::string nombre = carpeta.path().filename();
+        if (!carpeta.is_directory() || nombre.ends_with(" (mis imágenes)"))
+            continue;
+        const std::string registro = leearchivo(carpeta.path() / ".contacto");
+        const std::string direccion = registro.ends_with("\n") ? registro.substr(0, registro.size() - 1) : "";
+        if (!registro.ends_with("\n") || !fotos.count(direccion))
+            return nombre + "/ has the record \"" + registro + "\"";
+        if (const auto [otra, nueva] = carpetadepersona.emplace(direccion, nombre); !nueva)
+            return direccion + " is in " + otra->second + "/ and in " + nombre + "/";
+        for (const fs::directory_entry& archivo : fs::directory_iterator(carpeta.path())) {
+            const std::string archivonombre = archivo.path().filename();
+            if (archivonombre == ".contacto")
+                continue;
+            const std::string bytes = leearchivo(archivo.path());
+            const auto dueno = duenode.find(bytes);
+            if (dueno == duenode.end() || dueno->second != direccion)
+                return nombre + "/" + archivonombre + " is not a picture of " + direccion;
+            if (const auto [otra, nueva] = carpetade.emplace(bytes, nombre + "/" + archivonombre); !nueva)
+                return nombre + "/" + archivonombre + " is also " + otra->second;
+        }
+    }
+    for (const auto& [bytes, direccion] : duenode)
+        if (!carpetade.count(bytes))
+            return "a picture of " + direccion + " is missing";
+    return "";
+}
+
 void haztuberia(const std::string& ruta)
 {
     unlink(ruta.c_str());

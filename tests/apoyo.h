@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,6 +56,14 @@ public:
 };
 
 std::string leearchivo(const std::string& ruta);
+
+// What breaks "one folder per person" in the save root `raiz`, given every
+// contact's pictures (their bytes) by address; empty when nothing does. Each
+// contact folder's record names one of them and it holds only that person's
+// pictures; each person's pictures are all there, in one folder, none twice.
+// The owner's folders and the album pages are left out.
+std::string unapersonaporcarpeta(const std::string& raiz,
+                                 const std::map<std::string, std::vector<std::string>>& fotos);
 
 // A picture whose copy waits on a named pipe: `ruta` becomes the pipe.
 // `abretuberia` gives its writing end once a reader has it open (waiting for

@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "amsn/ALBUM.h"
 #include "amsn/CACHEAMSN.h"
 #include "amsn/CARPETAPREVIA.h"
 #include "amsn/COPIADOR.h"
@@ -258,6 +260,83 @@ TEST(PlanExportacion, NoTwoContactsShareAFile)
             }
         EXPECT_EQ(destinos, caso.destinos);
     }
+}
+
+// Which folder is a contact's, by the records the save tree holds already.
+TEST(PlanExportacion, AFolderIsOnePersonsByItsRecord)
+{
+    using ESTADO = REGISTROCARPETA::ESTADO;
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> contactos;                            // one picture each
+        std::map<std::string, REGISTROCARPETA> registros;              // by folder below the root
+        std::vector<std::pair<std::string, std::string>> esperados;    // folder, its record's address
+    };
+    const auto nombra = [](const std::string& direccion) { return REGISTROCARPETA{ESTADO::leido, direccion + "\n"}; };
+    const CASO casos[] = {
+        {"no records: as before", {"ana@hotmail.com", "bob@x.com"}, {}, {{"ana", "ana@hotmail.com"}, {"bob", "bob@x.com"}}},
+        {"a folder made before records is taken", {"ana@hotmail.com"}, {}, {{"ana", "ana@hotmail.com"}}},
+        {"the user part is someone else's", {"ana@hotmail.com"}, {{"ana", nombra("ana@hotmail.es")}},
+         {{"ana@hotmail.com", "ana@hotmail.com"}}},
+        {"someone else's, and a namesake in the index",
+         {"ana@hotmail.com", "ana@live.com"},
+         {{"ana", nombra("ana@hotmail.es")}},
+         {{"ana@hotmail.com", "ana@hotmail.com"}, {"ana@live.com", "ana@live.com"}}},
+        {"the user part names it despite a namesake",
+         {"ana@hotmail.com", "ana@hotmail.es"},
+         {{"ana", nombra("ana@hotmail.es")}},
+         {{"ana@hotmail.com", "ana@hotmail.com"}, {"ana", "ana@hotmail.es"}}},
+        {"found in its whole address, it stays there when the user part is free",
+         {"ana@hotmail.com"},
+         {{"ana@hotmail.com", nombra("ana@hotmail.com")}},
+         {{"ana@hotmail.com", "ana@hotmail.com"}}},
+        {"the user part's record first", {"ana@hotmail.com"},
+         {{"ana", nombra("ana@hotmail.com")}, {"ana@hotmail.com", nombra("ana@hotmail.com")}},
+         {{"ana", "ana@hotmail.com"}}},
+        {"a record that names nobody well is someone else's",
+         {"ana@x", "bob@x", "luz@x", "sol@x"},
+         {{"ana", {ESTADO::ilegible, ""}}, {"bob", {ESTADO::leido, "bob@x"}}, {"luz", {ESTADO::leido, "luz@x\n\n"}},
+          {"sol", {ESTADO::leido, "SOL@x\n"}}},
+         {{"ana@x", "ana@x"}, {"bob@x", "bob@x"}, {"luz@x", "luz@x"}, {"sol@x", "sol@x"}}},
+        {"crafted addresses share a folder, recorded for the first",
+         {"a/b@x.com", "a_b@x.com"},
+         {},
+         {{"a_b@x.com", "a/b@x.com"}, {"a_b@x.com", "a/b@x.com"}}},
+        {"and keep sharing it once recorded",
+         {"a/b@x.com", "a_b@x.com"},
+         {{"a_b@x.com", nombra("a/b@x.com")}},
+         {{"a_b@x.com", "a/b@x.com"}, {"a_b@x.com", "a/b@x.com"}}},
+        {"the record names the address as indexed, by its own folder's name", {"a/b@x.com"},
+         {{"a_b", nombra("a_b@x.com")}}, {{"a_b@x.com", "a/b@x.com"}}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        CLista lista;
+        for (const std::string& direccion : caso.contactos)
+            lista.insertar(new CNodo(direccion, {"", direccion + ".dat"}));
+        CACHEAMSN cache;
+        cache.recorre("/c/", {}, {});
+        std::vector<std::string> leidas;
+        const PLANEXPORTACION plan(lista, cache, "/h/s/", [&](const std::string& carpeta) {
+            leidas.push_back(carpeta);
+            const auto registro = caso.registros.find(carpeta.substr(strlen("/h/s/")));
+            return registro == caso.registros.end() ? REGISTROCARPETA{} : registro->second;
+        });
+        std::vector<std::pair<std::string, std::string>> vistos;
+        for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
+            vistos.emplace_back(plan.carpeta(*nodo).substr(strlen("/h/s/")), plan.dueno(*nodo));
+        EXPECT_EQ(vistos, caso.esperados);
+        std::sort(leidas.begin(), leidas.end());
+        EXPECT_EQ(std::adjacent_find(leidas.begin(), leidas.end()), leidas.end()) << "a folder's record read twice";
+    }
+    // Folders shared by crafted addresses run their numbers on, as without records.
+    CLista lista;
+    for (const char* direccion : {"a/b@x.com", "a/b@x.com", "a_b@x.com"})
+        lista.insertar(new CNodo(direccion, {"", std::string(direccion) + std::to_string(lista.imagenes()) + ".dat"}));
+    CACHEAMSN cache;
+    cache.recorre("/c/", {}, {});
+    const PLANEXPORTACION plan(lista, cache, "/h/s/", [](const std::string&) { return REGISTROCARPETA{}; });
+    EXPECT_EQ(plan.pasos(*lista.primero->sig).front().archivo, "a_b@x.com_2.png");
 }
 
 TEST(PlanExportacion, SourcesLieBesideTheirMetadataInEitherLayout)
@@ -513,6 +592,7 @@ TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndOnlyDeadCopiesTempor
     casa.archivo("fuera.png", "fuera");
     fs::create_symlink(casa.ruta + "/fuera.png", casa.ruta + "/c/ana_1.png");
     casa.carpeta("c/ana_30.png");
+    casa.archivo("c/.contacto", "ana_2.png");
 
     const CARPETAPREVIA previa = CARPETAPREVIA::lee(casa.ruta + "/c", "ana");
     std::vector<std::string> nombres;
@@ -525,8 +605,69 @@ TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndOnlyDeadCopiesTempor
     EXPECT_EQ(casa.lee("c/" + vivo), "en curso");
     EXPECT_TRUE(casa.existe("c/.retratero-x.tmp"));
     EXPECT_EQ(previa.siguientenumero(), 31) << "links and folders hold numbers too";
+    EXPECT_EQ(previa.registro.contenido, "ana_2.png") << "the record is read, and is no picture";
     EXPECT_EQ(CARPETAPREVIA::lee(casa.ruta + "/nada", "ana").archivos.size(), 0u);
     EXPECT_EQ(CARPETAPREVIA(casa.ruta + "/nada", "ana").siguientenumero(), 0);
+}
+
+TEST(RegistroCarpeta, NamesAnAddressOnlyAsARegularFileOfThatLine)
+{
+    using ESTADO = REGISTROCARPETA::ESTADO;
+    apoyo::CASAPRUEBA casa;
+    struct CASO {
+        const char* nombre;
+        std::function<void(const std::string& registro)> prepara; // its path below the home
+        ESTADO estado;
+        bool nombraana;
+        bool valido;
+    };
+    const CASO casos[] = {
+        {"none", [](const std::string&) {}, ESTADO::falta, false, false},
+        {"the address and a newline", [&](const std::string& r) { casa.archivo(r, "ana@x\n"); }, ESTADO::leido,
+         true, true},
+        {"another address", [&](const std::string& r) { casa.archivo(r, "ana@y\n"); }, ESTADO::leido, false,
+         true},
+        {"no newline", [&](const std::string& r) { casa.archivo(r, "ana@x"); }, ESTADO::leido, false, false},
+        {"two lines", [&](const std::string& r) { casa.archivo(r, "ana@x\nana@x\n"); }, ESTADO::leido, false,
+         false},
+        {"empty", [&](const std::string& r) { casa.archivo(r, ""); }, ESTADO::leido, false, false},
+        {"a folder", [&](const std::string& r) { casa.carpeta(r); }, ESTADO::ilegible, false, false},
+        {"a link to a good record",
+         [&](const std::string& r) {
+             casa.archivo(r + ".fuera", "ana@x\n");
+             fs::create_symlink(casa.ruta + "/" + r + ".fuera", casa.ruta + "/" + r);
+         },
+         ESTADO::ilegible, false, false},
+        {"a pipe with no writer", [&](const std::string& r) { apoyo::haztuberia(casa.ruta + "/" + r); }, ESTADO::ilegible, false, false},
+        {"too large to be a record", [&](const std::string& r) { casa.archivo(r, std::string(5000, 'a') + "\n"); },
+         ESTADO::ilegible, false, false},
+    };
+    int n = 0;
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const std::string carpeta = "c" + std::to_string(n++);
+        casa.carpeta(carpeta);
+        caso.prepara(carpeta + "/.contacto");
+        const REGISTROCARPETA registro = REGISTROCARPETA::lee(casa.ruta + "/" + carpeta);
+        EXPECT_EQ(registro.estado, caso.estado);
+        EXPECT_EQ(registro.hay(), caso.estado != ESTADO::falta);
+        EXPECT_EQ(registro.nombra("ana@x"), caso.nombraana);
+        EXPECT_EQ(registro.valido(), caso.valido);
+    }
+    EXPECT_EQ(REGISTROCARPETA::lee(casa.ruta + "/no hay").estado, ESTADO::falta);
+
+    // Written as a copy is: whole, with the plain create mode, never over what is there.
+    const std::string carpeta = casa.ruta + "/nueva";
+    mkdir(carpeta.c_str(), 0755);
+    const mode_t antes = umask(022);
+    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "a/b@x.com"), "");
+    umask(antes);
+    EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
+    EXPECT_EQ(modo(carpeta + "/.contacto"), 0644);
+    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "otra@x.com"), "File exists");
+    EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
+    EXPECT_EQ(casa.lista("nueva"), std::vector<std::string>{".contacto"}) << "no temporary file stays";
+    EXPECT_EQ(REGISTROCARPETA::escribe(casa.ruta + "/no hay", "ana@x"), "No such file or directory");
 }
 
 TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
@@ -1078,6 +1219,158 @@ TEST_F(Exportacion, ContactFoldersAndFlatPicturesAreCopiedTogether)
                                                             {"bob.b/bob.b_0.png", "plana"},
                                                             {"bob.b/bob.b_1.png", "carpeta uno"},
                                                             {"bob.b/bob.b_2.png", "carpeta dos"}}));
+}
+
+// Two accounts whose contacts share a user part, in the window: every
+// contact, and one contact alone, after a cache has grown.
+TEST_F(Exportacion, AFolderIsOnePersonsAcrossAccountsAndRuns)
+{
+    casa.cuenta("dos_hotmail_com", {montaje::imagen("ana@hotmail.es", "es 0"), montaje::imagen("ana@hotmail.es", "es 1")});
+    const std::string uno = casa.cuenta("uno_hotmail_com", {montaje::imagen("ana@hotmail.com", "com 0")});
+    g = apoyo::arrancaprograma(); // the picker takes dos, the first
+    const std::string raiz = casa.ruta + "/saves amsn";
+    // Uno's export as the window runs it, every contact or only `solo`.
+    const auto exportauno = [&](const char* solo) {
+        DIRECTORIOS listado;
+        listado.fijaruta(uno.c_str());
+        listado.listarconbarra();
+        TRATARAMSN trata(listado, false);
+        trata.cargarlista();
+        PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
+        apoyo::CAPTURA captura;
+        if (!solo)
+            return trata.separaarchivos(progreso, "uno@hotmail.com");
+        montaje::elige(trata, solo);
+        return trata.separauncontac(solo, progreso);
+    };
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(exportauno(nullptr), 100);
+    EXPECT_EQ(apoyo::unapersonaporcarpeta(raiz, {{"ana@hotmail.com", {"com 0"}}, {"ana@hotmail.es", {"es 0", "es 1"}}}),
+              "");
+    EXPECT_EQ(registros(), (std::map<std::string, std::string>{{"ana/.contacto", "ana@hotmail.es\n"},
+                                                               {"ana@hotmail.com/.contacto", "ana@hotmail.com\n"}}));
+
+    casa.cuenta("uno_hotmail_com", {montaje::imagen("ana@hotmail.com", "com 0"), montaje::imagen("ana@hotmail.es", "es 1"),
+                                    montaje::imagen("ana@hotmail.es", "es 2")});
+    EXPECT_EQ(exportauno("ana@hotmail.es"), 100);
+    EXPECT_EQ(apoyo::unapersonaporcarpeta(
+                  raiz, {{"ana@hotmail.com", {"com 0"}}, {"ana@hotmail.es", {"es 0", "es 1", "es 2"}}}),
+              "");
+    EXPECT_EQ(guardado("ana/ana_2.png"), "es 2");
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(exportauno(nullptr), 100);
+    EXPECT_EQ(copias().size(), 4u) << "nothing copied twice";
+}
+
+// An archive with folders of other people's, of its own by their records,
+// and one made before records.
+TEST_F(Exportacion, AFolderIsChosenByTheRecordsTheArchiveHolds)
+{
+    casa.archivo("saves amsn/ana/.contacto", "ana@otra.com\n");
+    casa.archivo("saves amsn/ana/ana_0.png", "de la otra");
+    casa.archivo("saves amsn/luz@x.com/.contacto", "luz@x.com\n");
+    casa.archivo("saves amsn/luz@x.com/luz@x.com_0.png", "luz vieja");
+    casa.archivo("saves amsn/bob/bob_0.png", "b"); // made before records, already holding bob's one picture
+    arranca({montaje::imagen("ana@hotmail.com", "a"), montaje::imagen("ana@live.com", "l"), montaje::imagen("luz@x.com", "z"),
+             montaje::imagen("bob@x.com", "b"), montaje::imagen("sol@x.com", "s")});
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "de la otra"},
+                                                            {"ana@hotmail.com/ana@hotmail.com_0.png", "a"},
+                                                            {"ana@live.com/ana@live.com_0.png", "l"},
+                                                            {"bob/bob_0.png", "b"},
+                                                            {"luz@x.com/luz@x.com_0.png", "luz vieja"},
+                                                            {"luz@x.com/luz@x.com_1.png", "z"},
+                                                            {"sol/sol_0.png", "s"}}));
+    EXPECT_EQ(registros(), (std::map<std::string, std::string>{{"ana/.contacto", "ana@otra.com\n"},
+                                                               {"ana@hotmail.com/.contacto", "ana@hotmail.com\n"},
+                                                               {"ana@live.com/.contacto", "ana@live.com\n"},
+                                                               {"bob/.contacto", "bob@x.com\n"},
+                                                               {"luz@x.com/.contacto", "luz@x.com\n"},
+                                                               {"sol/.contacto", "sol@x.com\n"}}));
+    // The album links each picture to the file that holds it.
+    const std::string pagina = guardado(album);
+    for (const auto& [carpeta, archivo] : {std::pair{"bob", "bob_0.png"}, std::pair{"luz@x.com", "luz@x.com_1.png"},
+                                           std::pair{"ana@live.com", "ana@live.com_0.png"}})
+        EXPECT_NE(pagina.find("href=\"" + ALBUM::codifica(carpeta) + "/" + ALBUM::codifica(archivo) + "\""),
+                  std::string::npos)
+            << archivo;
+    EXPECT_EQ(pagina.find(".contacto"), std::string::npos);
+    EXPECT_EQ(pagina.find("href=\"ana/"), std::string::npos) << "another person's picture is not this account's";
+
+    // Again, and one contact alone: nothing written.
+    const auto huellas = [&] {
+        std::map<std::string, std::vector<long long>> vistas;
+        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/saves amsn")) {
+            struct stat datos;
+            lstat(entrada.path().c_str(), &datos);
+            if (!entrada.path().string().ends_with(".html"))
+                vistas[entrada.path().string()] = {static_cast<long long>(datos.st_ino), datos.st_mtim.tv_sec,
+                                                    datos.st_mtim.tv_nsec, datos.st_ctim.tv_sec, datos.st_ctim.tv_nsec};
+        }
+        return vistas;
+    };
+    const auto antes = huellas();
+    EXPECT_EQ(todos(), 100);
+    montaje::elige(*g->trata, "bob@x.com");
+    EXPECT_EQ(uno("bob@x.com"), 100);
+    EXPECT_EQ(huellas(), antes);
+}
+
+// A mixed archive of an earlier version stays as it is; the export puts
+// each namesake in a folder of their own, and once it has, nothing more.
+TEST_F(Exportacion, AnExportRepeatedOverAMixedArchiveWritesNothing)
+{
+    casa.archivo("saves amsn/ana/ana_0.png", "es 0");
+    casa.archivo("saves amsn/ana/ana_1.png", "es 1");
+    casa.archivo("saves amsn/ana/ana_2.png", "com 0");
+    arranca({montaje::imagen("ana@hotmail.es", "es 0"), montaje::imagen("ana@hotmail.es", "es 1"),
+             montaje::imagen("ana@hotmail.com", "com 0")});
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "es 0"},
+                                                            {"ana/ana_1.png", "es 1"},
+                                                            {"ana/ana_2.png", "com 0"},
+                                                            {"ana@hotmail.com/ana@hotmail.com_0.png", "com 0"},
+                                                            {"ana@hotmail.es/ana@hotmail.es_0.png", "es 0"},
+                                                            {"ana@hotmail.es/ana@hotmail.es_1.png", "es 1"}}));
+    EXPECT_FALSE(casa.existe("saves amsn/ana/.contacto")) << "nobody's: no contact of this index went there";
+    const VIGIA raiz(casa.ruta + "/saves amsn"), ana(casa.ruta + "/saves amsn/ana"),
+        com(casa.ruta + "/saves amsn/ana@hotmail.com"), es(casa.ruta + "/saves amsn/ana@hotmail.es");
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(ana.nombres(), std::vector<std::string>{});
+    EXPECT_EQ(com.nombres(), std::vector<std::string>{});
+    EXPECT_EQ(es.nombres(), std::vector<std::string>{});
+    for (const std::string& nombre : raiz.nombres())
+        EXPECT_TRUE(nombre.ends_with(".html") || estemporal(nombre)) << "only the album page is written anew: " << nombre;
+}
+
+// A record that cannot be written: a folder of its name in the way, a folder
+// that cannot be written. The pictures stay; the export ends as after a failed copy.
+TEST_F(Exportacion, ARecordThatCannotBeWrittenIsSaidAndTheExportFails)
+{
+    casa.carpeta("saves amsn/ana/.contacto");
+    casa.carpeta("saves amsn/ana@x.com/.contacto");
+    casa.archivo("saves amsn/bob/bob_0.png", "b");
+    arranca({montaje::imagen("ana@x.com", "a"), montaje::imagen("bob@x.com", "b")});
+    chmod((casa.ruta + "/saves amsn/bob").c_str(), 0555);
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    chmod((casa.ruta + "/saves amsn/ana@x.com").c_str(), 0777);
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        apoyo::comonadie();
+        prctl(PR_SET_DUMPABLE, 1); // the leak checker traces the child at its exit
+        const int resultado = g->exportatodos();
+        printf("%d %d %d", resultado, g->exportada.intentadas, g->exportada.fallidas);
+    });
+    chmod((casa.ruta + "/saves amsn/bob").c_str(), 0755);
+    ASSERT_TRUE(final.salio);
+    EXPECT_EQ(final.salida, "99 2 0") << "at most 99, so the menu shows its note; no picture counts as failed";
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    EXPECT_EQ(final.errores, "No se pudo escribir " + raiz + "ana@x.com/.contacto: File exists\n" +
+                                 "No se pudo escribir " + raiz + "bob/.contacto: Permission denied\n" + finrecorrido);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana@x.com/ana@x.com_0.png", "a"}, {"bob/bob_0.png", "b"}}));
+    EXPECT_FALSE(casa.existe("saves amsn/bob/.contacto"));
+    EXPECT_EQ(casa.lista("saves amsn/bob"), std::vector<std::string>{"bob_0.png"}) << "no temporary file stays";
 }
 
 TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)

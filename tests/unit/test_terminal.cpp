@@ -283,6 +283,57 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     }
 }
 
+// Two accounts whose contacts share a user part, exported in either order,
+// then again once a cache has grown: every folder stays one person's.
+TEST(ExportaTerminal, AFolderIsOnePersonsAcrossAccountsAndRuns)
+{
+    const std::vector<std::vector<std::string>> juntas = {{"-e"}};
+    const std::vector<std::vector<std::string>> unoprimero = {{"-e", "--cuenta", "uno@hotmail.com"},
+                                                              {"-e", "--cuenta", "dos@hotmail.com"}};
+    for (const auto& orden : {juntas, unoprimero}) {
+        SCOPED_TRACE(orden.size() == 1 ? "dos, then uno" : "uno, then dos");
+        apoyo::CASAPRUEBA casa;
+        casa.cuenta("uno_hotmail_com", {imagen("ana@hotmail.com", "com 0")});
+        casa.cuenta("dos_hotmail_com", {imagen("ana@hotmail.es", "es 0"), imagen("ana@hotmail.es", "es 1")});
+        const std::string raiz = casa.ruta + "/saves amsn";
+        const auto exporta = [&] {
+            for (const std::vector<std::string>& argumentos : orden) {
+                const SALIDA salida = corre(argumentos);
+                EXPECT_EQ(salida.estado, 0) << salida.errores;
+                EXPECT_EQ(salida.errores, "");
+            }
+        };
+        exporta();
+        EXPECT_EQ(apoyo::unapersonaporcarpeta(raiz, {{"ana@hotmail.com", {"com 0"}}, {"ana@hotmail.es", {"es 0", "es 1"}}}),
+                  "");
+        // Uno meets ana@hotmail.es too: one picture that dos has, and one new.
+        casa.cuenta("uno_hotmail_com", {imagen("ana@hotmail.com", "com 0"), imagen("ana@hotmail.es", "es 1"),
+                                        imagen("ana@hotmail.es", "es 2")});
+        exporta();
+        EXPECT_EQ(apoyo::unapersonaporcarpeta(
+                      raiz, {{"ana@hotmail.com", {"com 0"}}, {"ana@hotmail.es", {"es 0", "es 1", "es 2"}}}),
+                  "");
+        // Whoever came first kept the user part.
+        EXPECT_EQ(casa.lee("saves amsn/ana/.contacto"),
+                  orden.size() == 1 ? "ana@hotmail.es\n" : "ana@hotmail.com\n");
+    }
+}
+
+TEST(ExportaTerminal, ARecordThatCannotBeWrittenEndsWithOne)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+    casa.archivo("saves amsn/pepe/pepe_0.png", "p0");
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    chmod((casa.ruta + "/saves amsn/pepe").c_str(), 0555);
+    const SALIDA salida = corre({"-e"}, nullptr, false, true);
+    EXPECT_EQ(salida.estado, 1);
+    EXPECT_EQ(salida.errores, "No se pudo escribir " + casa.ruta + "/saves amsn/pepe/.contacto: Permission denied\n");
+    EXPECT_EQ(salida.salida, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
+                                 "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
+}
+
 TEST(ExportaTerminal, ProgressOnlyOnATerminalAndErrorsClearItFirst)
 {
     apoyo::CASAPRUEBA casa;
