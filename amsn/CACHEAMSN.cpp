@@ -1,5 +1,6 @@
 #include "amsn/CACHEAMSN.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -19,6 +20,7 @@ void CACHEAMSN::recorre(const std::string& ruta, const std::vector<std::string>&
     contactos.clear();
     nficheros = static_cast<int>(nombres.size());
     nimagenes = 0;
+    ilegibles = 0;
     for (size_t i = 0; i < nombres.size(); ++i) {
         nimagenes += contiene(nombres[i].c_str(), ".png");
         if (!espuntoopuntos(nombres[i]) && escarpeta(carpeta, nombres[i], tipos[i]))
@@ -32,7 +34,8 @@ void CACHEAMSN::recorrecontacto(size_t posicion, const std::string& nombre)
     std::vector<std::string> nombres;
     std::vector<unsigned char> tipos;
     if (listacarpeta(ruta.c_str(), nombres, tipos) < 0) {
-        fprintf(stderr, "Fallo al abrir %s\n", ruta.c_str());
+        fprintf(stderr, "No se pudo leer la carpeta %s%s: %s\n", carpeta.c_str(), nombre.c_str(), motivo(errno).c_str());
+        ++ilegibles;
         return;
     }
     CARPETACONTACTO& contacto = contactos.emplace_back(CARPETACONTACTO{posicion, {}});

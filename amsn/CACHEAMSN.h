@@ -18,10 +18,13 @@ public:
     // folder (without theirs); of them, those whose names contain ".png".
     int nficheros = 0;
     int nimagenes = 0;
+    // Contact folders that could not be listed: their pictures cannot even be
+    // counted, so each is one picture lost.
+    int ilegibles = 0;
 
     // Walks the cache folder `ruta` (ending in '/') whose listing is given,
-    // listing every contact folder. One that cannot be listed is reported and
-    // left out.
+    // listing every contact folder. One that cannot be listed is said on
+    // standard error and left out.
     void recorre(const std::string& ruta, const std::vector<std::string>& nombres,
                  const std::vector<unsigned char>& tipos);
     // Every metadata file in the order of the walk: the cache listing in byte

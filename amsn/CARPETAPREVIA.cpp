@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,8 +67,7 @@ bool estemporal(const std::string& entrada)
 
 bool abandonado(const std::string& entrada)
 {
-    const pid_t dueno = duenotemporal(entrada);
-    return dueno > 0 && kill(dueno, 0) != 0 && errno == ESRCH;
+    return duenotemporal(entrada) > 0;
 }
 
 void borraabandonados(const std::string& carpeta)
@@ -100,7 +98,6 @@ CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
         if (espuntoopuntos(entrada))
             continue;
         if (estemporal(entrada)) {
-            // Left by a copy cut short; a running copy of the program keeps its own.
             if (abandonado(entrada))
                 unlinkat(fd, entrada.c_str(), 0);
             continue;

@@ -33,6 +33,7 @@ public:
     CARPETAPREVIA(std::string carpeta, std::string nombre);
     // Reads the folder as it is now (one that is not there holds nothing),
     // removing first the temporary files that copies cut short left there.
+    // Only while the save root's lock is held.
     static CARPETAPREVIA lee(std::string carpeta, std::string nombre);
 
     // The numbering of a folder's copies, written and read here alone:
@@ -56,7 +57,9 @@ std::string nombretemporal(pid_t dueno, int k);
 pid_t duenotemporal(const std::string& entrada);
 // Any name of the temporary files' form, well made or not.
 bool estemporal(const std::string& entrada);
-// A temporary file left by a run that was cut short: its process has ended.
+// A temporary file of this program's, well made. An export holds the save
+// root's lock while it writes there, so before it writes into a folder, every
+// one there was left by a run cut short, whatever process its name holds.
 bool abandonado(const std::string& entrada);
 // Removes from carpeta every temporary file left by a run cut short.
 void borraabandonados(const std::string& carpeta);

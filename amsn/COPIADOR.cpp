@@ -54,8 +54,8 @@ void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& 
     tareas.push_back({std::move(paso), indice, std::move(nombre)});
 }
 
-COPIADOR::COPIADOR(const ENCARGO& encargo)
-    : encargo(encargo), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
+COPIADOR::COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador)
+    : encargo(encargo), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
       hechas(new std::atomic<bool>[encargo.tareas.size()]())
 {
     for (size_t i = 0; i < encargo.tareas.size(); ++i)
@@ -109,26 +109,42 @@ void COPIADOR::copiacarpeta(size_t indice)
     for (const size_t i : porcarpeta[indice]) {
         if (fin.load(std::memory_order_relaxed))
             return;
-        const ENCARGO::TAREA& tarea = encargo.tareas[i];
-        previa.nombre = tarea.nombre;
-        resultados[i] = copiaimagen(tarea.paso, previa);
-        COPIAHECHA& hecha = resultados[i];
-        if (!registrada && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba)) {
-            registrada = true;
-            if (const std::string razon = REGISTROCARPETA::escribe(carpeta.ruta, *carpeta.dueno); !razon.empty()) {
-                hecha.aviso += "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + razon + "\n";
-                hecha.sinregistro = true;
-            }
+        if (agotado.load(std::memory_order_relaxed))
+            resultados[i].copia = COPIA::detenida;
+        else
+            copiauna(carpeta, i, previa, registrada);
+        anuncia(i);
+    }
+}
+
+void COPIADOR::copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA& previa, bool& registrada)
+{
+    const ENCARGO::TAREA& tarea = encargo.tareas[i];
+    previa.nombre = tarea.nombre;
+    COPIAHECHA& hecha = resultados[i] = copiaimagen(tarea.paso, previa, colocador);
+    // The disk is said full once: copies that fail beside the first say only
+    // their own line.
+    if (discoagotado(hecha.error) && agotado.exchange(true))
+        hecha.aviso.resize(hecha.aviso.find('\n') + 1);
+    if (!registrada && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba)) {
+        registrada = true;
+        const std::string razon = REGISTROCARPETA::escribe(carpeta.ruta, *carpeta.dueno, colocador);
+        if (!razon.empty()) {
+            hecha.aviso += "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + razon + "\n";
+            hecha.sinregistro = true;
         }
-        // Seen by a caller about to sleep on it: it sets what it waits for,
-        // then looks; this marks, then looks at what it waits for. On one
-        // processor, waking it for each picture would take turns with it
-        // picture by picture: it wakes on its own every periodocopiando and
-        // collects all that is done.
-        hechas[i].store(true);
-        if (otroprocesador() && esperada.load() == i) {
-            const std::lock_guard<std::mutex> bloqueo(cerrojo);
-            acabada.notify_one();
-        }
+    }
+}
+
+void COPIADOR::anuncia(size_t i)
+{
+    // Seen by a caller about to sleep on it: it sets what it waits for, then
+    // looks; this marks, then looks at what it waits for. On one processor,
+    // waking it for each picture would take turns with it picture by picture:
+    // it wakes on its own every periodocopiando and collects all that is done.
+    hechas[i].store(true);
+    if (otroprocesador() && esperada.load() == i) {
+        const std::lock_guard<std::mutex> bloqueo(cerrojo);
+        acabada.notify_one();
     }
 }

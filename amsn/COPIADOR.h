@@ -51,10 +51,12 @@ private:
 // folder one after another in the export's order, so that every rule of names
 // and numbers gives what one copy at a time would. Its workers:
 // trabajadores(). The caller collects them in the export's order; the workers
-// never wait for it.
+// never wait for it. Once a copy finds the disk takes no more, no further copy
+// is tried: each picture left ends as not tried.
 class COPIADOR {
 public:
-    explicit COPIADOR(const ENCARGO& encargo);
+    // `colocador` puts the copies in place on the save root's file system.
+    COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador);
     // Stops at the copies in flight.
     ~COPIADOR();
     COPIADOR(const COPIADOR&) = delete;
@@ -67,8 +69,12 @@ public:
 private:
     void trabaja();
     void copiacarpeta(size_t carpeta);
+    void copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA& previa, bool& registrada);
+    void anuncia(size_t i);
 
     const ENCARGO& encargo;
+    COLOCADOR& colocador;
+    std::atomic<bool> agotado{false}; // the disk took no more
     std::vector<std::vector<size_t>> porcarpeta; // each folder's pictures, in order
     std::vector<COPIAHECHA> resultados;
     std::unique_ptr<std::atomic<bool>[]> hechas;

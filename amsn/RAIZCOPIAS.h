@@ -5,6 +5,7 @@
 #include <string>
 
 #include "amsn/AVISOSEXPORTACION.h"
+#include "amsn/COLOCADOR.h"
 
 class RAIZCOPIAS {
 public:
@@ -18,6 +19,8 @@ public:
     RAIZCOPIAS& operator=(const RAIZCOPIAS&) = delete;
 
     const std::string ruta; // ending in '/'
+    // How its file system takes the copies, decided by the first that needs to.
+    COLOCADOR colocador;
     bool hecha() const { return fd >= 0; }
     // Asks the system to write out the file system the save root is on; false,
     // and said, when it cannot.

@@ -8,6 +8,7 @@
 
 #include "amsn/exportacion.h"
 #include "util/interrupcion.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ REGISTROCARPETA REGISTROCARPETA::lee(const std::string& carpeta)
     return registro;
 }
 
-std::string REGISTROCARPETA::escribe(const std::string& carpeta, const std::string& direccion)
+std::string REGISTROCARPETA::escribe(const std::string& carpeta, const std::string& direccion, COLOCADOR& colocador)
 {
     const std::string linea = direccion + "\n";
     std::string temporal;
@@ -57,7 +58,7 @@ std::string REGISTROCARPETA::escribe(const std::string& carpeta, const std::stri
         bien = false;
         error = errno;
     }
-    if (bien && !colocasinreemplazar(temporal, carpeta + "/" + archivo)) {
+    if (bien && !colocador.coloca(temporal, carpeta + "/" + archivo)) {
         bien = false;
         error = errno;
     }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "amsn/COLOCADOR.h"
+
 class REGISTROCARPETA {
 public:
     static constexpr const char* archivo = ".contacto";
@@ -20,9 +22,9 @@ public:
     // The folder's record as it stands now.
     static REGISTROCARPETA lee(const std::string& carpeta);
     // Puts a record naming `direccion` into carpeta as a copy is put there: a
-    // temporary file renamed into place, never replacing what is there. Empty
-    // when done, else the system's reason.
-    static std::string escribe(const std::string& carpeta, const std::string& direccion);
+    // temporary file put in place by `colocador`, never replacing what is
+    // there. Empty when done, else the system's reason.
+    static std::string escribe(const std::string& carpeta, const std::string& direccion, COLOCADOR& colocador);
 
     bool hay() const { return estado != ESTADO::falta; }
     // Its whole content is `direccion` and one newline.

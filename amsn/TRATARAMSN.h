@@ -11,6 +11,7 @@
 #include "util/DIRECTORIOS.h"
 
 class AVISOSEXPORTACION;
+class COLOCADOR;
 class RAIZCOPIAS;
 class RECUENTO;
 struct DESENLACE;
@@ -22,8 +23,9 @@ public:
     CLista lista;
     CNodo* contactoac = nullptr;
     char** nombres = nullptr;
-    // Metadata files the loader could not open or read: each a picture that an
-    // export of every contact counts as lost.
+    // Metadata files the loader could not open or read, and contact folders of
+    // the cache that could not be listed: each a picture that an export of
+    // every contact counts as lost.
     int ilegibles = 0;
     // The chosen account's cache, walked when it is chosen.
     CACHEAMSN cache;
@@ -68,7 +70,8 @@ private:
     CCadena nombrecont(char* destino, size_t capacidad, int modo);
     struct EXPORTACION;
     // The one export loop: the pictures copied side by side, told in the export's order.
-    void copia(EXPORTACION& exportacion, AVISOSEXPORTACION& avisos, RECUENTO& recuento, DESENLACE& desenlace) const;
+    void copia(EXPORTACION& exportacion, COLOCADOR& colocador, AVISOSEXPORTACION& avisos, RECUENTO& recuento,
+               DESENLACE& desenlace) const;
     int termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos,
                 DESENLACE& desenlace) const;
     void cuenta();

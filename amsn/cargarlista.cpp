@@ -1,11 +1,9 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <utility>
 #include <vector>
 
+#include "amsn/ORIGENCACHE.h"
 #include "amsn/TRATARAMSN.h"
 #include "amsn/metadatos.h"
 #include "util/DIRECTORIOS.h"
@@ -17,7 +15,7 @@ void TRATARAMSN::cargarlista()
         printf("Hay %d archivos en los que buscar :-s\n", nficheros);
         fflush(stdout);
     }
-    ilegibles = 0;
+    ilegibles = cache.ilegibles;
     if (nficheros <= 0)
         return;
     // Read side by side, a batch at a time so that few wait unindexed; told
@@ -33,16 +31,15 @@ void TRATARAMSN::cargarlista()
     const auto indexa = [&] {
         leidos.assign(imagenes.size(), {});
         enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
-            // A plain descriptor: a stream would add an fstat, a 4 KB buffer and
-            // a lock per byte to each of tens of thousands of files.
-            const int archivo = open(cache.rutametadatos(imagenes[i]).c_str(), O_RDONLY | O_CLOEXEC);
-            if (archivo < 0) {
+            // A plain descriptor: a stream would add a 4 KB buffer and a lock
+            // per byte to each of tens of thousands of files. A link, a device
+            // or a folder is not opened, as one that cannot be.
+            const ORIGENCACHE archivo(cache.rutametadatos(imagenes[i]));
+            if (!archivo.abierto()) {
                 leidos[i].ilegible = true;
                 return;
             }
-            // A link to a folder opens but cannot be read.
-            leidos[i].metadatos = leemetadatos(archivo, ahora, leidos[i].ilegible);
-            close(archivo);
+            leidos[i].metadatos = leemetadatos(archivo.fd, ahora, leidos[i].ilegible);
         });
         for (size_t i = 0; i < imagenes.size(); ++i) {
             IMAGEN& imagen = imagenes[i];

@@ -14,10 +14,12 @@
 #include <optional>
 #include <utility>
 
+#include "amsn/ORIGENCACHE.h"
 #include "app/config.h"
 #include "util/DIRECTORIOS.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
+#include "util/textos.h"
 
 int porcentaje(int contador, int total)
 {
@@ -43,7 +45,7 @@ int abretemporal(const std::string& carpeta, std::string& temporal)
             errno = ENAMETOOLONG;
             return -1;
         }
-        const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         const int error = errno;
         if (fd >= 0)
             creadotemporal();
@@ -63,32 +65,20 @@ bool escribetodo(int fd, const char* datos, size_t largo)
         const ssize_t escritos = write(fd, datos, largo);
         if (escritos < 0 && errno == EINTR)
             continue;
-        if (escritos <= 0)
+        if (escritos <= 0) {
+            if (escritos == 0)
+                errno = EIO;
             return false;
+        }
         datos += escritos;
         largo -= static_cast<size_t>(escritos);
     }
     return true;
 }
 
-// Where the file system cannot say so, a link that fails on a taken name, then
-// the temporary's removal.
-bool colocasinreemplazar(const std::string& temporal, const std::string& destino)
+bool discoagotado(int error)
 {
-    if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    if (link(temporal.c_str(), destino.c_str()) != 0)
-        return false;
-    unlink(temporal.c_str());
-    return true;
-}
-
-std::string motivo(int error)
-{
-    const char* texto = strerrordesc_np(error);
-    return texto ? texto : "Unknown error " + std::to_string(error);
+    return error == ENOSPC || error == EDQUOT || error == EROFS;
 }
 
 namespace {
@@ -103,9 +93,28 @@ ssize_t leebloque(int fd, char* bloque, size_t largo)
     return leidos;
 }
 
+// Up to `largo` bytes from `desde`, fewer only at the end of the file.
+ssize_t leeen(int fd, char* bloque, size_t largo, off_t desde)
+{
+    size_t leidos = 0;
+    while (leidos < largo) {
+        const ssize_t n = pread(fd, bloque + leidos, largo - leidos, desde + static_cast<off_t>(leidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        leidos += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(leidos);
+}
+
 constexpr size_t largobloque = 64 * 1024;
 
-COPIA vuelca(int origen, int destino)
+// The rest of origen, `copiados` bytes of it already copied; a source that
+// goes on past the largest picture taken (a pipe that never ends) is refused.
+COPIA vuelca(int origen, int destino, off_t copiados = 0)
 {
     char bloque[largobloque];
     for (;;) {
@@ -114,6 +123,9 @@ COPIA vuelca(int origen, int destino)
             return COPIA::errorlectura;
         if (leidos == 0)
             return COPIA::hecha;
+        copiados += leidos;
+        if (copiados > ORIGENCACHE::mayor)
+            return COPIA::demasiado;
         if (!escribetodo(destino, bloque, static_cast<size_t>(leidos)))
             return COPIA::errorescritura;
     }
@@ -126,27 +138,20 @@ COPIA vuelcanucleo(int origen, int destino, off_t tamano)
 {
     off_t copiados = 0;
     for (;;) {
-        const ssize_t n = copy_file_range(origen, nullptr, destino, nullptr, size_t{1} << 30, 0);
+        // One byte past the largest picture tells a file that grew too large.
+        const size_t quedan = static_cast<size_t>(ORIGENCACHE::mayor + 1 - copiados);
+        const ssize_t n = copy_file_range(origen, nullptr, destino, nullptr, quedan, 0);
         if (n > 0) {
             copiados += n;
+            if (copiados > ORIGENCACHE::mayor)
+                return COPIA::demasiado;
         } else if (n == 0 && (copiados > 0 || tamano == 0)) {
             return COPIA::hecha;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            return vuelca(origen, destino);
+            return vuelca(origen, destino, copiados);
         }
-    }
-}
-
-bool leetodo(int fd, std::string& bytes)
-{
-    char bloque[largobloque];
-    for (;;) {
-        const ssize_t leidos = leebloque(fd, bloque, sizeof bloque);
-        if (leidos <= 0)
-            return leidos == 0;
-        bytes.append(bloque, static_cast<size_t>(leidos));
     }
 }
 
@@ -154,119 +159,153 @@ bool leetodo(int fd, std::string& bytes)
 // the system allows.
 int abreparacomparar(const std::string& ruta)
 {
-    const int fd = open(ruta.c_str(), O_RDONLY | O_NOATIME | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(ruta.c_str(), O_RDONLY | O_NOATIME | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 || errno != EPERM)
         return fd;
-    return open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    return open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-// Also the date the file carries, when it holds them.
-bool mismosbytes(const std::string& ruta, const std::string& bytes, time_t& fecha)
+// Whether the regular file at ruta holds the `tamano` bytes of `bytes` (a file
+// read from its start), block by block; also the date it carries.
+bool mismosbytes(const std::string& ruta, int bytes, off_t tamano, time_t& fecha)
 {
     const int fd = abreparacomparar(ruta);
     if (fd < 0)
         return false;
     struct stat datos {};
-    fstat(fd, &datos);
+    bool iguales = fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size == tamano;
     fecha = datos.st_mtime;
-    char bloque[largobloque];
-    size_t comparados = 0;
-    bool iguales = true;
-    for (;;) {
-        const ssize_t leidos = leebloque(fd, bloque, sizeof bloque);
+    char suyo[largobloque], nuestro[largobloque];
+    for (off_t comparados = 0; iguales;) {
+        const ssize_t leidos = leebloque(fd, suyo, sizeof suyo);
         if (leidos <= 0) {
-            iguales = leidos == 0 && comparados == bytes.size();
+            iguales = leidos == 0 && comparados == tamano;
             break;
         }
         const size_t n = static_cast<size_t>(leidos);
-        if (n > bytes.size() - comparados || bytes.compare(comparados, n, bloque, n) != 0) {
-            iguales = false;
-            break;
-        }
-        comparados += n;
+        iguales = leeen(bytes, nuestro, n, comparados) == leidos && memcmp(suyo, nuestro, n) == 0;
+        comparados += leidos;
     }
     close(fd);
     return iguales;
 }
 
-// The earlier file with the picture's bytes, in the folder's order of
-// preference, when there is one.
-std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, const std::string& bytes)
+// The earlier file with the `tamano` bytes of `bytes`, in the folder's order
+// of preference, when there is one.
+std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, int bytes, off_t tamano)
 {
     for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos) {
-        if (archivo.tamano != static_cast<off_t>(bytes.size()))
+        if (archivo.tamano != tamano)
             continue;
         const std::string ruta = previa.carpeta + "/" + archivo.nombre;
-        if (time_t fecha = 0; mismosbytes(ruta, bytes, fecha))
+        if (time_t fecha = 0; mismosbytes(ruta, bytes, tamano, fecha))
             return COPIAHECHA{COPIA::yaestaba, ruta, {}, fecha};
     }
     return std::nullopt;
 }
 
-bool puedeestar(const CARPETAPREVIA& previa, const struct stat& origen, bool conorigen)
-{
-    if (!conorigen || !S_ISREG(origen.st_mode))
-        return !previa.archivos.empty();
-    for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos)
-        if (archivo.tamano == origen.st_size)
-            return true;
-    return false;
-}
-
 // The planned name when it is free, else the next number of the folder's
 // numbering as the folder stands then.
-COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, std::string& final)
+COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
+             std::string& final)
 {
     final = paso.destino;
     for (int probado = previa.numeroplaneado(paso.archivo);;) {
-        if (colocasinreemplazar(temporal, final))
+        if (colocador.coloca(temporal, final))
             return COPIA::hecha;
         if (errno != EEXIST || probado == INT_MAX)
             return COPIA::errorescritura;
         // A folder that cannot be listed still moves on, one number at a time.
         probado = std::max(previa.siguientenumero(), probado + 1);
-        if (probado < 0)
+        if (probado < 0) {
+            errno = EEXIST;
             return COPIA::errorescritura;
+        }
         final = previa.carpeta + "/" + CARPETAPREVIA::numerado(previa.nombre, probado);
     }
 }
 
-using VOLCADO = std::function<COPIA(int destino)>;
+// A copy that failed, with its line(s) for standard error.
+COPIAHECHA fallida(COPIA copia, const PASOCOPIA& paso, int error)
+{
+    COPIAHECHA hecha{copia, {}, {}, 0, false, 0};
+    switch (copia) {
+    case COPIA::sinorigen:
+        hecha.aviso = "No se pudo abrir el origen: " + paso.origen + "\n";
+        break;
+    case COPIA::noesnormal:
+        hecha.aviso = "No es un archivo normal: " + paso.origen + "\n";
+        break;
+    case COPIA::demasiado:
+        hecha.aviso = "Demasiado grande: " + paso.origen + "\n";
+        break;
+    case COPIA::errorlectura:
+        hecha.aviso = "Error al leer el origen.\n";
+        break;
+    case COPIA::sindestino:
+        hecha.aviso = "No se pudo crear el destino: " + paso.destino + "\n";
+        // A folder the user may not write into says no more than today.
+        if (discoagotado(error))
+            hecha.error = error;
+        break;
+    default:
+        hecha.aviso = "Error al escribir el destino.\n";
+        hecha.error = error;
+        break;
+    }
+    if (hecha.error != 0)
+        hecha.aviso += "No se pudo escribir " + paso.destino + ": " + motivo(hecha.error) + "\n";
+    return hecha;
+}
 
-const char mensajelectura[] = "Error al leer el origen.\n";
+using VOLCADO = std::function<COPIA(int destino)>;
+// Given the temporary file with the picture written whole, the earlier file
+// with its bytes, when there is one: then the copy is not put in place.
+using YAESTA = std::function<std::optional<COPIAHECHA>(int temporal, off_t tamano)>;
 
 // Writes a new copy through a temporary file and puts it in place.
-COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, const timespec* tiempos,
-                        const VOLCADO& vuelcaen)
+COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
+                        const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
 {
     // The owner's folders, "<address> (mis imágenes)/<source>", are made only
-    // when a copy is written there.
+    // when a copy is written there; a folder that cannot be made tells why
+    // no temporary file could be.
+    int errorcarpeta = 0;
     if (!previa.hecha) {
         mkdir(previa.carpeta.substr(0, previa.carpeta.rfind('/')).c_str(), 0777);
-        mkdir(previa.carpeta.c_str(), 0777);
+        if (mkdir(previa.carpeta.c_str(), 0777) != 0 && errno != EEXIST)
+            errorcarpeta = errno;
     }
     std::string temporal;
     const int fddestino = abretemporal(previa.carpeta, temporal);
     if (fddestino < 0)
-        return {COPIA::sindestino, {}, "No se pudo crear el destino: " + paso.destino + "\n"};
+        return fallida(COPIA::sindestino, paso, errorcarpeta != 0 ? errorcarpeta : errno);
     COPIA resultado = vuelcaen(fddestino);
+    int error = errno;
+    std::optional<COPIAHECHA> yaestaba;
+    if (resultado == COPIA::hecha && yaesta)
+        yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR));
     // The disk starts writing it now, beside the copies that follow, instead
     // of all at once when the export writes everything out at its end. That
     // work is done on this processor: with one, it is left to the system's.
-    if (resultado == COPIA::hecha && otroprocesador())
+    if (resultado == COPIA::hecha && !yaestaba && otroprocesador())
         sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
     // A file system that keeps no times still gets a good copy.
-    if (resultado == COPIA::hecha && tiempos)
+    if (resultado == COPIA::hecha && !yaestaba && tiempos)
         futimens(fddestino, tiempos);
-    if (close(fddestino) != 0 && resultado == COPIA::hecha)
+    if (close(fddestino) != 0 && resultado == COPIA::hecha && !yaestaba) {
         resultado = COPIA::errorescritura;
+        error = errno;
+    }
     std::string final;
-    if (resultado == COPIA::hecha)
-        resultado = coloca(temporal, paso, previa, final);
-    if (resultado != COPIA::hecha) {
+    if (resultado == COPIA::hecha && !yaestaba) {
+        resultado = coloca(temporal, paso, previa, colocador, final);
+        error = errno;
+    }
+    if (resultado != COPIA::hecha || yaestaba) {
         unlink(temporal.c_str());
         olvidatemporal();
-        return {resultado, {}, resultado == COPIA::errorlectura ? mensajelectura : "Error al escribir el destino.\n"};
+        return yaestaba ? std::move(*yaestaba) : fallida(resultado, paso, error);
     }
     olvidatemporal();
     return {COPIA::hecha, final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};
@@ -274,34 +313,32 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, cons
 
 } // namespace
 
-COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool nucleo)
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo)
 {
-    const int fdorigen = open(paso.origen.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fdorigen < 0) {
-        return {COPIA::sinorigen, {}, "No se pudo abrir el origen: " + paso.origen + "\n"};
+    const ORIGENCACHE origen(paso.origen);
+    switch (origen.estado) {
+    case ORIGENCACHE::ESTADO::abierto:
+        break;
+    case ORIGENCACHE::ESTADO::noesnormal:
+        return fallida(COPIA::noesnormal, paso, 0);
+    case ORIGENCACHE::ESTADO::demasiado:
+        return fallida(COPIA::demasiado, paso, 0);
+    default:
+        return fallida(COPIA::sinorigen, paso, 0);
     }
     // The times as they were before this read, as cp -p takes them, unless
     // aMSN noted when the picture came.
-    struct stat datos {};
-    const bool condatos = fstat(fdorigen, &datos) == 0;
-    timespec tiempos[2] = {datos.st_atim, datos.st_mtim};
+    timespec tiempos[2] = {origen.datos.st_atim, origen.datos.st_mtim};
     if (paso.recibida > 0)
         tiempos[0] = tiempos[1] = {paso.recibida, 0};
-    const timespec* fechas = condatos || paso.recibida > 0 ? tiempos : nullptr;
-    COPIAHECHA hecha;
-    if (!puedeestar(previa, datos, condatos)) {
-        hecha = escribecopia(paso, previa, fechas, [&](int fddestino) {
-            return nucleo && condatos ? vuelcanucleo(fdorigen, fddestino, datos.st_size) : vuelca(fdorigen, fddestino);
-        });
-    } else if (std::string bytes; !leetodo(fdorigen, bytes)) {
-        hecha = {COPIA::errorlectura, {}, mensajelectura};
-    } else if (std::optional<COPIAHECHA> yaestaba = anterior(previa, bytes)) {
-        hecha = std::move(*yaestaba);
-    } else {
-        hecha = escribecopia(paso, previa, fechas, [&](int fddestino) {
-            return escribetodo(fddestino, bytes.data(), bytes.size()) ? COPIA::hecha : COPIA::errorescritura;
-        });
+    if (!origen.tuberia()) {
+        if (std::optional<COPIAHECHA> yaestaba = anterior(previa, origen.fd, origen.datos.st_size))
+            return std::move(*yaestaba);
+        return escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) {
+            return nucleo ? vuelcanucleo(origen.fd, fddestino, origen.datos.st_size) : vuelca(origen.fd, fddestino);
+        }, nullptr);
     }
-    close(fdorigen);
-    return hecha;
+    // A pipe is read once, into the temporary file, which is then compared.
+    return escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) { return vuelca(origen.fd, fddestino); },
+                        [&](int temporal, off_t tamano) { return anterior(previa, temporal, tamano); });
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "amsn/CARPETAPREVIA.h"
+#include "amsn/COLOCADOR.h"
 #include "amsn/PLANEXPORTACION.h"
 
 // Integer percentage of contador over total: the quotient is taken first, in
@@ -16,19 +17,30 @@ std::string raizguardado();
 
 // Creates a temporary file in carpeta (a name no picture has, and no other
 // running copy of the program picks), told to the interrupting signals'
-// handlers before it exists; its descriptor, or -1.
+// handlers before it exists; its descriptor (open for reading and writing),
+// or -1.
 int abretemporal(const std::string& carpeta, std::string& temporal);
-// Writes all of datos; false when the file does not take them.
+// Writes all of datos; false, with errno, when the file does not take them.
 bool escribetodo(int fd, const char* datos, size_t largo);
-// Puts temporal in place as destino without ever replacing a file; false with
-// errno (EEXIST when destino is taken).
-bool colocasinreemplazar(const std::string& temporal, const std::string& destino);
-// The system's reason for `error`, as strerror gives it, from any thread.
-std::string motivo(int error);
+
+// The save root's file system takes no more: full, over quota or read-only.
+bool discoagotado(int error);
 
 // How one picture's copy ended: copied, or found already in the contact's
-// folder (both count as copied), or one of the failures.
-enum class COPIA { hecha, yaestaba, sinorigen, sindestino, errorlectura, errorescritura };
+// folder (both count as copied), or one of the failures: no source, a source
+// that is not the profile's own picture or is too large, no temporary file,
+// a failed read or write, or not tried once the disk took no more.
+enum class COPIA {
+    hecha,
+    yaestaba,
+    sinorigen,
+    noesnormal,
+    demasiado,
+    sindestino,
+    errorlectura,
+    errorescritura,
+    detenida
+};
 
 struct COPIAHECHA {
     COPIA copia = COPIA::hecha;
@@ -42,6 +54,8 @@ struct COPIAHECHA {
     // The picture is in its folder, but the folder's record could not be
     // written there: its message follows the copy's in `aviso`.
     bool sinregistro = false;
+    // The system's error of a copy that could not be written (errno), else 0.
+    int error = 0;
 
     bool operator==(const COPIAHECHA&) const = default;
 };
@@ -52,8 +66,11 @@ struct COPIAHECHA {
 // free, and to the next free number of the folder's numbering when it is not.
 // The copy is written to a temporary file that is put in place only when
 // complete. It keeps the source's access and modification times, or the day
-// aMSN noted it received the picture. The source is read once. Every failure
-// comes with its message. The kernel copies the bytes
-// where it can; `nucleo` false keeps to reading and writing them, which is
-// what it falls back to.
-COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, bool nucleo = true);
+// aMSN noted it received the picture. Only the profile's own files are read
+// (ORIGENCACHE); a file already there is found by its size, then compared a
+// block at a time, so no file is ever held whole. Every failure comes with its
+// message; one that could not be written also names the file and the
+// system's reason. `colocador` puts the copy in place. The kernel copies the
+// bytes where it can; `nucleo` false keeps to reading and writing them, which
+// is what it falls back to.
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true);

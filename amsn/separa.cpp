@@ -84,11 +84,11 @@ struct TRATARAMSN::EXPORTACION {
     }
 };
 
-void TRATARAMSN::copia(EXPORTACION& exportacion, AVISOSEXPORTACION& avisos, RECUENTO& recuento,
-                       DESENLACE& desenlace) const
+void TRATARAMSN::copia(EXPORTACION& exportacion, COLOCADOR& colocador, AVISOSEXPORTACION& avisos,
+                       RECUENTO& recuento, DESENLACE& desenlace) const
 {
     const std::vector<ENCARGO::TAREA>& tareas = exportacion.encargo.tareas;
-    COPIADOR copiador(exportacion.encargo);
+    COPIADOR copiador(exportacion.encargo, colocador);
     for (size_t i = 0;; ++i) {
         if (i == exportacion.propiasdesde && exportacion.contodos && lista.primero)
             avisos.sincontactos();
@@ -118,7 +118,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
     lista.posicion = 0;
     if (!contactoac)
         avisos.sincontactos();
-    const RAIZCOPIAS raiz(avisos);
+    RAIZCOPIAS raiz(avisos);
     // No ".png" entry was counted, yet the index has pictures: count those instead.
     RECUENTO recuento(nimagenes > 0 ? nimagenes : lista.imagenes());
     DESENLACE desenlace;
@@ -131,7 +131,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
         exportacion.anadecontacto(plan, *contactoac);
     exportacion.anadepropias(cuenta, raiz.ruta, listado.ruta);
     avisos.empieza(recuento.total);
-    copia(exportacion, avisos, recuento, desenlace);
+    copia(exportacion, raiz.colocador, avisos, recuento, desenlace);
     // A metadata file that could not be read is a picture lost.
     recuento.fallan(ilegibles);
     desenlace.paginaalbum = ALBUM::escribe(cuenta, exportacion.rescate, raiz.ruta, desenlace.album);
@@ -141,7 +141,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
 int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
 {
     CURSORGUARDADO guardado(*this);
-    const RAIZCOPIAS raiz(avisos);
+    RAIZCOPIAS raiz(avisos);
     RECUENTO recuento(0);
     DESENLACE desenlace;
     while (contactoac) {
@@ -152,7 +152,7 @@ int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
             EXPORTACION exportacion;
             exportacion.anadecontacto(PLANEXPORTACION(lista, cache, raiz.ruta), *contactoac);
             avisos.empieza(recuento.total);
-            copia(exportacion, avisos, recuento, desenlace);
+            copia(exportacion, raiz.colocador, avisos, recuento, desenlace);
             return termina(recuento, raiz, avisos, desenlace);
         }
         if (trazas)

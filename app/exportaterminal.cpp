@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "amsn/ALBUM.h"
@@ -19,6 +20,12 @@ namespace {
 bool nombrada(const std::vector<std::string>& cuentas, const std::string& direccion)
 {
     return cuentas.empty() || std::find(cuentas.begin(), cuentas.end(), direccion) != cuentas.end();
+}
+
+// A cache that is there but cannot be listed, or whose account folder cannot be entered.
+bool ilegible(const DIRECTORIOS& cache)
+{
+    return cache.nentradas < 0 && cache.error != 0 && cache.error != ENOENT && cache.error != ENOTDIR;
 }
 
 std::string juntas(const std::vector<std::string>& direcciones)
@@ -87,7 +94,19 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         if (!nombrada(cuentas, direccion))
             continue;
         DIRECTORIOS cache;
-        if (!perfil.abrecuenta(k, cache)) {
+        const bool usable = perfil.abrecuenta(k, cache);
+        if (!usable && ilegible(cache)) {
+            // Its pictures cannot even be counted: one picture, not copied.
+            std::string ruta = cache.ruta;
+            if (ruta.ends_with('/'))
+                ruta.pop_back();
+            fprintf(stderr, "No se pudo leer la carpeta %s: %s\n", ruta.c_str(), motivo(cache.error).c_str());
+            printf("%s: 0 de 1 imágenes copiadas (0 contactos)\n", direccion.c_str());
+            vaciasalida();
+            completa = false;
+            continue;
+        }
+        if (!usable) {
             selector.avisarechazo(k);
             printf("%s: sin imágenes\n", direccion.c_str());
             vaciasalida();

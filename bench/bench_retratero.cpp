@@ -555,12 +555,13 @@ void exportasolocopia(benchmark::State& estado)
         const auto inicio = reloj::now();
         mkdir(raiz.c_str(), 0777);
         std::optional<CARPETAPREVIA> previa;
+        COLOCADOR colocador;
         int fallos = 0;
         for (const PASO& paso : pasos) {
             if (!previa || previa->carpeta != paso.carpeta)
                 previa = mkdir(paso.carpeta.c_str(), 0777) == 0 ? CARPETAPREVIA(paso.carpeta, paso.nombre)
                                                                 : CARPETAPREVIA::lee(paso.carpeta, paso.nombre);
-            fallos += copiaimagen(paso.copia, *previa).copia != COPIA::hecha;
+            fallos += copiaimagen(paso.copia, *previa, colocador).copia != COPIA::hecha;
         }
         sync();
         estado.SetIterationTime(segundos(reloj::now() - inicio));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,7 @@ bool apuntaacarpeta(const std::string& ruta)
 void DIRECTORIOS::vacia()
 {
     nentradas = -1;
+    error = 0;
     entradas.clear();
     tipos.clear();
 }
@@ -96,6 +98,7 @@ bool DIRECTORIOS::fijaruta(const char* nueva)
 void DIRECTORIOS::listar()
 {
     nentradas = listacarpeta(ruta, entradas, tipos);
+    error = nentradas < 0 ? errno : 0;
 }
 
 void DIRECTORIOS::listarconbarra()

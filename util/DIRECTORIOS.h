@@ -14,8 +14,8 @@ std::string carpetapersonal();
 bool espuntoopuntos(const std::string& nombre);
 
 // Lists a folder in byte order: each name with its dirent type (DT_UNKNOWN where
-// the file system does not say). The count of entries, or -1 when it cannot be
-// listed.
+// the file system does not say). The count of entries, or -1 with errno when it
+// cannot be listed.
 int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos);
 
 // True when the entry `nombre` of the folder `carpeta` (ending in '/') is itself a
@@ -29,6 +29,7 @@ class DIRECTORIOS {
 public:
     char ruta[4096] = "";
     int nentradas = -1; // -1 after a failed listing
+    int error = 0;      // why the last listing failed (errno); 0 when it did not
     std::vector<std::string> entradas;
     std::vector<unsigned char> tipos; // dirent type of each entry
     char home[1000] = "";

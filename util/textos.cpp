@@ -76,3 +76,9 @@ void delay(float tiempo)
 {
     duerme(static_cast<long double>(tiempo) * 1000000);
 }
+
+std::string motivo(int error)
+{
+    const char* texto = strerrordesc_np(error);
+    return texto ? texto : "Unknown error " + std::to_string(error);
+}

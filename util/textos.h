@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 bool concatena(char* destino, size_t capacidad, const char* origen);
 
@@ -40,6 +41,9 @@ char* numerocar(int valor, char (&destino)[N])
 {
     return numerocar(valor, destino, N);
 }
+
+// The system's reason for `error`, as strerror gives it, from any thread.
+std::string motivo(int error);
 
 // Sleep tiempo × 100 µs, and tiempo seconds.
 void delaya(float tiempo);

@@ -456,5 +456,5 @@ TEST(Cargarlista, AContactFolderThatCannotBeListedIsReportedAndTheRestRead)
                                    "Hay 8 archivos en los que buscar :-s\n"
                                    "ana@hotmail.com ana@hotmail.com/1.dat\n"
                                    "carl@hotmail.es 3.dat\n",
-                                   "Fallo al abrir " + cerrada + "/\n"}));
+                                   "No se pudo leer la carpeta " + cerrada + ": Permission denied\n"}));
 }

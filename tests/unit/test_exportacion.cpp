@@ -142,7 +142,9 @@ COPIAHECHA enmanos(COPIA copia, const std::string& titular)
 COPIAHECHA copia(const std::string& origen, const std::string& carpeta, const std::string& nombre, int k,
                  bool nucleo = true, time_t recibida = 0)
 {
-    return copiaimagen(paso(origen, carpeta, nombre, k, recibida), CARPETAPREVIA::lee(carpeta, nombre), nucleo);
+    COLOCADOR colocador;
+    return copiaimagen(paso(origen, carpeta, nombre, k, recibida), CARPETAPREVIA::lee(carpeta, nombre), colocador,
+                       nucleo);
 }
 
 } // namespace
@@ -448,7 +450,7 @@ TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
     };
     const CASO casos[] = {
         {"missing source", "noexiste.png", COPIA::sinorigen, "No se pudo abrir el origen: @origen\n"},
-        {"source that cannot be read", "carpeta.png", COPIA::errorlectura, "Error al leer el origen.\n"},
+        {"a folder is no picture", "carpeta.png", COPIA::noesnormal, "No es un archivo normal: @origen\n"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -487,7 +489,9 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
             _exit(hecha.copia == COPIA::errorescritura ? 0 : 1);
         });
         EXPECT_EQ(final.estado, 0);
-        EXPECT_EQ(final.errores, "Error al escribir el destino.\n");
+        EXPECT_EQ(final.errores, "Error al escribir el destino.\nNo se pudo escribir " + casa.ruta +
+                                     "/destino/d_0.png: File too large\n")
+            << "the file it was to be, and why";
         EXPECT_EQ(casa.lee("destino/d_0.png"), "anterior");
         EXPECT_EQ(casa.lista("destino"), (std::vector<std::string>{"d_0.png"}));
     }
@@ -507,7 +511,8 @@ TEST(Copiador, CopiesAFoldersPicturesOneAfterAnotherAsCopiaimagenDoes)
         encargo.anade(paso(casa.ruta + "/" + nombre, carpeta, "d", k), carpeta, "d", true, "d");
     std::vector<COPIAHECHA> resultados;
     {
-        COPIADOR copiador(encargo);
+        COLOCADOR colocador;
+        COPIADOR copiador(encargo, colocador);
         for (size_t i = 0; i < encargo.tareas.size(); ++i)
             resultados.push_back(copiador.espera(i));
     }
@@ -537,7 +542,8 @@ TEST(Copiador, TheCallerAndOtherFoldersGoOnWhileAPictureIsCopied)
     encargo.anade(paso(tuberia, casa.ruta + "/ana", "ana", 0), casa.ruta + "/ana", "ana", true, "ana");
     encargo.anade(paso(casa.ruta + "/b.png", casa.ruta + "/bob", "bob", 0), casa.ruta + "/bob", "bob", true, "bob");
     ASSERT_EQ(encargo.carpetas.size(), 2u);
-    COPIADOR copiador(encargo);
+    COLOCADOR colocador;
+        COPIADOR copiador(encargo, colocador);
     const int fd = open(tuberia.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     if (trabajadores() > 1) {
@@ -572,7 +578,7 @@ TEST(CarpetaPrevia, NumbersAndTemporaryFilesAreKnownByTheirWholeName)
         EXPECT_EQ(duenotemporal(nombre), pid) << nombre;
 }
 
-TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndOnlyDeadCopiesTemporariesGo)
+TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndEveryLeftoverTemporaryGoes)
 {
     apoyo::CASAPRUEBA casa;
     // A process that has ended, for a temporary file a cut-short run left.
@@ -602,8 +608,8 @@ TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndOnlyDeadCopiesTempor
     }
     EXPECT_EQ(nombres, (std::vector<std::string>{"ana_2.png", "ana_10.png", "abc.png", "ana_02.png", "zeta.png"}));
     EXPECT_FALSE(casa.existe("c/" + abandonado));
-    EXPECT_EQ(casa.lee("c/" + vivo), "en curso");
-    EXPECT_TRUE(casa.existe("c/.retratero-x.tmp"));
+    EXPECT_FALSE(casa.existe("c/" + vivo)) << "under the lock, a live process's number is no running copy";
+    EXPECT_TRUE(casa.existe("c/.retratero-x.tmp")) << "not a name this program makes";
     EXPECT_EQ(previa.siguientenumero(), 31) << "links and folders hold numbers too";
     EXPECT_EQ(previa.registro.contenido, "ana_2.png") << "the record is read, and is no picture";
     EXPECT_EQ(CARPETAPREVIA::lee(casa.ruta + "/nada", "ana").archivos.size(), 0u);
@@ -659,15 +665,16 @@ TEST(RegistroCarpeta, NamesAnAddressOnlyAsARegularFileOfThatLine)
     // Written as a copy is: whole, with the plain create mode, never over what is there.
     const std::string carpeta = casa.ruta + "/nueva";
     mkdir(carpeta.c_str(), 0755);
+    COLOCADOR colocador;
     const mode_t antes = umask(022);
-    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "a/b@x.com"), "");
+    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "a/b@x.com", colocador), "");
     umask(antes);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(modo(carpeta + "/.contacto"), 0644);
-    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "otra@x.com"), "File exists");
+    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "otra@x.com", colocador), "File exists");
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(casa.lista("nueva"), std::vector<std::string>{".contacto"}) << "no temporary file stays";
-    EXPECT_EQ(REGISTROCARPETA::escribe(casa.ruta + "/no hay", "ana@x"), "No such file or directory");
+    EXPECT_EQ(REGISTROCARPETA::escribe(casa.ruta + "/no hay", "ana@x", colocador), "No such file or directory");
 }
 
 TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
@@ -702,8 +709,8 @@ TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
         {"a link to the same bytes is no copy, and its name is taken", {{"ana_0.png", enlace, picture}},
          COPIA::hecha, "ana_1.png"},
         {"a folder under the name", {{"ana_0.png", carpeta, ""}}, COPIA::hecha, "ana_1.png"},
-        {"a temporary file with the same bytes", {{".retratero-1-0.tmp", archivo, picture}}, COPIA::hecha,
-         "ana_0.png"},
+        {"a file named like a temporary one, with the same bytes", {{".retratero-x.tmp", archivo, picture}},
+         COPIA::hecha, "ana_0.png"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -761,7 +768,8 @@ TEST(CopiaImagen, ANameTakenMeanwhileIsNotReplaced)
     const CARPETAPREVIA previa = CARPETAPREVIA::lee(casa.ruta + "/ana", "ana");
     casa.archivo("ana/ana_0.png", "de otro");
     casa.archivo("ana/ana_1.png", "de otro más");
-    const COPIAHECHA hecha = copiaimagen(paso(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0), previa);
+    COLOCADOR colocador;
+    const COPIAHECHA hecha = copiaimagen(paso(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0), previa, colocador);
     EXPECT_EQ(hecha, enmanos(COPIA::hecha, casa.ruta + "/ana/ana_2.png"));
     EXPECT_EQ(casa.lee("ana/ana_0.png"), "de otro");
     EXPECT_EQ(casa.lee("ana/ana_1.png"), "de otro más");
@@ -780,7 +788,8 @@ TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
             instalainterrupcion();
             ENCARGO encargo;
             encargo.anade(paso(tuberia, carpeta, "ana", 0), carpeta, "ana", true, "ana");
-            COPIADOR copiador(encargo);
+            COLOCADOR colocador;
+        COPIADOR copiador(encargo, colocador);
             // Half a picture, and the copy waits for the rest with its temporary file open.
             const int fd = open(tuberia.c_str(), O_WRONLY);
             if (fd < 0 || write(fd, "mitad", 5) != 5)
@@ -1125,6 +1134,8 @@ TEST_F(Exportacion, APictureIsDatedTheDayItsMetadataSaysElseByItsFile)
     }
 }
 
+// Under the save root's lock no other export writes there: a temporary file
+// named after a live process is a leftover too (its number was taken again).
 TEST_F(Exportacion, TemporaryFilesOfRunsCutShortGoBeforeTheFolderIsWritten)
 {
     arranca({montaje::imagen("ana@x", "nueva")});
@@ -1139,8 +1150,8 @@ TEST_F(Exportacion, TemporaryFilesOfRunsCutShortGoBeforeTheFolderIsWritten)
     casa.archivo("saves amsn/ana/" + vivo, "nueva");
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(errores, finrecorrido);
-    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{vivo, "ana_0.png"}))
-        << "a temporary file is no earlier copy, and a running program's stays";
+    EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png"}))
+        << "a temporary file is no earlier copy, and one named after a live process goes too";
     EXPECT_EQ(guardado("ana/ana_0.png"), "nueva");
 }
 

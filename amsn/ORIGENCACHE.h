@@ -1,0 +1,34 @@
+// A file of the aMSN profile opened to be read. Only the profile's own files
+// are: a regular file no larger than any picture aMSN kept, or a named pipe,
+// never through a link; opening one never waits on a device.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+class ORIGENCACHE {
+public:
+    // aMSN never kept a picture of even 1 MB.
+    static constexpr off_t mayor = 64 * 1024 * 1024;
+
+    enum class ESTADO {
+        abierto,
+        sinabrir,   // it could not be opened: `error`
+        noesnormal, // a link, a device, a socket, a folder
+        demasiado   // larger than `mayor`
+    };
+
+    explicit ORIGENCACHE(const std::string& ruta);
+    ~ORIGENCACHE();
+    ORIGENCACHE(const ORIGENCACHE&) = delete;
+    ORIGENCACHE& operator=(const ORIGENCACHE&) = delete;
+
+    ESTADO estado = ESTADO::sinabrir;
+    int fd = -1;
+    int error = 0;
+    struct stat datos {}; // of what was opened
+
+    bool abierto() const { return estado == ESTADO::abierto; }
+    bool tuberia() const { return S_ISFIFO(datos.st_mode); }
+};
