@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package that the build, the program, the Debian package
-# (dpkg-shlibdeps, and file for CPack) and the tests need.
+# (dpkg-shlibdeps, and file for CPack) and the tests need (exFAT for a save root
+# on a USB stick, where the machine can mount one).
 # Safe to run again: it only calls apt-get when something is missing.
 set -eu
 
@@ -8,7 +9,7 @@ PACKAGES="build-essential cmake pkg-config
 libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev fonts-comic-neue
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 xvfb xdotool imagemagick x11-utils python3 python3-pil util-linux time
-chromium-headless-shell
+chromium-headless-shell exfat-fuse exfatprogs
 desktop-file-utils groff-base man-db
 dpkg-dev file lintian appstream"
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,39 @@ extern "C" int syncfs(int fd)
     using SYNCFS = int (*)(int);
     static const SYNCFS real = reinterpret_cast<SYNCFS>(dlsym(RTLD_NEXT, "syncfs"));
     return real ? real(fd) : -1;
+}
+
+namespace {
+
+// A file system such as FAT or exFAT: renameat2 without RENAME_NOREPLACE and
+// link are refused while `sinreemplazo` holds; the calls are counted.
+bool sinreemplazo = false;
+int renombrados = 0, enlazados = 0;
+
+} // namespace
+
+extern "C" int renameat2(int desde, const char* viejo, int hacia, const char* nuevo, unsigned int banderas)
+{
+    ++renombrados;
+    if (sinreemplazo) {
+        errno = EINVAL;
+        return -1;
+    }
+    using RENAMEAT2 = int (*)(int, const char*, int, const char*, unsigned int);
+    static const RENAMEAT2 real = reinterpret_cast<RENAMEAT2>(dlsym(RTLD_NEXT, "renameat2"));
+    return real(desde, viejo, hacia, nuevo, banderas);
+}
+
+extern "C" int link(const char* viejo, const char* nuevo)
+{
+    ++enlazados;
+    if (sinreemplazo) {
+        errno = EPERM;
+        return -1;
+    }
+    using LINK = int (*)(const char*, const char*);
+    static const LINK real = reinterpret_cast<LINK>(dlsym(RTLD_NEXT, "link"));
+    return real(viejo, nuevo);
 }
 
 namespace {
@@ -758,6 +792,39 @@ TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
     }
 }
 
+// Whether a large picture is in the folder already is decided without
+// holding either file: the memory does not grow with their size.
+TEST(CopiaImagen, ALargePictureIsComparedInBoundedMemory)
+{
+    apoyo::CASAPRUEBA casa;
+    const size_t largo = 60 * 1024 * 1024;
+    std::string bytes(largo, 'x');
+    casa.archivo("cache/p.png", bytes);
+    bytes.back() = 'y';
+    casa.archivo("ana/ana_0.png", bytes);
+    bytes.back() = 'x';
+    casa.archivo("ana/otra.png", "y" + bytes.substr(1)); // same size, differs at its start
+    bytes = {};
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        rusage antes {}, despues {};
+        getrusage(RUSAGE_SELF, &antes);
+        const COPIAHECHA hecha = copia(casa.ruta + "/cache/p.png", casa.ruta + "/ana", "ana", 0);
+        getrusage(RUSAGE_SELF, &despues);
+        printf("%d %s %ld", static_cast<int>(hecha.copia), hecha.titular.substr(hecha.titular.rfind('/') + 1).c_str(),
+               (despues.ru_maxrss - antes.ru_maxrss) / 1024);
+    });
+    std::istringstream salida(final.salida);
+    int copiado = -1;
+    std::string titular;
+    long megas = -1;
+    salida >> copiado >> titular >> megas;
+    EXPECT_EQ(copiado, static_cast<int>(COPIA::hecha));
+    EXPECT_EQ(titular, "ana_1.png");
+    EXPECT_GE(megas, 0);
+    EXPECT_LT(megas, 8) << "MB more at the peak, for two files of 60 MB";
+    EXPECT_TRUE(apoyo::leearchivo(casa.ruta + "/ana/ana_1.png") == apoyo::leearchivo(casa.ruta + "/cache/p.png"));
+}
+
 TEST(CopiaImagen, ANameTakenMeanwhileIsNotReplaced)
 {
     apoyo::CASAPRUEBA casa;
@@ -1382,6 +1449,64 @@ TEST_F(Exportacion, ARecordThatCannotBeWrittenIsSaidAndTheExportFails)
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana@x.com/ana@x.com_0.png", "a"}, {"bob/bob_0.png", "b"}}));
     EXPECT_FALSE(casa.existe("saves amsn/bob/.contacto"));
     EXPECT_EQ(casa.lista("saves amsn/bob"), std::vector<std::string>{"bob_0.png"}) << "no temporary file stays";
+}
+
+// A save root on FAT or exFAT: neither RENAME_NOREPLACE nor link. The first
+// copy finds both refused; every other one is renamed into place once its name
+// is seen free, and nothing is ever replaced.
+TEST_F(Exportacion, ASaveRootWithoutNoReplaceOrLinkTakesEveryPicture)
+{
+    casa.archivo("saves amsn/ana/ana_0.png", "del usuario");
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("ana@x", "a1"), montaje::imagen("bob@x", "b0")});
+    sinreemplazo = true;
+    renombrados = enlazados = 0;
+    {
+        const apoyo::UNPROCESADOR uno; // one worker: the calls come one after another
+        EXPECT_EQ(todos(), 100);
+    }
+    EXPECT_EQ(renombrados, 1) << "decided once for the save root, not once per picture";
+    EXPECT_EQ(enlazados, 1);
+    EXPECT_EQ(errores, finrecorrido);
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "del usuario"},
+                                                            {"ana/ana_1.png", "a0"},
+                                                            {"ana/ana_2.png", "a1"},
+                                                            {"bob/bob_0.png", "b0"}}));
+    EXPECT_EQ(registros(), (std::map<std::string, std::string>{{"ana/.contacto", "ana@x\n"}, {"bob/.contacto", "bob@x\n"}}));
+    EXPECT_NE(guardado(album).find("ana_2.png"), std::string::npos);
+
+    // Again, with several workers: nothing is written, nothing is put in place.
+    const VIGIA ana(casa.ruta + "/saves amsn/ana"), bob(casa.ruta + "/saves amsn/bob");
+    renombrados = enlazados = 0;
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(ana.nombres(), std::vector<std::string>{});
+    EXPECT_EQ(bob.nombres(), std::vector<std::string>{});
+    EXPECT_EQ(renombrados + enlazados, 0);
+    sinreemplazo = false;
+}
+
+// A contact folder of the cache that cannot be listed (as nobody): said, one
+// picture not copied, the result below 100.
+TEST_F(Exportacion, AContactFolderOfTheCacheThatCannotBeReadIsAFailedCopy)
+{
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/cache/bob@x.com/1.dat", "1262304000\nbob@x.com\n");
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/cache/bob@x.com/1.png", "bob");
+    casa.carpeta("saves amsn");
+    cache = casa.cuenta("yo_hotmail_com", {montaje::imagen("ana@x.com", "ana")});
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+    const std::string cerrada = cache + "/bob@x.com";
+    chmod(cerrada.c_str(), 0);
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        apoyo::comonadie();
+        prctl(PR_SET_DUMPABLE, 1); // the leak checker traces the child at its exit
+        g = apoyo::arrancaprograma();
+        const int resultado = g->exportatodos();
+        printf("\n%d %d %d", resultado, g->exportada.intentadas, g->exportada.fallidas);
+    });
+    chmod(cerrada.c_str(), 0755);
+    ASSERT_TRUE(final.salio);
+    EXPECT_TRUE(final.salida.ends_with("\n99 2 1")) << final.salida;
+    EXPECT_EQ(final.errores, "No se pudo leer la carpeta " + cerrada + ": Permission denied\n" + finrecorrido);
 }
 
 TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -703,4 +706,271 @@ TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
         }
     }
     EXPECT_GE(cortadas, vueltas * 3 / 4) << "a run that ends before its signal tells nothing";
+}
+
+namespace {
+
+// Output of a shell command, without its last line end; empty when it failed.
+std::string orden(const std::string& linea)
+{
+    std::string salida;
+    FILE* tubo = popen((linea + " 2>/dev/null").c_str(), "r");
+    if (!tubo)
+        return salida;
+    char bloque[256];
+    for (size_t n; (n = fread(bloque, 1, sizeof bloque, tubo)) > 0;)
+        salida.append(bloque, n);
+    if (pclose(tubo) != 0)
+        return "";
+    while (!salida.empty() && salida.back() == '\n')
+        salida.pop_back();
+    return salida;
+}
+
+// A file system of its own mounted on `carpeta` for as long as this lives,
+// where the machine allows it (root, and the kernel's and tools' support):
+// a small tmpfs, or exFAT through FUSE on a loop device.
+class MONTAJE {
+public:
+    enum class TIPO { tmpfs, exfat };
+    MONTAJE(TIPO tipo, const std::string& carpeta, const std::string& tamano) : carpeta(carpeta)
+    {
+        if (geteuid() != 0)
+            return;
+        fs::create_directories(carpeta);
+        if (tipo == TIPO::tmpfs) {
+            montado = !orden("mount -t tmpfs -o size=" + tamano + " tmpfs '" + carpeta + "' && echo si").empty();
+            return;
+        }
+        imagen = carpeta + ".img";
+        dispositivo = orden("truncate -s " + tamano + " '" + imagen + "' && mkfs.exfat '" + imagen +
+                            "' >/dev/null && losetup -f --show '" + imagen + "'");
+        montado = !dispositivo.empty() &&
+                  !orden("mount.exfat-fuse -o allow_other '" + dispositivo + "' '" + carpeta + "' >/dev/null && echo si")
+                       .empty();
+    }
+    ~MONTAJE()
+    {
+        if (montado)
+            orden("umount '" + carpeta + "'");
+        if (!dispositivo.empty())
+            orden("losetup -d '" + dispositivo + "'");
+        if (!imagen.empty())
+            unlink(imagen.c_str());
+    }
+    MONTAJE(const MONTAJE&) = delete;
+    MONTAJE& operator=(const MONTAJE&) = delete;
+
+    bool montado = false;
+    bool agranda(const std::string& tamano) const
+    {
+        return !orden("mount -o remount,size=" + tamano + " '" + carpeta + "' && echo si").empty();
+    }
+
+private:
+    std::string carpeta, imagen, dispositivo;
+};
+
+// Every file below raiz, by its path there, with its modification time.
+std::map<std::string, std::pair<std::string, long long>> arbol(const std::string& raiz)
+{
+    std::map<std::string, std::pair<std::string, long long>> vistos;
+    for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz))
+        if (entrada.is_regular_file() && entrada.path().extension() != ".html") {
+            struct stat datos {};
+            stat(entrada.path().c_str(), &datos);
+            vistos[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()),
+                                                                   datos.st_mtim.tv_sec * 1000000000LL +
+                                                                       datos.st_mtim.tv_nsec};
+        }
+    return vistos;
+}
+
+} // namespace
+
+// A USB stick: exFAT has neither RENAME_NOREPLACE nor link.
+TEST(ExportaTerminal, AnExfatSaveRootTakesEveryPictureAndReplacesNothing)
+{
+    apoyo::CASAPRUEBA casa;
+    const MONTAJE disco(MONTAJE::TIPO::exfat, casa.ruta + "/saves amsn", "64M");
+    if (!disco.montado)
+        GTEST_SKIP() << "no exFAT here (root, a loop device, FUSE and exfat-fuse are needed)";
+    std::vector<apoyo::IMAGENCACHE> imagenes;
+    for (int k = 0; k < 30; ++k)
+        imagenes.push_back(imagen("c" + std::to_string(k % 6) + "@x.com", "foto " + std::to_string(k)));
+    casa.cuenta("ana_hotmail_com", imagenes);
+    casa.archivo("saves amsn/c0/c0_0.png", "del usuario");
+    const SALIDA primera = corre({"-e"});
+    EXPECT_EQ(primera.estado, 0);
+    EXPECT_EQ(primera.errores, "");
+    EXPECT_EQ(primera.salida, "ana@hotmail.com: 30 de 30 imágenes copiadas (6 contactos)\nÁlbum: " + casa.ruta +
+                                  "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
+    const auto antes = arbol(casa.ruta + "/saves amsn");
+    EXPECT_EQ(antes.size(), 30u + 1 + 6) << "every picture, the user's file and each folder's record";
+    EXPECT_EQ(antes.at("c0/c0_0.png").first, "del usuario");
+    EXPECT_EQ(antes.at("c0/c0_1.png").first, "foto 0") << "a name taken is numbered on";
+    EXPECT_EQ(antes.at("c5/c5_4.png").first, "foto 29");
+    const SALIDA segunda = corre({"-e"});
+    EXPECT_EQ(segunda.estado, 0);
+    EXPECT_EQ(segunda.salida, primera.salida);
+    EXPECT_EQ(arbol(casa.ruta + "/saves amsn"), antes) << "a second export writes nothing";
+}
+
+// Files of the cache that are not the profile's own pictures: each said once,
+// counted as not copied, never read; the export ends at once with status 1.
+TEST(ExportaTerminal, OnlyTheProfilesOwnFilesAreRead)
+{
+    struct CASO {
+        const char* nombre;
+        std::function<void(const std::string& png, const std::string& dat)> prepara;
+        std::string linea; // @ for the picture's path, # for its .dat's
+        bool contado;      // in the account's line, as a picture not copied
+    };
+    const auto enlace = [](const std::string& destino) {
+        return [destino](const std::string& png, const std::string&) {
+            unlink(png.c_str());
+            symlink(destino.c_str(), png.c_str());
+        };
+    };
+    apoyo::CASAPRUEBA fuera;
+    fuera.archivo("privado", "secreto");
+    chmod((fuera.ruta + "/privado").c_str(), 0600);
+    fuera.archivo("foto.png", "\x89PNG otra");
+    fuera.archivo("ana.dat", "1262304000\nana@x.com\n");
+    const CASO casos[] = {
+        {"a link to /dev/zero", enlace("/dev/zero"), "No es un archivo normal: @\n", true},
+        {"a link to a private file", enlace(fuera.ruta + "/privado"), "No es un archivo normal: @\n", true},
+        {"a link to a picture", enlace(fuera.ruta + "/foto.png"), "No es un archivo normal: @\n", true},
+        {"a socket",
+         [&](const std::string& png, const std::string&) {
+             // Made where its path fits a socket's address, then moved in.
+             const std::string corta = fuera.ruta + "/s";
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un direccion{};
+             direccion.sun_family = AF_UNIX;
+             corta.copy(direccion.sun_path, sizeof direccion.sun_path - 1);
+             bind(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion);
+             close(fd);
+             rename(corta.c_str(), png.c_str());
+         },
+         "No es un archivo normal: @\n", true},
+        {"a folder", [](const std::string& png, const std::string&) { unlink(png.c_str()); mkdir(png.c_str(), 0755); },
+         "No es un archivo normal: @\n", true},
+        {"65 MB", [](const std::string& png, const std::string&) { truncate(png.c_str(), 65 * 1024 * 1024); },
+         "Demasiado grande: @\n", true},
+        {"a .dat that is a link",
+         [&](const std::string&, const std::string& dat) {
+             unlink(dat.c_str());
+             symlink((fuera.ruta + "/ana.dat").c_str(), dat.c_str());
+         },
+         "Fallo al abrir #\n", true},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cache =
+            casa.cuenta("ana_hotmail_com", {imagen("ana@x.com", "ana"), imagen("bob@x.com", "bob")});
+        const std::string base = cache + "/" + apoyo::nombrehex(1);
+        caso.prepara(base + ".png", base + ".dat");
+        const SALIDA salida = corre({"-e"});
+        std::string linea = caso.linea;
+        if (const size_t marca = linea.find('@'); marca != std::string::npos)
+            linea.replace(marca, 1, base + ".png");
+        if (const size_t marca = linea.find('#'); marca != std::string::npos)
+            linea.replace(marca, 1, base + ".dat");
+        EXPECT_EQ(salida.estado, 1);
+        EXPECT_EQ(salida.errores, linea);
+        EXPECT_LT(salida.segundos, 5);
+        const int contactos = caso.linea[0] == 'F' ? 1 : 2;
+        EXPECT_EQ(salida.salida.substr(0, salida.salida.find('\n')),
+                  "ana@hotmail.com: 1 de 2 imágenes copiadas (" + std::to_string(contactos) +
+                      (contactos == 1 ? " contacto)" : " contactos)"));
+        if (casa.existe("saves amsn/ana")) {
+            EXPECT_EQ(casa.lista("saves amsn/ana"), std::vector<std::string>{}) << "the folder made, nothing in it";
+        }
+        EXPECT_EQ(casa.lista("saves amsn/bob"), (std::vector<std::string>{".contacto", "bob_0.png"}));
+        const std::string pagina = casa.lee("saves amsn/ana@hotmail.com.html");
+        EXPECT_EQ(pagina.find("ana@x.com"), std::string::npos);
+        EXPECT_NE(pagina.find("bob_0.png"), std::string::npos);
+    }
+}
+
+// Folders that are there but cannot be listed (as nobody): a contact folder
+// of the cache, the cache, the account folder. Each is one picture not copied.
+TEST(ExportaTerminal, AFolderThatCannotBeReadIsAFailure)
+{
+    struct CASO {
+        const char* nombre;
+        const char* cerrada;   // below the account folder, "" for the account folder itself
+        const char* listada;   // the path said, below the account folder
+        std::string linea;     // the account's line
+    };
+    const CASO casos[] = {
+        {"a contact folder", "displaypic/cache/bob@x.com", "displaypic/cache/bob@x.com",
+         "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\n"},
+        {"the cache", "displaypic/cache", "displaypic/cache", "ana@hotmail.com: 0 de 1 imágenes copiadas (0 contactos)\n"},
+        {"the account folder", "", "displaypic/cache", "ana@hotmail.com: 0 de 1 imágenes copiadas (0 contactos)\n"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cuenta = casa.ruta + "/.amsn/ana_hotmail_com";
+        casa.cuenta("ana_hotmail_com", {imagen("ana@x.com", "ana")});
+        casa.archivo(".amsn/ana_hotmail_com/displaypic/cache/bob@x.com/1.dat", "1262304000\nbob@x.com\n");
+        casa.archivo(".amsn/ana_hotmail_com/displaypic/cache/bob@x.com/1.png", "bob");
+        casa.carpeta("saves amsn");
+        apoyo::abrecasa(casa);
+        chmod((casa.ruta + "/saves amsn").c_str(), 0777);
+        const std::string cerrada = cuenta + (*caso.cerrada ? "/" : "") + caso.cerrada;
+        chmod(cerrada.c_str(), 0);
+        const SALIDA salida = corre({"-e"}, nullptr, false, true);
+        chmod(cerrada.c_str(), 0755);
+        EXPECT_EQ(salida.estado, 1);
+        EXPECT_EQ(salida.errores, "No se pudo leer la carpeta " + cuenta + "/" + caso.listada + ": Permission denied\n");
+        EXPECT_EQ(salida.salida.substr(0, salida.salida.find('\n') + 1), caso.linea);
+    }
+}
+
+// A full disk is said once, with the file and the reason; the pictures not
+// copied are counted and no temporary file stays; once there is room, the
+// next export completes the set.
+TEST(ExportaTerminal, AFullDiskIsSaidOnce)
+{
+    apoyo::CASAPRUEBA casa;
+    const MONTAJE disco(MONTAJE::TIPO::tmpfs, casa.ruta + "/saves amsn", "1m");
+    if (!disco.montado)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::vector<apoyo::IMAGENCACHE> imagenes;
+    std::map<std::string, std::vector<std::string>> fotos;
+    for (int k = 0; k < 12; ++k) {
+        std::string bytes(300000, static_cast<char>('a' + k));
+        imagenes.push_back(imagen("ana@x.com", bytes));
+        fotos["ana@x.com"].push_back(bytes);
+    }
+    casa.cuenta("ana_hotmail_com", imagenes);
+    const SALIDA llena = corre({"-e"});
+    EXPECT_EQ(llena.estado, 1);
+    std::vector<std::string> lineas;
+    for (size_t i = 0; i < llena.errores.size();) {
+        const size_t fin = llena.errores.find('\n', i);
+        lineas.push_back(llena.errores.substr(i, fin - i));
+        i = fin == std::string::npos ? fin : fin + 1;
+    }
+    ASSERT_EQ(lineas.size(), 2u) << llena.errores;
+    EXPECT_EQ(lineas[0], "Error al escribir el destino.");
+    const std::string carpeta = casa.ruta + "/saves amsn/ana/";
+    EXPECT_TRUE(lineas[1].starts_with("No se pudo escribir " + carpeta + "ana_")) << lineas[1];
+    EXPECT_TRUE(lineas[1].ends_with(".png: No space left on device")) << lineas[1];
+    const std::vector<std::string> hechas = casa.lista("saves amsn/ana");
+    ASSERT_GE(hechas.size(), 2u);
+    EXPECT_EQ(llena.salida.substr(0, llena.salida.find('\n') + 1),
+              "ana@hotmail.com: " + std::to_string(hechas.size() - 1) + " de 12 imágenes copiadas (1 contacto)\n")
+        << "the pictures not tried count as not copied";
+    for (const std::string& nombre : hechas)
+        EXPECT_FALSE(nombre.starts_with(".retratero-")) << nombre;
+
+    ASSERT_TRUE(disco.agranda("16m"));
+    const SALIDA despues = corre({"-e"});
+    EXPECT_EQ(despues.estado, 0) << despues.errores;
+    EXPECT_EQ(apoyo::unapersonaporcarpeta(casa.ruta + "/saves amsn", fotos), "");
 }
