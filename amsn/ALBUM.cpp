@@ -12,35 +12,9 @@
 #include "amsn/CARPETAPREVIA.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "util/interrupcion.h"
+#include "util/textos.h"
 
 namespace {
-
-const char reemplazo[] = "\xEF\xBF\xBD";
-
-// How long a well-formed sequence that starts with `b` is, and the range of
-// its second byte; 0 when no sequence starts with it.
-size_t largoutf8(unsigned char b, unsigned char& desde, unsigned char& hasta)
-{
-    desde = 0x80;
-    hasta = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF)
-        return 2;
-    if (b >= 0xE0 && b <= 0xEF) {
-        if (b == 0xE0)
-            desde = 0xA0;
-        if (b == 0xED)
-            hasta = 0x9F;
-        return 3;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        if (b == 0xF0)
-            desde = 0x90;
-        if (b == 0xF4)
-            hasta = 0x8F;
-        return 4;
-    }
-    return 0;
-}
 
 void anadeescapado(std::string& html, char c)
 {
@@ -113,7 +87,10 @@ section h2, section p { flex-basis: 100%; margin: 0; }
 h2 { font-size: 1.1em; overflow-wrap: anywhere; }
 figure { margin: 0; width: 96px; text-align: center; }
 figure a { display: flex; width: 96px; height: 96px; align-items: center; justify-content: center; }
-figure img { max-width: 96px; max-height: 96px; }
+figure img { max-width: 96px; max-height: 96px; width: auto; height: auto; }
+nav ol { columns: 18em; padding-left: 2.5em; }
+nav li { overflow-wrap: anywhere; }
+.iniciales { font-size: 1.2em; word-spacing: 0.4em; }
 figcaption { font-size: 0.8em; color: #555; }
 </style>
 )";
@@ -124,30 +101,8 @@ std::string ALBUM::escapa(const std::string& texto)
 {
     std::string html;
     html.reserve(texto.size());
-    for (size_t i = 0; i < texto.size();) {
-        const auto b = static_cast<unsigned char>(texto[i]);
-        if (b < 0x80) {
-            anadeescapado(html, texto[i++]);
-            continue;
-        }
-        unsigned char desde, hasta;
-        const size_t largo = largoutf8(b, desde, hasta);
-        size_t bien = largo ? 1 : 0;
-        while (bien > 0 && bien < largo && i + bien < texto.size()) {
-            const auto c = static_cast<unsigned char>(texto[i + bien]);
-            const bool cabe = bien == 1 ? c >= desde && c <= hasta : c >= 0x80 && c <= 0xBF;
-            if (!cabe)
-                break;
-            ++bien;
-        }
-        if (largo && bien == largo) {
-            html.append(texto, i, largo);
-            i += largo;
-        } else {
-            html += reemplazo;
-            i += std::max<size_t>(bien, 1);
-        }
-    }
+    for (const char c : utf8reparado(texto))
+        anadeescapado(html, c);
     return html;
 }
 
@@ -166,7 +121,8 @@ std::string ALBUM::ruta(const std::string& cuenta, const std::string& raiz)
 std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
                           time_t hoy)
 {
-    std::string secciones;
+    std::string secciones, indice, letras;
+    std::unordered_set<std::string> iniciales;
     size_t contactos = 0, imagenes = 0, todas = 0;
     for (const RESCATE& contacto : rescate)
         todas += contacto.imagenes.size();
@@ -183,13 +139,26 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
         std::stable_sort(suyas.begin(), suyas.end(),
                          [](const COPIAHECHA* a, const COPIAHECHA* b) { return a->fecha > b->fecha; });
         const std::string direccion = escapa(contacto.contacto);
-        secciones += "<section>\n<h2>" + direccion + "</h2>\n<p>" + cuantas(suyas.size(), "imagen", "imágenes") +
-                     "</p>\n";
+        const std::string encabezado = contacto.nombre.empty() ? direccion : escapa(contacto.nombre) + " — " + direccion;
+        const std::string cuantassuyas = cuantas(suyas.size(), "imagen", "imágenes");
+        // A contact's section is known by its place among them, never by its address.
+        const std::string id = "c" + std::to_string(contactos);
+        secciones += (contacto.propio ? "<section>" : "<section id=\"" + id + "\">") + "\n<h2>" + encabezado +
+                     "</h2>\n<p>" + cuantassuyas + "</p>\n";
+        if (!contacto.propio) {
+            indice += "<li><a href=\"#" + id + "\">" + encabezado + "</a> (" + cuantassuyas + ")</li>\n";
+            const std::string inicial = contacto.contacto.substr(0, std::max<size_t>(largocaracter(contacto.contacto, 0), 1));
+            if (!contacto.contacto.empty() && iniciales.insert(inicial).second)
+                letras += (letras.empty() ? "" : " ") + ("<a href=\"#" + id + "\">" + escapa(inicial) + "</a>");
+        }
         for (const COPIAHECHA* imagen : suyas) {
             const std::string dia = fechacorta(imagen->fecha), destino = enlace(imagen->titular, raiz.size());
+            const MEDIDAS medidas = imagen->medidas.conocidas() ? imagen->medidas : MEDIDAS{96, 96};
+            const std::string ancho = std::to_string(medidas.ancho), alto = std::to_string(medidas.alto);
             for (const std::string_view parte : std::initializer_list<std::string_view>{
-                     "<figure><a href=\"", destino, "\"><img src=\"", destino, "\" loading=\"lazy\" alt=\"", direccion, " ",
-                     dia, "\"></a><figcaption>", dia, "</figcaption></figure>\n"})
+                     "<figure><a href=\"", destino, "\"><img src=\"", destino, "\" width=\"", ancho, "\" height=\"", alto,
+                     "\" loading=\"lazy\" alt=\"", direccion, " ", dia, "\"></a><figcaption>", dia,
+                     "</figcaption></figure>\n"})
                 secciones += parte;
         }
         secciones += "</section>\n";
@@ -198,11 +167,15 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
     }
     if (imagenes == 0)
         return {};
+    // Among many, a contact is reached from a list at the top, by its initial or by name.
+    const std::string contenido = contactos > contactosindice
+                                      ? "<nav>\n<p class=\"iniciales\">" + letras + "</p>\n<ol>\n" + indice + "</ol>\n</nav>\n"
+                                      : std::string();
     const std::string titulo = "Avatares de los contactos de " + escapa(cuenta);
     return cabecera + ("<title>" + titulo + "</title>\n</head>\n<body>\n<h1>" + titulo + "</h1>\n<p>Exportado el " +
                        fechacorta(hoy) + ": " + cuantas(contactos, "contacto", "contactos") + ", " +
                        cuantas(imagenes, "imagen", "imágenes") + "</p>\n") +
-           secciones + "</body>\n</html>\n";
+           contenido + secciones + "</body>\n</html>\n";
 }
 
 ALBUM::PAGINA ALBUM::escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,

@@ -14,13 +14,18 @@ struct RESCATE {
     std::string contacto;
     std::vector<COPIAHECHA> imagenes;
     bool propio = false;
+    std::string nombre{}; // as the owner knew them; empty when the book has none
 };
 
 class ALBUM {
 public:
+    // More contacts than this, and the page opens on a list of them.
+    static constexpr size_t contactosindice = 30;
+
     // The page of `cuenta` for an export's results; `raiz` is the save root
     // (ending in '/') the results' files lie under, `hoy` the day of the
-    // export. Empty when no picture would be on it.
+    // export. Each contact is headed by its name, when it has one, and its
+    // address. Empty when no picture would be on it.
     static std::string pagina(const std::string& cuenta, const std::vector<RESCATE>& rescate,
                               const std::string& raiz, time_t hoy);
     // Where the page of `cuenta` goes: <raiz><address made safe>.html.

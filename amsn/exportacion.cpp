@@ -225,10 +225,19 @@ COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPR
     }
 }
 
+// The size a picture's header gives, read from the start of the file.
+MEDIDAS medidasde(int fd)
+{
+    char cabecera[MEDIDAS::cabecera];
+    const ssize_t leidos = leeen(fd, cabecera, sizeof cabecera, 0);
+    return leidos > 0 ? MEDIDAS::de(std::string_view(cabecera, static_cast<size_t>(leidos))) : MEDIDAS{};
+}
+
 // A copy that failed, with its line(s) for standard error.
 COPIAHECHA fallida(COPIA copia, const PASOCOPIA& paso, int error)
 {
-    COPIAHECHA hecha{copia, {}, {}, 0, false, 0};
+    COPIAHECHA hecha;
+    hecha.copia = copia;
     switch (copia) {
     case COPIA::sinorigen:
         hecha.aviso = "No se pudo abrir el origen: " + paso.origen + "\n";
@@ -331,14 +340,22 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
     timespec tiempos[2] = {origen.datos.st_atim, origen.datos.st_mtim};
     if (paso.recibida > 0)
         tiempos[0] = tiempos[1] = {paso.recibida, 0};
+    COPIAHECHA hecha;
     if (!origen.tuberia()) {
-        if (std::optional<COPIAHECHA> yaestaba = anterior(previa, origen.fd, origen.datos.st_size))
-            return std::move(*yaestaba);
-        return escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) {
+        std::optional<COPIAHECHA> yaestaba = anterior(previa, origen.fd, origen.datos.st_size);
+        hecha = yaestaba ? std::move(*yaestaba) : escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) {
             return nucleo ? vuelcanucleo(origen.fd, fddestino, origen.datos.st_size) : vuelca(origen.fd, fddestino);
         }, nullptr);
+        hecha.medidas = medidasde(origen.fd);
+        return hecha;
     }
     // A pipe is read once, into the temporary file, which is then compared.
-    return escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) { return vuelca(origen.fd, fddestino); },
-                        [&](int temporal, off_t tamano) { return anterior(previa, temporal, tamano); });
+    MEDIDAS medidas;
+    hecha = escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) { return vuelca(origen.fd, fddestino); },
+                         [&](int temporal, off_t tamano) {
+                             medidas = medidasde(temporal);
+                             return anterior(previa, temporal, tamano);
+                         });
+    hecha.medidas = medidas;
+    return hecha;
 }

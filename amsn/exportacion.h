@@ -6,6 +6,7 @@
 
 #include "amsn/CARPETAPREVIA.h"
 #include "amsn/COLOCADOR.h"
+#include "amsn/MEDIDAS.h"
 #include "amsn/PLANEXPORTACION.h"
 
 // Integer percentage of contador over total: the quotient is taken first, in
@@ -56,6 +57,8 @@ struct COPIAHECHA {
     bool sinregistro = false;
     // The system's error of a copy that could not be written (errno), else 0.
     int error = 0;
+    // The picture's own size, by its header.
+    MEDIDAS medidas{};
 
     bool operator==(const COPIAHECHA&) const = default;
 };

@@ -9,6 +9,7 @@
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/COPIADOR.h"
 #include "amsn/DESENLACE.h"
+#include "amsn/LIBRETA.h"
 #include "amsn/PLANEXPORTACION.h"
 #include "amsn/PROPIAS.h"
 #include "amsn/RAIZCOPIAS.h"
@@ -59,6 +60,21 @@ struct TRATARAMSN::EXPORTACION {
             seccion.push_back(rescate.size() - 1);
         }
         propiasdesde = encargo.tareas.size();
+    }
+
+    // The album names each contact as the owner knew them, by the account's book.
+    void nombra(const std::string& rutacache, AVISOSEXPORTACION& avisos)
+    {
+        const std::string carpetacuenta = PROPIAS::cuentadecache(rutacache);
+        if (carpetacuenta.empty())
+            return;
+        std::string aviso;
+        const LIBRETA libreta = LIBRETA::lee(carpetacuenta, aviso);
+        if (!aviso.empty())
+            avisos.aviso(aviso);
+        for (RESCATE& contacto : rescate)
+            if (!contacto.propio)
+                contacto.nombre = libreta.nombre(contacto.contacto);
     }
 
     // The owner's display pictures head the album, their emoticons close it.
@@ -134,6 +150,7 @@ int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cue
     copia(exportacion, raiz.colocador, avisos, recuento, desenlace);
     // A metadata file that could not be read is a picture lost.
     recuento.fallan(ilegibles);
+    exportacion.nombra(listado.ruta, avisos);
     desenlace.paginaalbum = ALBUM::escribe(cuenta, exportacion.rescate, raiz.ruta, desenlace.album);
     return termina(recuento, raiz, avisos, desenlace);
 }

@@ -6,7 +6,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config
-libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev fonts-comic-neue
+libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libexpat1-dev fonts-comic-neue
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 xvfb xdotool imagemagick x11-utils python3 python3-pil util-linux time
 chromium-headless-shell exfat-fuse exfatprogs

@@ -1,5 +1,6 @@
 #include "util/textos.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -81,4 +82,79 @@ std::string motivo(int error)
 {
     const char* texto = strerrordesc_np(error);
     return texto ? texto : "Unknown error " + std::to_string(error);
+}
+
+namespace {
+
+// How long a well-formed sequence that starts with `b` is, and the range of
+// its second byte; 0 when no sequence starts with it.
+size_t largoutf8(unsigned char b, unsigned char& desde, unsigned char& hasta)
+{
+    desde = 0x80;
+    hasta = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (b == 0xE0)
+            desde = 0xA0;
+        if (b == 0xED)
+            hasta = 0x9F;
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (b == 0xF0)
+            desde = 0x90;
+        if (b == 0xF4)
+            hasta = 0x8F;
+        return 4;
+    }
+    return 0;
+}
+
+// At texto[i]: how many bytes of the sequence it starts are well formed, and
+// how long that sequence is (0 when no sequence starts there).
+size_t encaja(const std::string& texto, size_t i, size_t& largo)
+{
+    const auto b = static_cast<unsigned char>(texto[i]);
+    if (b < 0x80) {
+        largo = 1;
+        return 1;
+    }
+    unsigned char desde, hasta;
+    largo = largoutf8(b, desde, hasta);
+    size_t bien = largo ? 1 : 0;
+    while (bien > 0 && bien < largo && i + bien < texto.size()) {
+        const auto c = static_cast<unsigned char>(texto[i + bien]);
+        if (!(bien == 1 ? c >= desde && c <= hasta : c >= 0x80 && c <= 0xBF))
+            break;
+        ++bien;
+    }
+    return bien;
+}
+
+} // namespace
+
+size_t largocaracter(const std::string& texto, size_t i)
+{
+    size_t largo;
+    const size_t bien = encaja(texto, i, largo);
+    return largo && bien == largo ? largo : 0;
+}
+
+std::string utf8reparado(const std::string& texto)
+{
+    std::string bueno;
+    bueno.reserve(texto.size());
+    for (size_t i = 0; i < texto.size();) {
+        size_t largo;
+        const size_t bien = encaja(texto, i, largo);
+        if (largo && bien == largo) {
+            bueno.append(texto, i, largo);
+            i += largo;
+        } else {
+            bueno += "\xEF\xBF\xBD";
+            i += std::max<size_t>(bien, 1);
+        }
+    }
+    return bueno;
 }

@@ -28,6 +28,12 @@ inline bool escontinuacion(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The length of the well-formed UTF-8 character at texto[i], 0 when none
+// starts there.
+size_t largocaracter(const std::string& texto, size_t i);
+// texto with every maximal ill-formed UTF-8 subsequence as U+FFFD.
+std::string utf8reparado(const std::string& texto);
+
 // 1 when buscada occurs in cadena, byte for byte; an empty buscada is in every text.
 int contiene(const char* cadena, const char* buscada);
 

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "amsn/ALBUM.h"
+#include "amsn/LIBRETA.h"
 #include "apoyo.h"
 
 using namespace std::string_literals;
@@ -151,4 +153,188 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
     chmod(raiz.c_str(), 0755);
     EXPECT_EQ(final, (apoyo::FINAL{true, 0, "", "No se pudo escribir el álbum: " + raiz + "otra@x.html\n"}));
     EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana", "yo@x.html"}));
+}
+
+// The name a contact is shown by, from its fields in the book.
+TEST(Libreta, TheNameTheOwnerKnewAContactBy)
+{
+    struct CASO {
+        const char* nombre;
+        std::string nick, customnick, esperado;
+    };
+    const std::string ene = "\xC3\xB1"; // ñ: two bytes, one character
+    std::string largo;
+    for (int i = 0; i < 300; ++i)
+        largo += ene;
+    const CASO casos[] = {
+        {"the owner's name first", "Ana", "Ana (uni)", "Ana (uni)"},
+        {"the contact's own without one", "Ana", "", "Ana"},
+        {"neither", "", "", ""},
+        {"the owner's name alone", "", "La vecina", "La vecina"},
+        {"$nick, $user_login and $psm as aMSN shows them", "Ana", "$nick de $user_login$psm!", "Ana de ana@x.com!"},
+        {"a nick holding $psm is not read again", "gana $psm", "$nick", "gana $psm"},
+        {"codes in any case", "[B]Ana[/b] [c=4]♥[/C] [a=#ff0000]roja[/a=#ff0000] [i][u][s]x[/s][/u][/I] [/c=12]y",
+         "", "Ana ♥ roja x y"},
+        {"a customnick of codes only gives way to the nick", "Ana", "[c=4][/c] [b] [/b]", "Ana"},
+        {"not codes", "Ana", "[x]Ana[/x] [c]a[/a] [b [c=4", "[x]Ana[/x] [c]a [b [c=4"},
+        {"white space at the ends and inside", "  Ana \t\n  María  ", "", "Ana María"},
+        {"cut at 100 characters, whole ones", largo, "", [&] {
+             std::string cien;
+             for (int i = 0; i < 100; ++i)
+                 cien += ene;
+             return cien;
+         }()},
+        {"no space left at the cut", std::string(99, 'a') + " b", "", std::string(99, 'a')},
+        {"HTML is text here: the page escapes it", "<b>Ana</b> & \"yo\"", "", "<b>Ana</b> & \"yo\""},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(LIBRETA::nombrede(caso.nick, caso.customnick, "ana@x.com"), caso.esperado);
+    }
+}
+
+namespace {
+
+// A book as aMSN 0.98 writes it, standalone before encoding, with `contactos`
+// inside.
+std::string libreta(const std::string& contactos)
+{
+    return "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n"
+           "<AMSN_AddressBook time=\"1262304000\">\n" +
+           contactos + "</AMSN_AddressBook>\n";
+}
+
+} // namespace
+
+// What the parser is given: aMSN's own declaration, entities and numeric
+// references, bytes that are not UTF-8, control characters XML forbids,
+// fields in any order, and nothing but a contact's three fields read.
+TEST(Libreta, ReadsTheBookAsAmsnWritesIt)
+{
+    const std::string bytes = libreta(
+        "<contact name=\"ana@x.com\">\n\t<group>0</group>\n\t<customnick>Ana &amp; &lt;Pablo&gt; &#9829; &#x41;"
+        "</customnick>\n\t<nick>no se usa</nick>\n\t<phh>+34 600</phh>\n</contact>\n"
+        "<contact name=\"bob@x.com\">\n\t<nick>Bob\x01\x1f \xff\xfe [b]el\xc3\x28[/b]</nick>\n</contact>\n"
+        "<contact name=\"luz@x.com\">\n\t<phh>+34 611</phh>\n\t<psm>Luz</psm>\n</contact>\n"
+        "<contact name=\"ana@x.com\">\n\t<nick>la segunda</nick>\n</contact>\n"
+        "<contact name=\"Sol@x.com\">\n\t<nick><b>sol</b> Sol</nick>\n</contact>\n");
+    std::string error;
+    const LIBRETA leida = LIBRETA::analiza(bytes, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(leida.nombre("ana@x.com"), "Ana & <Pablo> ♥ A") << "the first contact of an address";
+    EXPECT_EQ(leida.nombre("bob@x.com"), "Bob " + fffd + fffd + " el" + fffd + "(");
+    EXPECT_EQ(leida.nombre("luz@x.com"), "") << "no name: other fields are never read";
+    EXPECT_EQ(leida.nombre("sol@x.com"), "") << "addresses byte for byte";
+    EXPECT_EQ(leida.nombre("Sol@x.com"), "Sol") << "an element inside a field is no text of it";
+    EXPECT_EQ(leida.nombre("nadie@x.com"), "");
+}
+
+// A book that cannot be read gives no names and one line; a missing one, none.
+TEST(Libreta, ABookThatCannotBeReadIsSaidOnce)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string bien = libreta("<contact name=\"ana@x.com\"><nick>Ana</nick></contact>\n");
+    struct CASO {
+        const char* nombre;
+        std::function<void(const std::string& relativa)> prepara; // the book's path below the home
+        std::string razon; // empty: no line
+    };
+    const CASO casos[] = {
+        {"missing", [](const std::string&) {}, ""},
+        {"empty", [&](const std::string& r) { casa.archivo(r, ""); }, "no element found, línea 1"},
+        {"truncated", [&](const std::string& r) { casa.archivo(r, bien.substr(0, bien.size() - 20)); },
+         "no element found, línea 4"},
+        {"not XML", [&](const std::string& r) { casa.archivo(r, "no es XML\n"); }, "syntax error, línea 1"},
+        {"a folder", [&](const std::string& r) { casa.carpeta(r); }, "Is a directory"},
+        {"larger than the limit", [&](const std::string& r) {
+             casa.archivo(r, bien);
+             truncate((casa.ruta + "/" + r).c_str(), LIBRETA::mayor + 1);
+         }, "File too large"},
+    };
+    int n = 0;
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const std::string relativa = "cuenta" + std::to_string(n++);
+        casa.carpeta(relativa);
+        caso.prepara(relativa + "/abook.xml");
+        const std::string cuenta = casa.ruta + "/" + relativa;
+        std::string aviso;
+        const LIBRETA leida = LIBRETA::lee(cuenta, aviso);
+        EXPECT_EQ(aviso, caso.razon.empty() ? "" : "No se pudieron leer los nombres de " + cuenta + "/abook.xml: " +
+                                                       caso.razon + "\n");
+        EXPECT_EQ(leida.nombre("ana@x.com"), "");
+    }
+    // One the user may not read.
+    const std::string cuenta = casa.ruta + "/cerrada";
+    casa.archivo("cerrada/abook.xml", bien);
+    apoyo::abrecasa(casa);
+    chmod((cuenta + "/abook.xml").c_str(), 0);
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        apoyo::comonadie();
+        std::string aviso;
+        const LIBRETA leida = LIBRETA::lee(cuenta, aviso);
+        fputs(aviso.c_str(), stderr);
+        _exit(leida.nombre("ana@x.com").empty() ? 0 : 1);
+    });
+    EXPECT_EQ(final, (apoyo::FINAL{true, 0, "",
+                                   "No se pudieron leer los nombres de " + cuenta + "/abook.xml: Permission denied\n"}));
+    casa.archivo("buena/abook.xml", bien);
+    std::string aviso;
+    EXPECT_EQ(LIBRETA::lee(casa.ruta + "/buena", aviso).nombre("ana@x.com"), "Ana");
+    EXPECT_EQ(aviso, "");
+}
+
+// Headings by name and address, sections known by their place, a contents
+// list above 30 contacts, and every picture's size.
+TEST(Album, NamesTheContactsListsThemWhenManyAndSizesEveryPicture)
+{
+    const std::string raiz = "/h/saves amsn/";
+    COPIAHECHA png = en(raiz + "ana/ana_0.png", 1136073600);
+    png.medidas = {120, 40};
+    std::vector<RESCATE> pocos = {{"ana@x", {png}, false, "Ana <uni>"}, {"bob@x", {en(raiz + "bob/bob_0.png", 0)}}};
+    const std::string pagina = ALBUM::pagina("yo@x", pocos, raiz, 0);
+    EXPECT_EQ(todas(pagina, "<h2>", "</h2>"), (std::vector<std::string>{"Ana &lt;uni&gt; — ana@x", "bob@x"}));
+    EXPECT_EQ(todas(pagina, "<section id=\"", "\""), (std::vector<std::string>{"c0", "c1"}));
+    EXPECT_EQ(todas(pagina, "width=\"", "\""), (std::vector<std::string>{"120", "96"}));
+    EXPECT_EQ(todas(pagina, "height=\"", "\""), (std::vector<std::string>{"40", "96"})) << "unknown: 96 × 96";
+    EXPECT_EQ(pagina.find("<nav>"), std::string::npos) << "two contacts need no list";
+
+    std::vector<RESCATE> muchos = {{"Tus avatares", {en(raiz + "yo/a.png", 0)}, true}};
+    const char* direcciones[] = {"ana@x", "abel@x", "bea@x", "Bob@x", "\xC3\xB1u@x", "\xC3\xB1o@x"};
+    for (int i = 0; i < 31; ++i) {
+        const std::string direccion = std::to_string(i / 10) + direcciones[i % 6] + std::to_string(i);
+        muchos.push_back({direccion, {en(raiz + direccion + "/0.png", 0)}, false, i == 1 ? "Abel" : ""});
+    }
+    const std::string grande = ALBUM::pagina("yo@x", muchos, raiz, 0);
+    const size_t nav = grande.find("<nav>");
+    ASSERT_NE(nav, std::string::npos);
+    EXPECT_LT(nav, grande.find("<section>")) << "before Tus avatares";
+    EXPECT_EQ(todas(entre(grande, "<p class=\"iniciales\">", "</p>"), "\">", "</a>"),
+              (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(todas(entre(grande, "<p class=\"iniciales\">", "</p>"), "href=\"", "\""),
+              (std::vector<std::string>{"#c0", "#c10", "#c20", "#c30"}));
+    const std::vector<std::string> lista = todas(entre(grande, "<ol>", "</ol>"), "<li>", "</li>");
+    ASSERT_EQ(lista.size(), 31u);
+    EXPECT_EQ(lista[0], "<a href=\"#c0\">0ana@x0</a> (1 imagen)");
+    EXPECT_EQ(lista[1], "<a href=\"#c1\">Abel — 0abel@x1</a> (1 imagen)");
+    EXPECT_EQ(lista[4], "<a href=\"#c4\">0\xC3\xB1u@x4</a> (1 imagen)");
+    EXPECT_EQ(todas(grande, "<section id=\"", "\"").back(), "c30");
+    EXPECT_EQ(entre(grande, "<p>Exportado el ", "</p>"), "01/01/1970: 31 contactos, 32 imágenes");
+}
+
+// Initials are whole characters, each once, in the index's order.
+TEST(Album, TheContentsListsEachInitialOnceLinkedToItsFirstContact)
+{
+    const std::string raiz = "/h/";
+    std::vector<RESCATE> rescate;
+    const char* direcciones[] = {"Bob@x", "_a@x", "ana@x", "abel@x", "bea@x", "\xC3\xB1u@x", "\xC3\xB1o@x", "\xFFz@x"};
+    for (int i = 0; i < 32; ++i) {
+        const std::string direccion = direcciones[i * 8 / 32] + std::to_string(i);
+        rescate.push_back({direccion, {en(raiz + "c" + std::to_string(i) + "/0.png", 0)}});
+    }
+    const std::string pagina = ALBUM::pagina("yo@x", rescate, raiz, 0);
+    const std::string iniciales = entre(pagina, "<p class=\"iniciales\">", "</p>");
+    EXPECT_EQ(todas(iniciales, "\">", "</a>"), (std::vector<std::string>{"B", "_", "a", "b", "\xC3\xB1", fffd}));
+    EXPECT_EQ(todas(iniciales, "href=\"", "\""),
+              (std::vector<std::string>{"#c0", "#c4", "#c8", "#c16", "#c20", "#c28"}));
 }

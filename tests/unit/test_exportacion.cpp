@@ -935,6 +935,21 @@ protected:
         return hechas;
     }
     std::map<std::string, std::string> registros() const { return copias(true); }
+    // What every entry under the save root is now, the album page aside (made
+    // anew by every export): its inode and its times.
+    std::map<std::string, std::vector<long long>> huellas() const
+    {
+        std::map<std::string, std::vector<long long>> vistas;
+        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/saves amsn")) {
+            if (entrada.path().filename() == album)
+                continue;
+            struct stat datos;
+            lstat(entrada.path().c_str(), &datos);
+            vistas[entrada.path().string()] = {static_cast<long long>(datos.st_ino), datos.st_mtim.tv_sec,
+                                                datos.st_mtim.tv_nsec, datos.st_ctim.tv_sec, datos.st_ctim.tv_nsec};
+        }
+        return vistas;
+    }
 };
 
 } // namespace
@@ -1072,18 +1087,6 @@ TEST_F(Exportacion, AnExportRepeatedKeepsEveryCopyAndWritesNothing)
     arranca({montaje::imagen("ana@x", "primera"), montaje::imagen("ana@x", "segunda"),
              montaje::imagen("bob@x", "de bob")});
     EXPECT_EQ(todos(), 100);
-    const auto huellas = [&] {
-        std::map<std::string, std::vector<long long>> vistas;
-        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/saves amsn")) {
-            if (entrada.path().filename() == album)
-                continue; // made anew by every export
-            struct stat datos;
-            lstat(entrada.path().c_str(), &datos);
-            vistas[entrada.path().string()] = {static_cast<long long>(datos.st_ino), datos.st_mtim.tv_sec,
-                                                datos.st_mtim.tv_nsec, datos.st_ctim.tv_sec, datos.st_ctim.tv_nsec};
-        }
-        return vistas;
-    };
     const auto antes = huellas();
     {
         const VIGIA ana(casa.ruta + "/saves amsn/ana"), bob(casa.ruta + "/saves amsn/bob");
@@ -1377,17 +1380,6 @@ TEST_F(Exportacion, AFolderIsChosenByTheRecordsTheArchiveHolds)
     EXPECT_EQ(pagina.find("href=\"ana/"), std::string::npos) << "another person's picture is not this account's";
 
     // Again, and one contact alone: nothing written.
-    const auto huellas = [&] {
-        std::map<std::string, std::vector<long long>> vistas;
-        for (const auto& entrada : fs::recursive_directory_iterator(casa.ruta + "/saves amsn")) {
-            struct stat datos;
-            lstat(entrada.path().c_str(), &datos);
-            if (!entrada.path().string().ends_with(".html"))
-                vistas[entrada.path().string()] = {static_cast<long long>(datos.st_ino), datos.st_mtim.tv_sec,
-                                                    datos.st_mtim.tv_nsec, datos.st_ctim.tv_sec, datos.st_ctim.tv_nsec};
-        }
-        return vistas;
-    };
     const auto antes = huellas();
     EXPECT_EQ(todos(), 100);
     montaje::elige(*g->trata, "bob@x.com");
