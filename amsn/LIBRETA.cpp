@@ -188,7 +188,7 @@ LIBRETA LIBRETA::analiza(const std::string& bytes, std::string& error)
 
 LIBRETA LIBRETA::lee(const std::string& carpetacuenta, std::string& aviso)
 {
-    const std::string ruta = carpetacuenta + "/" + archivo;
+    const std::string ruta = carpetacuenta + (carpetacuenta.ends_with('/') ? "" : "/") + archivo;
     std::string error;
     std::string bytes;
     // Never through a link, never waiting on a device or a pipe.

@@ -15,7 +15,8 @@ public:
     // Longest name kept, in characters.
     static constexpr size_t largonombre = 100;
 
-    // The book of the account folder `carpetacuenta`. One that is not there
+    // The book of the account folder `carpetacuenta` (with or without a final
+    // '/'). One that is not there
     // holds no names; one that cannot be read or parsed, or is too large,
     // holds none either, and `aviso` gets its line for standard error.
     static LIBRETA lee(const std::string& carpetacuenta, std::string& aviso);

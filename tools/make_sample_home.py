@@ -654,6 +654,44 @@ def write_own_pictures(account_dir):
             write_file(os.path.join(account_dir, folder, dat), b"%d\n%s\n" % (imported, name.encode()))
 
 
+# The names aMSN 0.98 kept in the per-contact account's address book: nicks
+# with Messenger's formatting codes, a customnick built on $nick, one with an
+# escaped character; elena.castro@yahoo.es has no entry.
+# (address, nick, customnick or None)
+PERCONTACT_NAMES = [
+    ("ana@hotmail.com", "[c=4]Ana[/c] [b]Garc\u00eda[/b]", "$nick (uni)"),
+    ("ana@hotmail.es", "Ana & Pablo \u2665", None),
+    ("diego.navarro@live.com", "[i]Diego[/i] est\u00e1 [c=12]ocupado[/c=12]", None),
+    ("sergio.vega@gmail.com", "sergiov", "Sergio del gimnasio"),
+    ("nuria.molina@live.com", "[B]Nuria[/B] <3", None),
+]
+
+
+def xml_text(value):
+    """value escaped for XML; bytes are written as they are (aMSN wrote
+    bytes that are not UTF-8, and control characters, unescaped)."""
+    if isinstance(value, bytes):
+        return value
+    return (value.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;").encode("utf-8"))
+
+
+def write_abook(account_dir, contacts, time_stamp=1262304000):
+    """account_dir/abook.xml as aMSN 0.98 writes it (standalone before
+    encoding, a field an element of its own, fields it never reads among
+    them) for (address, nick, customnick or None) rows."""
+    out = [b'<?xml version="1.0" standalone="yes" encoding="UTF-8"?>\n',
+           b'<AMSN_AddressBook time="%d">\n' % time_stamp]
+    for address, nick, customnick in contacts:
+        out.append(b'<contact name="' + xml_text(address) + b'">\n')
+        out.append(b"\t<nick>" + xml_text(nick) + b"</nick>\n")
+        if customnick is not None:
+            out.append(b"\t<customnick>" + xml_text(customnick) + b"</customnick>\n")
+        out.append(b"\t<group>0</group>\n\t<phh>+34 600 000 000</phh>\n</contact>\n")
+    out.append(b"</AMSN_AddressBook>\n")
+    write_file(os.path.join(account_dir, "abook.xml"), b"".join(out))
+
+
 def write_sample_home(dest, force=False, out=sys.stdout):
     """Write the sample home folder DEST/.amsn; returns a summary list of
     (account address, folder name, contacts, pictures)."""
@@ -684,6 +722,7 @@ def write_sample_home(dest, force=False, out=sys.stdout):
         summary.append((account, account_folder_name(account),
                         len({e[4] or e[0] for e in entries}), len(written)))
     write_own_pictures(os.path.join(amsn_dir, account_folder_name(ACCOUNT_PERCONTACT)))
+    write_abook(os.path.join(amsn_dir, account_folder_name(ACCOUNT_PERCONTACT)), PERCONTACT_NAMES)
     if out is not None:
         print("wrote %s" % amsn_dir, file=out)
         print("  profiles, plugins/, skins/", file=out)
@@ -697,7 +736,8 @@ def write_sample_home(dest, force=False, out=sys.stdout):
                 note = "  (one address in capitals: %s)" % CAPITALS_ADDRESS
             elif account == ACCOUNT_PERCONTACT:
                 note = ("  (a folder per contact; %s and %s share a user "
-                        "part; %d pictures and emoticons of its own)"
+                        "part; %d pictures and emoticons of its own; "
+                        "names in abook.xml)"
                         % (PERCONTACT_CONTACTS[0][0], PERCONTACT_CONTACTS[1][0],
                            len(own_pictures())))
             elif account == ACCOUNT_MIXED:

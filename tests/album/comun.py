@@ -39,7 +39,7 @@ sys.path.insert(0, os.path.join(AQUI, "..", "..", "tools"))
 import casas  # noqa: E402
 from make_sample_home import (PNG_SIGNATURE, _png_chunk,  # noqa: E402
                               account_folder_name, gif, prepare_amsn_dir,
-                              write_cache, write_profiles)
+                              write_abook, write_cache, write_profiles)
 
 # Fourteen hours east of UTC, with no daylight saving: every arrival below is
 # at 11:00 UTC, so its day here is the next one, and a page dated in UTC shows.
@@ -100,6 +100,24 @@ CONTACTOS = [
     (b"sl/ash@x.com", [FOTO(33, 44, dia(2007, 12, 31))]),
     (b"a" * 70 + b"@x.com", [FOTO(97, 96, dia(2008, 11, 30))]),
 ]
+# The names CUENTA's address book gives some of them: (address, nick, its
+# customnick or None, the name the page shows). The nick of a#b… holds a
+# control character and a byte that is not UTF-8; the first one's, markup.
+NOMBRES = [
+    (CONTACTOS[0][0], "<img src=x onerror=hecho_nombre=1> [b]Imagen[/B]", None,
+     "<img src=x onerror=hecho_nombre=1> Imagen"),
+    (b"vieja@x.com", "Vieja", "$nick [c=3]amiga[/c] $psm", "Vieja amiga"),
+    (b"a#b?c%d e@x.com", b"  Ana \x01 Mar\xeda  ", "[c=3][/c]", "Ana Mar\ufffda"),
+    (b"falta@x.com", "", "", None),
+]
+
+
+def encabezado(direccion):
+    """A contact's heading: its name and address, or its address alone."""
+    nombre = next((n for d, _, _, n in NOMBRES if d == direccion), None)
+    return texto(direccion) if nombre is None else nombre + " \u2014 " + texto(direccion)
+
+
 # An account whose only picture cannot be copied: no page, the earlier stays.
 SINPAGINA = "nadie@hotmail.com"
 SINPAGINA_CONTACTOS = [(b"solo@x.com", [FOTO(81, 81, dia(2009, 5, 5), falta=True)])]
@@ -151,6 +169,7 @@ def escribe(casa):
         write_cache(os.path.join(amsn, account_folder_name(cuenta), "displaypic", "cache"),
                     [fila + (casas.nombre(i),) for i, fila in enumerate(filas)], stamp=True)
     cuenta = os.path.join(amsn, account_folder_name(CUENTA))
+    write_abook(cuenta, [(os.fsdecode(d), nick, propio) for d, nick, propio, _ in NOMBRES])
     for carpeta, nombre, datos, llegada in PROPIAS:
         archivo = os.path.join(cuenta, carpeta, nombre)
         os.makedirs(os.path.dirname(archivo), exist_ok=True)
@@ -202,6 +221,31 @@ def exportada(clase):
     salida = exporta(clase.programa, casa)
     dias.add(fecha(time.time()))
     return EXPORTACION(carpeta, casa, salida, dias)
+
+
+# A page long enough for its contents list: contacts of many initials, a
+# name for some, one picture each.
+MUCHOS = "muchos@hotmail.com"
+INICIALES = ["Bea", "_x", "ana", "abel", "bea", "\u00f1u", "zoe"]
+MUCHOS_CONTACTOS = [("%s%02d@x.com" % (INICIALES[i * len(INICIALES) // 35], i)).encode() for i in range(35)]
+MUCHOS_NOMBRES = {MUCHOS_CONTACTOS[3]: "Tres", MUCHOS_CONTACTOS[20]: "Veinte <b>"}
+
+
+def exportadamuchos(clase):
+    """A home of one account with MUCHOS_CONTACTOS, exported by
+    clase.programa; the path of its page."""
+    carpeta = tempfile.mkdtemp(prefix="retratero-album-")
+    clase.addClassCleanup(shutil.rmtree, carpeta, ignore_errors=True)
+    casa = os.path.join(carpeta, "casa")
+    amsn = prepare_amsn_dir(casa, force=False)
+    write_profiles(amsn, [MUCHOS])
+    cuenta = os.path.join(amsn, account_folder_name(MUCHOS))
+    write_cache(os.path.join(cuenta, "displaypic", "cache"),
+                [(os.fsdecode(d), png(40 + i, 30 + i), dia(2009, 1, 1 + i % 28), casas.nombre(i))
+                 for i, d in enumerate(MUCHOS_CONTACTOS)], stamp=True)
+    write_abook(cuenta, [(os.fsdecode(d), n, None) for d, n in MUCHOS_NOMBRES.items()])
+    exporta(clase.programa, casa)
+    return carpeta, ruta(casa, MUCHOS)
 
 
 def fecha(instante):

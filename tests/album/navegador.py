@@ -137,6 +137,39 @@ class Navegador(unittest.TestCase):
         self.assertEqual(sorted(informe["marcas"]), sorted(m.decode() for m in marcas))
 
 
+class Indice(unittest.TestCase):
+    """A page of many contacts, with its contents list, in a phone's and a
+    desktop's width: every image loads, nothing overflows, and a screenshot
+    of each is left in the working folder (album-indice-<width>.png)."""
+    programa = navegador = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.carpeta, cls.ruta = comun.exportadamuchos(cls)
+        with open(cls.ruta, "rb") as f:
+            cls.pagina = f.read()
+
+    def test_every_image_loads_and_each_width_is_shot(self):
+        for ancho, alto in ((1280, 900), (390, 844)):
+            with self.subTest(ventana=ancho):
+                ruta = os.path.join(os.path.dirname(self.ruta), ".sonda.html")
+                with open(ruta, "w", encoding="utf-8") as f:
+                    f.write(sonda(self.pagina))
+                dom = chromium(self.navegador, self.carpeta, "--window-size=%d,%d" % (ancho, alto),
+                               "--virtual-time-budget=10000", "--dump-dom", pathlib.Path(ruta).as_uri())
+                informe = json.loads(html.unescape(re.search(r'<pre id="sonda">(.*?)</pre>', dom, re.S).group(1)))
+                self.assertEqual(informe["marcas"], [])
+                self.assertLessEqual(informe["desborde"], informe["ancho"], "wider than the window")
+                self.assertEqual(len(informe["imagenes"]), len(comun.MUCHOS_CONTACTOS))
+                self.assertTrue(all(i["cargada"] for i in informe["imagenes"]), informe["imagenes"])
+                foto = os.path.abspath("album-indice-%d.png" % ancho)
+                chromium(self.navegador, self.carpeta, "--window-size=%d,%d" % (ancho, alto), "--hide-scrollbars",
+                         "--virtual-time-budget=10000", "--screenshot=" + foto, pathlib.Path(self.ruta).as_uri())
+                with open(foto, "rb") as f:
+                    cabecera = f.read(24)
+                self.assertEqual(comun.medidas(cabecera), (ancho, alto))
+
+
 def captura(programa, navegador, destino):
     """The album of the sample profile's per-contact account, as a desktop
     browser shows it, into destino."""
@@ -158,6 +191,7 @@ def main():
         captura(propias.program, propias.navegador, propias.captura)
         return
     Navegador.programa, Navegador.navegador = propias.program, propias.navegador
+    Indice.programa, Indice.navegador = propias.program, propias.navegador
     unittest.main(argv=resto, verbosity=2)
 
 

@@ -15,8 +15,9 @@ import comun
 # Every element the page may hold, with the attributes each may carry.
 PERMITIDOS = {
     "html": {"lang"}, "head": set(), "meta": {"charset", "name", "content", "http-equiv"},
-    "style": set(), "title": set(), "body": set(), "h1": set(), "p": set(), "section": set(),
-    "h2": set(), "figure": set(), "a": {"href"}, "img": {"src", "loading", "alt"}, "figcaption": set(),
+    "style": set(), "title": set(), "body": set(), "h1": set(), "p": {"class"}, "section": {"id"},
+    "h2": set(), "figure": set(), "a": {"href"}, "img": {"src", "width", "height", "loading", "alt"},
+    "figcaption": set(), "nav": set(), "ol": set(), "li": set(),
 }
 
 
@@ -69,7 +70,7 @@ class Pagina(unittest.TestCase):
     def test_title_heading_and_counts(self):
         titulo = "Avatares de los contactos de " + comun.texto(os.fsencode(comun.CUENTA))
         self.assertEqual(self.arbol.hijo("html").hijo("head").hijo("title").texto, titulo)
-        self.assertEqual(etiquetas(self.cuerpo)[:2], ["h1", "p"])
+        self.assertEqual(etiquetas(self.cuerpo)[:3], ["h1", "p", "section"], "12 contacts need no contents")
         self.assertEqual(self.cuerpo.hijos[0].texto, titulo)
         pagina = comun.esperado(comun.CONTACTOS)
         propias = sum(len(f) for _, _, f in comun.esperadaspropias())
@@ -82,12 +83,15 @@ class Pagina(unittest.TestCase):
         secciones = self.cuerpo.hijos[3:-2]
         pagina = comun.esperado(comun.CONTACTOS)
         self.assertEqual(etiquetas(self.cuerpo)[2:], ["section"] * (len(secciones) + 3))
-        self.assertEqual([s.hijos[0].texto for s in secciones], [comun.texto(d) for d, _ in pagina])
+        self.assertEqual([s.hijos[0].texto for s in secciones], [comun.encabezado(d) for d, _ in pagina])
+        self.assertEqual([s.atributos for s in secciones], [{"id": "c%d" % i} for i in range(len(pagina))],
+                         "known by their place, never by their address")
         raiz = os.fsencode(comun.casas.raizcopias(self.casa))
         carpetas = comun.carpetas(comun.CONTACTOS)
         for seccion, (direccion, figuras) in zip(secciones, pagina):
-            self.compruebaseccion(seccion, comun.texto(direccion),
-                                  os.path.join(raiz, os.fsencode(carpetas[os.fsdecode(direccion)])), figuras)
+            self.compruebaseccion(seccion, comun.encabezado(direccion),
+                                  os.path.join(raiz, os.fsencode(carpetas[os.fsdecode(direccion)])), figuras,
+                                  comun.texto(direccion))
 
     def test_the_owners_display_pictures_first_and_emoticons_last(self):
         secciones = [self.cuerpo.hijos[2]] + self.cuerpo.hijos[-2:]
@@ -95,9 +99,10 @@ class Pagina(unittest.TestCase):
         for seccion, (titulo, carpeta, figuras) in zip(secciones, comun.esperadaspropias()):
             self.compruebaseccion(seccion, titulo, os.path.join(raiz, os.fsencode(carpeta)), figuras)
 
-    def compruebaseccion(self, seccion, nombre, carpeta, figuras):
+    def compruebaseccion(self, seccion, nombre, carpeta, figuras, alt=None):
         """A section titled nombre: its count, then each picture newest first,
-        dated, linked to its file in carpeta."""
+        dated, of its own size, linked to its file in carpeta; each picture's
+        text alt (the title when None) and its date."""
         with self.subTest(seccion=nombre):
             self.assertEqual(seccion.hijos[0].texto, nombre)
             self.assertEqual(etiquetas(seccion), ["h2", "p"] + ["figure"] * len(figuras))
@@ -109,7 +114,9 @@ class Pagina(unittest.TestCase):
                 imagen = enlace.hijo("img")
                 href = enlace.atributos["href"]
                 dia = comun.fecha(esperada.fecha)
-                self.assertEqual(imagen.atributos, {"src": href, "loading": "lazy", "alt": nombre + " " + dia})
+                ancho, alto = comun.medidas(esperada.imagen)
+                self.assertEqual(imagen.atributos, {"src": href, "width": str(ancho), "height": str(alto),
+                                                    "loading": "lazy", "alt": (alt or nombre) + " " + dia})
                 self.assertEqual(figura.hijo("figcaption").texto, dia)
                 self.assertEqual(href, recodificado(href), "every reserved byte encoded, nothing else")
                 archivo = comun.destino(self.ruta, href)
@@ -120,9 +127,49 @@ class Pagina(unittest.TestCase):
                     self.assertEqual(f.read(), esperada.imagen, href)
 
 
+class Indice(unittest.TestCase):
+    """A page of more than 30 contacts opens on a list of them."""
+    programa = None
+
+    @classmethod
+    def setUpClass(cls):
+        _, cls.ruta = comun.exportadamuchos(cls)
+        with open(cls.ruta, "rb") as f:
+            cls.cuerpo = comun.arbol(f.read()).hijo("html").hijo("body")
+
+    def test_the_contents_come_first_every_link_reaches_its_contact(self):
+        self.assertEqual(etiquetas(self.cuerpo)[:3], ["h1", "p", "nav"])
+        nav = self.cuerpo.hijos[2]
+        self.assertEqual(etiquetas(nav), ["p", "ol"])
+        secciones = [h for h in self.cuerpo.hijos if h.etiqueta == "section"]
+        ids = {s.atributos["id"]: s for s in secciones}
+        self.assertEqual(len(ids), len(comun.MUCHOS_CONTACTOS))
+        # The initials, each once in the index's order, each to its first contact.
+        orden = sorted(comun.MUCHOS_CONTACTOS)
+        iniciales = []
+        for d in orden:
+            inicial = d.decode()[0]
+            if inicial not in [i for i, _ in iniciales]:
+                iniciales.append((inicial, "#c%d" % orden.index(d)))
+        letras = [(a.texto, a.atributos["href"]) for a in nav.hijos[0].hijos]
+        self.assertEqual(letras, iniciales)
+        # Every contact with its heading and its count.
+        elementos = nav.hijos[1].hijos
+        self.assertEqual(len(elementos), len(orden))
+        for k, (elemento, direccion) in enumerate(zip(elementos, orden)):
+            nombre = comun.MUCHOS_NOMBRES.get(direccion)
+            encabezado = (nombre + " \u2014 " if nombre else "") + direccion.decode()
+            enlace = elemento.hijo("a")
+            self.assertEqual((enlace.texto, enlace.atributos["href"], elemento.texto.strip()),
+                             (encabezado, "#c%d" % k, "(1 imagen)"))
+            self.assertEqual(ids[enlace.atributos["href"][1:]].hijos[0].texto, encabezado)
+        for a in nav.hijos[0].hijos + [e.hijo("a") for e in elementos]:
+            self.assertIn(a.atributos["href"][1:], ids, "each href reaches an id")
+
+
 def main():
     propias, resto = comun.argumentos(__doc__)
-    Pagina.programa = propias.program
+    Pagina.programa = Indice.programa = propias.program
     unittest.main(argv=resto, verbosity=2)
 
 

@@ -974,3 +974,35 @@ TEST(ExportaTerminal, AFullDiskIsSaidOnce)
     EXPECT_EQ(despues.estado, 0) << despues.errores;
     EXPECT_EQ(apoyo::unapersonaporcarpeta(casa.ruta + "/saves amsn", fotos), "");
 }
+
+// The album names contacts by the account's book; a book that cannot be read
+// is said once and changes nothing else: the album shows addresses, the
+// status stays.
+TEST(ExportaTerminal, TheAlbumNamesContactsByTheAccountsBook)
+{
+    struct CASO {
+        const char* nombre;
+        std::string libreta;
+        std::string encabezado, errores;
+    };
+    const std::string cuenta = "/.amsn/ana_hotmail_com/abook.xml";
+    const CASO casos[] = {
+        {"a book", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<AMSN_AddressBook>\n"
+                   "<contact name=\"pepe@x.com\"><nick>[b]Pepe[/b]</nick></contact>\n</AMSN_AddressBook>\n",
+         "<h2>Pepe — pepe@x.com</h2>", ""},
+        {"not XML", "no es XML", "<h2>pepe@x.com</h2>", "No se pudieron leer los nombres de @: syntax error, línea 1\n"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+        casa.archivo(cuenta.substr(1), caso.libreta);
+        const SALIDA salida = corre({"-e"});
+        std::string errores = caso.errores;
+        if (const size_t marca = errores.find('@'); marca != std::string::npos)
+            errores.replace(marca, 1, casa.ruta + cuenta);
+        EXPECT_EQ(salida.estado, 0);
+        EXPECT_EQ(salida.errores, errores);
+        EXPECT_NE(casa.lee("saves amsn/ana@hotmail.com.html").find(caso.encabezado), std::string::npos);
+    }
+}
