@@ -564,7 +564,8 @@ struct ARCHIVOGUARDADO {
 };
 
 // Every file under the save root, with its bytes and, for a picture, its date.
-// An album page is dated when it is written, so two runs a second apart differ.
+// An album page and a folder's record are dated when they are written, so two
+// runs a second apart differ.
 std::map<std::string, ARCHIVOGUARDADO> guardados(const std::string& raiz)
 {
     std::map<std::string, ARCHIVOGUARDADO> vistos;
@@ -573,9 +574,10 @@ std::map<std::string, ARCHIVOGUARDADO> guardados(const std::string& raiz)
             continue;
         struct stat datos {};
         stat(entrada.path().c_str(), &datos);
-        const bool pagina = entrada.path().extension() == ".html";
+        const bool fechadoalescribir =
+            entrada.path().extension() == ".html" || entrada.path().filename() == ".contacto";
         vistos[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()),
-                                                               pagina ? 0 : datos.st_mtime};
+                                                               fechadoalescribir ? 0 : datos.st_mtime};
     }
     return vistos;
 }
