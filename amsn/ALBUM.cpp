@@ -58,6 +58,12 @@ void anadecodificado(std::string& destino, std::string_view segmento)
     }
 }
 
+void anade(std::string& destino, std::initializer_list<std::string_view> partes)
+{
+    for (const std::string_view parte : partes)
+        destino += parte;
+}
+
 // A file under the save root, as a link from a page in the save root.
 std::string enlace(std::string_view titular, size_t raiz)
 {
@@ -142,24 +148,25 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
         const std::string encabezado = contacto.nombre.empty() ? direccion : escapa(contacto.nombre) + " — " + direccion;
         const std::string cuantassuyas = cuantas(suyas.size(), "imagen", "imágenes");
         // A contact's section is known by its place among them, never by its address.
-        const std::string id = "c" + std::to_string(contactos);
-        secciones += (contacto.propio ? "<section>" : "<section id=\"" + id + "\">") + "\n<h2>" + encabezado +
-                     "</h2>\n<p>" + cuantassuyas + "</p>\n";
+        const std::string id = std::to_string(contactos);
+        if (contacto.propio)
+            anade(secciones, {"<section>"});
+        else
+            anade(secciones, {"<section id=\"c", id, "\">"});
+        anade(secciones, {"\n<h2>", encabezado, "</h2>\n<p>", cuantassuyas, "</p>\n"});
         if (!contacto.propio) {
-            indice += "<li><a href=\"#" + id + "\">" + encabezado + "</a> (" + cuantassuyas + ")</li>\n";
+            anade(indice, {"<li><a href=\"#c", id, "\">", encabezado, "</a> (", cuantassuyas, ")</li>\n"});
             const std::string inicial = contacto.contacto.substr(0, std::max<size_t>(largocaracter(contacto.contacto, 0), 1));
             if (!contacto.contacto.empty() && iniciales.insert(inicial).second)
-                letras += (letras.empty() ? "" : " ") + ("<a href=\"#" + id + "\">" + escapa(inicial) + "</a>");
+                anade(letras, {letras.empty() ? "" : " ", "<a href=\"#c", id, "\">", escapa(inicial), "</a>"});
         }
         for (const COPIAHECHA* imagen : suyas) {
             const std::string dia = fechacorta(imagen->fecha), destino = enlace(imagen->titular, raiz.size());
             const MEDIDAS medidas = imagen->medidas.conocidas() ? imagen->medidas : MEDIDAS{96, 96};
             const std::string ancho = std::to_string(medidas.ancho), alto = std::to_string(medidas.alto);
-            for (const std::string_view parte : std::initializer_list<std::string_view>{
-                     "<figure><a href=\"", destino, "\"><img src=\"", destino, "\" width=\"", ancho, "\" height=\"", alto,
-                     "\" loading=\"lazy\" alt=\"", direccion, " ", dia, "\"></a><figcaption>", dia,
-                     "</figcaption></figure>\n"})
-                secciones += parte;
+            anade(secciones, {"<figure><a href=\"", destino, "\"><img src=\"", destino, "\" width=\"", ancho, "\" height=\"",
+                              alto, "\" loading=\"lazy\" alt=\"", direccion, " ", dia, "\"></a><figcaption>", dia,
+                              "</figcaption></figure>\n"});
         }
         secciones += "</section>\n";
         contactos += !contacto.propio;
