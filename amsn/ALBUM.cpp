@@ -94,8 +94,8 @@ h2 { font-size: 1.1em; overflow-wrap: anywhere; }
 figure { margin: 0; width: 96px; text-align: center; }
 figure a { display: flex; width: 96px; height: 96px; align-items: center; justify-content: center; }
 figure img { max-width: 96px; max-height: 96px; width: auto; height: auto; }
-nav ol { columns: 18em; padding-left: 2.5em; }
-nav li { overflow-wrap: anywhere; }
+nav ol { columns: 20em; column-gap: 2em; padding-left: 0; list-style-position: inside; }
+nav li { break-inside: avoid; overflow-wrap: anywhere; }
 .iniciales { font-size: 1.2em; word-spacing: 0.4em; }
 figcaption { font-size: 0.8em; color: #555; }
 </style>
