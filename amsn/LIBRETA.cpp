@@ -118,13 +118,24 @@ size_t codigo(const std::string& texto, size_t i)
 
 std::string LIBRETA::limpia(const std::string& texto)
 {
+    // Taking a code out may join what was around it into another ("[[b]b]"):
+    // they go until none is left.
+    std::string sincodigos = texto, antes;
+    while (sincodigos != antes) {
+        antes = std::move(sincodigos);
+        sincodigos.clear();
+        for (size_t i = 0; i < antes.size();) {
+            if (const size_t largo = codigo(antes, i))
+                i += largo;
+            else
+                sincodigos += antes[i++];
+        }
+    }
     std::string limpio;
     bool hueco = false;
     size_t caracteres = 0;
-    for (size_t i = 0; i < texto.size() && caracteres < largonombre;) {
-        if (const size_t largo = codigo(texto, i)) {
-            i += largo;
-        } else if (espacio(texto[i])) {
+    for (size_t i = 0; i < sincodigos.size() && caracteres < largonombre;) {
+        if (espacio(sincodigos[i])) {
             hueco = !limpio.empty();
             ++i;
         } else if (hueco) {
@@ -135,8 +146,8 @@ std::string LIBRETA::limpia(const std::string& texto)
             ++caracteres;
             hueco = false;
         } else {
-            const size_t largo = std::max<size_t>(largocaracter(texto, i), 1);
-            limpio.append(texto, i, largo);
+            const size_t largo = std::max<size_t>(largocaracter(sincodigos, i), 1);
+            limpio.append(sincodigos, i, largo);
             i += largo;
             ++caracteres;
         }

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/../.."
 segundos=${FUZZ_SECONDS:-30}
 build=build-fuzz
-objetivos="leemetadatos muestradir perfiles"
+objetivos="leemetadatos muestradir perfiles libreta"
 
 # A folder configured earlier with another compiler would keep it.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then

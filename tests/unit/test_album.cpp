@@ -176,6 +176,7 @@ TEST(Libreta, TheNameTheOwnerKnewAContactBy)
         {"codes in any case", "[B]Ana[/b] [c=4]♥[/C] [a=#ff0000]roja[/a=#ff0000] [i][u][s]x[/s][/u][/I] [/c=12]y",
          "", "Ana ♥ roja x y"},
         {"a customnick of codes only gives way to the nick", "Ana", "[c=4][/c] [b] [/b]", "Ana"},
+        {"codes that taking one out makes", "[[b]b]Ana[/[/i]b]", "", "Ana"},
         {"not codes", "Ana", "[x]Ana[/x] [c]a[/a] [b [c=4", "[x]Ana[/x] [c]a [b [c=4"},
         {"white space at the ends and inside", "  Ana \t\n  María  ", "", "Ana María"},
         {"cut at 100 characters, whole ones", largo, "", [&] {
