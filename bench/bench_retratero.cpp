@@ -141,7 +141,8 @@ size_t cuentaarchivos(const std::string& carpeta)
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(carpeta, error); it != fs::recursive_directory_iterator();
          it.increment(error))
-        if (it->is_regular_file(error))
+        // A contact folder's record is no copy.
+        if (it->is_regular_file(error) && it->path().filename() != ".contacto")
             ++n;
     return n;
 }
