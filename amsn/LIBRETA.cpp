@@ -17,6 +17,8 @@ namespace {
 std::string sanea(const std::string& bytes)
 {
     std::string texto = utf8reparado(bytes);
+    if (texto.starts_with("\xEF\xBB\xBF"))
+        texto.erase(0, 3);
     // Whatever the declaration says, the parser is told UTF-8.
     if (texto.starts_with("<?xml")) {
         const size_t fin = texto.find("?>");

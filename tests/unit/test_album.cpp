@@ -228,6 +228,11 @@ TEST(Libreta, ReadsTheBookAsAmsnWritesIt)
     EXPECT_EQ(leida.nombre("sol@x.com"), "") << "addresses byte for byte";
     EXPECT_EQ(leida.nombre("Sol@x.com"), "Sol") << "an element inside a field is no text of it";
     EXPECT_EQ(leida.nombre("nadie@x.com"), "");
+    EXPECT_EQ(LIBRETA::analiza("\xEF\xBB\xBF" + libreta("<contact name=\"a@x\"><nick>A</nick></contact>"), error)
+                  .nombre("a@x"),
+              "A")
+        << "a byte order mark before the declaration";
+    EXPECT_EQ(error, "");
 }
 
 // A book that cannot be read gives no names and one line; a missing one, none.
