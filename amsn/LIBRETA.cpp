@@ -1,14 +1,12 @@
 #include "amsn/LIBRETA.h"
 
 #include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
+#include "util/DIRECTORIOS.h"
 #include "util/textos.h"
 
 namespace {
@@ -31,8 +29,7 @@ std::string sanea(const std::string& bytes)
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
             continue;
         // U+FFFE and U+FFFF are no characters to XML either.
-        if (c == 0xEF && texto.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < texto.size() &&
-            (texto[i + 2] == '\xBE' || texto[i + 2] == '\xBF')) {
+        if (texto.compare(i, 3, "\xEF\xBF\xBE") == 0 || texto.compare(i, 3, "\xEF\xBF\xBF") == 0) {
             i += 2;
             continue;
         }
@@ -202,34 +199,11 @@ LIBRETA LIBRETA::analiza(const std::string& bytes, std::string& error)
 LIBRETA LIBRETA::lee(const std::string& carpetacuenta, std::string& aviso)
 {
     const std::string ruta = carpetacuenta + (carpetacuenta.ends_with('/') ? "" : "/") + archivo;
-    std::string error;
     std::string bytes;
-    // Never through a link, never waiting on a device or a pipe.
-    const int fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
+    const int leido = leepequeno(ruta, mayor, bytes);
+    if (leido == ENOENT)
         return {};
-    struct stat datos {};
-    if (fd < 0 || fstat(fd, &datos) != 0)
-        error = motivo(errno);
-    else if (S_ISDIR(datos.st_mode))
-        error = motivo(EISDIR);
-    else if (!S_ISREG(datos.st_mode))
-        error = "Not a regular file";
-    else if (datos.st_size > mayor)
-        error = motivo(EFBIG);
-    else {
-        char bloque[65536];
-        for (ssize_t leidos; error.empty() && (leidos = read(fd, bloque, sizeof bloque)) != 0;) {
-            if (leidos < 0 && errno != EINTR)
-                error = motivo(errno);
-            else if (leidos > 0)
-                bytes.append(bloque, static_cast<size_t>(leidos));
-            if (static_cast<long long>(bytes.size()) > mayor)
-                error = motivo(EFBIG);
-        }
-    }
-    if (fd >= 0)
-        close(fd);
+    std::string error = leido == noesregular ? "Not a regular file" : leido != 0 ? motivo(leido) : "";
     LIBRETA libreta;
     if (error.empty())
         libreta = analiza(bytes, error);

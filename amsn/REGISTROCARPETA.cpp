@@ -1,47 +1,30 @@
 #include "amsn/REGISTROCARPETA.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "amsn/exportacion.h"
+#include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
 #include "util/textos.h"
 
 namespace {
 
 // Far more than any address; a larger file is not one of ours.
-constexpr off_t mayorregistro = 4096;
+constexpr long long mayorregistro = 4096;
 
 } // namespace
 
 REGISTROCARPETA REGISTROCARPETA::lee(const std::string& carpeta)
 {
     REGISTROCARPETA registro;
-    const std::string ruta = carpeta + "/" + archivo;
-    // Never follows a link, never waits on a device or a pipe.
-    const int fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            registro.estado = ESTADO::ilegible;
-        return registro;
-    }
-    registro.estado = ESTADO::ilegible;
-    struct stat datos {};
-    if (fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size <= mayorregistro) {
-        char bloque[mayorregistro + 1];
-        ssize_t leidos;
-        do
-            leidos = read(fd, bloque, sizeof bloque);
-        while (leidos < 0 && errno == EINTR);
-        if (leidos >= 0 && leidos <= mayorregistro) {
-            registro.contenido.assign(bloque, static_cast<size_t>(leidos));
-            registro.estado = ESTADO::leido;
-        }
-    }
-    close(fd);
+    const int leido = leepequeno(carpeta + "/" + archivo, mayorregistro, registro.contenido);
+    registro.estado = leido == 0                              ? ESTADO::leido
+                      : leido == ENOENT || leido == ENOTDIR ? ESTADO::falta
+                                                            : ESTADO::ilegible;
+    if (registro.estado != ESTADO::leido)
+        registro.contenido.clear();
     return registro;
 }
 

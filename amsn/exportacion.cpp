@@ -291,30 +291,35 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
         return fallida(COPIA::sindestino, paso, errorcarpeta != 0 ? errorcarpeta : errno);
     COPIA resultado = vuelcaen(fddestino);
     int error = errno;
-    std::optional<COPIAHECHA> yaestaba;
-    if (resultado == COPIA::hecha && yaesta)
-        yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR));
+    if (resultado == COPIA::hecha && yaesta) {
+        if (std::optional<COPIAHECHA> yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR))) {
+            close(fddestino);
+            unlink(temporal.c_str());
+            olvidatemporal();
+            return std::move(*yaestaba);
+        }
+    }
     // The disk starts writing it now, beside the copies that follow, instead
     // of all at once when the export writes everything out at its end. That
     // work is done on this processor: with one, it is left to the system's.
-    if (resultado == COPIA::hecha && !yaestaba && otroprocesador())
+    if (resultado == COPIA::hecha && otroprocesador())
         sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
     // A file system that keeps no times still gets a good copy.
-    if (resultado == COPIA::hecha && !yaestaba && tiempos)
+    if (resultado == COPIA::hecha && tiempos)
         futimens(fddestino, tiempos);
-    if (close(fddestino) != 0 && resultado == COPIA::hecha && !yaestaba) {
+    if (close(fddestino) != 0 && resultado == COPIA::hecha) {
         resultado = COPIA::errorescritura;
         error = errno;
     }
     std::string final;
-    if (resultado == COPIA::hecha && !yaestaba) {
+    if (resultado == COPIA::hecha) {
         resultado = coloca(temporal, paso, previa, colocador, final);
         error = errno;
     }
-    if (resultado != COPIA::hecha || yaestaba) {
+    if (resultado != COPIA::hecha) {
         unlink(temporal.c_str());
         olvidatemporal();
-        return yaestaba ? std::move(*yaestaba) : fallida(resultado, paso, error);
+        return fallida(resultado, paso, error);
     }
     olvidatemporal();
     return {COPIA::hecha, final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};

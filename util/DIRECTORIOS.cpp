@@ -1,6 +1,7 @@
 #include "util/DIRECTORIOS.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +59,36 @@ bool apuntaacarpeta(const std::string& ruta)
 {
     struct stat datos;
     return stat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+}
+
+int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat datos {};
+    int error = 0;
+    if (fstat(fd, &datos) != 0)
+        error = errno;
+    else if (S_ISDIR(datos.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(datos.st_mode))
+        error = noesregular;
+    else if (datos.st_size > tope)
+        error = EFBIG;
+    char bloque[65536];
+    for (ssize_t leidos; error == 0 && (leidos = read(fd, bloque, sizeof bloque)) != 0;) {
+        if (leidos < 0 && errno != EINTR)
+            error = errno;
+        else if (leidos > 0)
+            bytes.append(bloque, static_cast<size_t>(leidos));
+        // It may have grown since it was measured.
+        if (static_cast<long long>(bytes.size()) > tope)
+            error = EFBIG;
+    }
+    close(fd);
+    return error;
 }
 
 void DIRECTORIOS::vacia()

@@ -25,6 +25,14 @@ bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned c
 // True when ruta is a folder or a link that leads to one.
 bool apuntaacarpeta(const std::string& ruta);
 
+// A file that is not a folder nor a regular one: for leepequeno.
+inline constexpr int noesregular = -1;
+// Reads the regular file ruta whole into `bytes` when it holds at most `tope`
+// bytes, never through a link and never waiting on a device or a pipe. 0 when
+// it did, else why not: the errno of its opening or reading (ENOENT when it is
+// not there), EISDIR for a folder, noesregular, EFBIG when it is larger.
+int leepequeno(const std::string& ruta, long long tope, std::string& bytes);
+
 class DIRECTORIOS {
 public:
     char ruta[4096] = "";
