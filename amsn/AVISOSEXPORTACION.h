@@ -6,7 +6,7 @@
 #include <string>
 
 #include "amsn/DESENLACE.h"
-#include "amsn/exportacion.h"
+#include "amsn/copias/exportacion.h"
 
 class AVISOSEXPORTACION {
 public:

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "amsn/ALBUM.h"
-#include "amsn/PROPIAS.h"
+#include "amsn/album/ALBUM.h"
+#include "amsn/copias/PROPIAS.h"
 
 struct DESENLACE {
     // The pictures it tried to copy (the owner's included) and those that

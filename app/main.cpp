@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/ORDENES.h"
-#include "app/config.h"
-#include "app/controladores.h"
-#include "app/exportaterminal.h"
-#include "graphics/IMAGENES.h"
-#include "graphics/dibujo.h"
-#include "menu/PANTALLACUENTAS.h"
+#include "config.h"
+#include "ventana/controladores.h"
+#include "terminal/exportaterminal.h"
+#include "ventana/VENTANA.h"
+#include "ventana/dibujo.h"
+#include "ventana/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
 #include "util/salida.h"
@@ -61,7 +61,7 @@ void atiende(const ORDENES& ordenes)
 
 } // namespace
 
-IMAGENES* graficos = nullptr;
+VENTANA* graficos = nullptr;
 
 int main(int argc, char** argv)
 {
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     instalainterrupcion();
     atiende(ORDENES::interpreta(argc, argv));
     eligecontroladores();
-    graficos = new IMAGENES(nullptr);
+    graficos = new VENTANA(nullptr);
     graficos->color = "ROJO";
     graficos->printfSDL("Prueba", 30, 30, nullptr, 1);
     graficos->printfSDL("Purbas", 80, 20, "AZUL", 1);

@@ -54,18 +54,18 @@
 #include <string>
 #include <vector>
 
-#include "amsn/ALBUM.h"
-#include "amsn/PLANEXPORTACION.h"
-#include "amsn/TRATARAMSN.h"
-#include "amsn/MARCOPROGRESO.h"
-#include "amsn/RECUENTO.h"
-#include "amsn/exportacion.h"
-#include "app/config.h"
+#include "amsn/album/ALBUM.h"
+#include "amsn/copias/PLANEXPORTACION.h"
+#include "amsn/indice/TRATARAMSN.h"
+#include "ventana/decisiones/MARCOPROGRESO.h"
+#include "amsn/copias/RECUENTO.h"
+#include "amsn/copias/exportacion.h"
+#include "config.h"
 #include "assets/gfx.h"
-#include "graphics/COLOR.h"
-#include "graphics/PANTALLAPROGRESO.h"
-#include "graphics/dibujo.h"
-#include "menu/PANTALLACUENTAS.h"
+#include "ventana/COLOR.h"
+#include "ventana/PANTALLAPROGRESO.h"
+#include "ventana/dibujo.h"
+#include "ventana/PANTALLACUENTAS.h"
 #include "piso.h"
 #include "util/DIRECTORIOS.h"
 
@@ -323,7 +323,7 @@ HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
 
 std::string esteprograma;
 
-// The program's start-up as IMAGENES does it, up to the end of cargarlista; then
+// The program's start-up as VENTANA does it, up to the end of cargarlista; then
 // the time slept by the picker and the number of contacts go to descriptor
 // `informe` (none when negative) and the process ends.
 [[noreturn]] void hijoindice(int informe)
@@ -331,7 +331,7 @@ std::string esteprograma;
     hiloprincipal = static_cast<pid_t>(gettid());
     if (SDL_Init(SDL_INIT_EVERYTHING) != 0)
         _exit(10);
-    // As IMAGENES does: otherwise SDL's timer thread, which the program stops,
+    // As VENTANA does: otherwise SDL's timer thread, which the program stops,
     // would wake every millisecond during the measurement.
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     if (TTF_Init() != 0)
@@ -492,7 +492,7 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta, const
 
 std::string paginaalbum() { return ALBUM::ruta(cuentamsn, raizguardado()); }
 
-// "Modo Normal" as the menu runs it (IMAGENES::exportatodos): the frames and
+// "Modo Normal" as the menu runs it (VENTANA::exportatodos): the frames and
 // copies, the album page and the copies written out to the disk.
 int modonormal()
 {

@@ -3,24 +3,24 @@
 # /usr, reshaped by packaging/deb-stage.cmake as Debian wants it; `cmake
 # --install` itself is left as it is.
 
-# The package's version is the one the program shows (app/config.h), so that
+# The package's version is the one the program shows (config.h), so that
 # the two cannot drift apart.
 include("${CMAKE_CURRENT_LIST_DIR}/debversion.cmake")
-file(STRINGS "${CMAKE_SOURCE_DIR}/app/config.h" retratero_version_line
+file(STRINGS "${CMAKE_SOURCE_DIR}/config.h" retratero_version_line
      REGEX "char version\\[[0-9]*\\] *= *\"")
 if(NOT retratero_version_line MATCHES "= *\"([^\"]*)\"")
-    message(FATAL_ERROR "app/config.h: no version text found")
+    message(FATAL_ERROR "config.h: no version text found")
 endif()
 set(RETRATERO_VERSION_TEXT "${CMAKE_MATCH_1}")
 retratero_debian_version("${RETRATERO_VERSION_TEXT}" RETRATERO_UPSTREAM_VERSION)
 string(REGEX MATCH "^[0-9.]+" retratero_number "${RETRATERO_UPSTREAM_VERSION}")
 if(NOT retratero_number VERSION_EQUAL PROJECT_VERSION)
-    message(WARNING "app/config.h says version ${retratero_number}, project() says ${PROJECT_VERSION}")
+    message(WARNING "config.h says version ${retratero_number}, project() says ${PROJECT_VERSION}")
 endif()
 set(RETRATERO_DEB_REVISION 1)
 # A new version text or description reaches the package at the next build.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${CMAKE_SOURCE_DIR}/app/config.h" "${CMAKE_SOURCE_DIR}/packaging/description")
+             "${CMAKE_SOURCE_DIR}/config.h" "${CMAKE_SOURCE_DIR}/packaging/description")
 
 set(CPACK_GENERATOR DEB)
 # Values reach CPackConfig.cmake escaped, quotes in the description included.

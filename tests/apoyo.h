@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "amsn/IMAGEN.h"
+#include "amsn/indice/IMAGEN.h"
 
 namespace apoyo {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "graphics/IMAGENES.h"
-#include "menu/PANTALLACUENTAS.h"
+#include "ventana/VENTANA.h"
+#include "ventana/PANTALLACUENTAS.h"
 
 namespace apoyo {
 
@@ -85,13 +85,13 @@ void encola(int eventos)
     }
 }
 
-IMAGENES* arrancaprograma()
+VENTANA* arrancaprograma()
 {
     arrancasdl();
     pulsa({SDLK_RETURN});
     // Held for the rest of the process, as the program holds it.
-    static IMAGENES* graficos = nullptr;
-    graficos = new IMAGENES(nullptr);
+    static VENTANA* graficos = nullptr;
+    graficos = new VENTANA(nullptr);
     suelta();
     return graficos;
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "apoyo.h"
-#include "graphics/COLOR.h"
+#include "ventana/COLOR.h"
 
-class IMAGENES;
+class VENTANA;
 class TRATARAMSN;
 
 namespace apoyo {
@@ -31,7 +31,7 @@ void encola(int eventos = 1);
 
 // The program as start-up leaves it, on the home folder that HOME names (it must
 // hold one usable account, which the picker accepts at once).
-IMAGENES* arrancaprograma();
+VENTANA* arrancaprograma();
 
 // A display and a font, as the graphics controller hands them to the cache
 // processor, and the processor itself once `abre` has run its account picker.

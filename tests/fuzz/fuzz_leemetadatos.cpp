@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "amsn/metadatos.h"
+#include "amsn/indice/metadatos.h"
 #include "tests/fuzz/exige.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "amsn/LIBRETA.h"
+#include "amsn/album/LIBRETA.h"
 #include "tests/fuzz/exige.h"
 #include "util/textos.h"
 

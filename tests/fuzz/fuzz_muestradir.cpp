@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "amsn/TRATARAMSN.h"
+#include "amsn/indice/TRATARAMSN.h"
 #include "tests/fuzz/exige.h"
 
 namespace {

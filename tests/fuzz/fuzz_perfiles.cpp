@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "amsn/PERFILES.h"
+#include "amsn/perfil/PERFILES.h"
 #include "tests/fuzz/exige.h"
 
 namespace {

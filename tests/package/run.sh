@@ -47,8 +47,8 @@ V |error
 |error
 EOF
 
-texto=$(sed -n 's/.*char version\[[0-9]*\] *= *"\([^"]*\)".*/\1/p' app/config.h)
-version=$(debversion "$texto") || aborta "app/config.h: version text \"$texto\" gives no Debian version"
+texto=$(sed -n 's/.*char version\[[0-9]*\] *= *"\([^"]*\)".*/\1/p' config.h)
+version=$(debversion "$texto") || aborta "config.h: version text \"$texto\" gives no Debian version"
 arch=$(dpkg --print-architecture)
 nombre=retratero_$version-1_$arch.deb
 

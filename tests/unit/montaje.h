@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "amsn/TRATARAMSN.h"
+#include "amsn/indice/TRATARAMSN.h"
 #include "apoyosdl.h"
-#include "graphics/IMAGENES.h"
+#include "ventana/VENTANA.h"
 #include "util/CCadena.h"
 
 namespace montaje {

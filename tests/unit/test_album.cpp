@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "amsn/ALBUM.h"
-#include "amsn/LIBRETA.h"
+#include "amsn/album/ALBUM.h"
+#include "amsn/album/LIBRETA.h"
 #include "apoyo.h"
 
 using namespace std::string_literals;

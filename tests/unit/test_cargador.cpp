@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "amsn/PLANEXPORTACION.h"
-#include "amsn/TRATARAMSN.h"
-#include "amsn/metadatos.h"
+#include "amsn/copias/PLANEXPORTACION.h"
+#include "amsn/indice/TRATARAMSN.h"
+#include "amsn/indice/metadatos.h"
 #include "apoyosdl.h"
-#include "graphics/COLOR.h"
+#include "ventana/COLOR.h"
 #include "util/DIRECTORIOS.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apoyosdl.h"
-#include "menu/CARRUSEL.h"
+#include "ventana/decisiones/CARRUSEL.h"
 #include "montaje.h"
 
 namespace {
@@ -45,7 +45,7 @@ void PrintTo(const RONDA& ronda, std::ostream* os)
 class Carrusel : public ::testing::Test {
 protected:
     apoyo::CASAPRUEBA casa;
-    IMAGENES* g = nullptr;
+    VENTANA* g = nullptr;
 
     void arranca(const std::vector<std::string>& contactos)
     {

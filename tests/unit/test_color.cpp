@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/COLOR.h"
+#include "ventana/COLOR.h"
 
 namespace {
 

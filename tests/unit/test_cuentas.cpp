@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "amsn/PERFILES.h"
-#include "amsn/SELECTORCUENTAS.h"
-#include "amsn/TRATARAMSN.h"
+#include "amsn/perfil/PERFILES.h"
+#include "amsn/perfil/SELECTORCUENTAS.h"
+#include "amsn/indice/TRATARAMSN.h"
 #include "apoyosdl.h"
-#include "graphics/COLOR.h"
-#include "menu/PANTALLACUENTAS.h"
+#include "ventana/COLOR.h"
+#include "ventana/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {

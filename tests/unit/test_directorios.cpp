@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apoyo.h"
-#include "amsn/exportacion.h"
+#include "amsn/copias/exportacion.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {

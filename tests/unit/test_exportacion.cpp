@@ -25,23 +25,23 @@
 #include <utility>
 #include <vector>
 
-#include "amsn/ALBUM.h"
-#include "amsn/CACHEAMSN.h"
-#include "amsn/CARPETAPREVIA.h"
-#include "amsn/COPIADOR.h"
-#include "amsn/MARCOPROGRESO.h"
-#include "amsn/PLANEXPORTACION.h"
-#include "amsn/RECUENTO.h"
-#include "amsn/REGISTROCARPETA.h"
-#include "amsn/TRATARAMSN.h"
-#include "amsn/exportacion.h"
+#include "amsn/album/ALBUM.h"
+#include "amsn/indice/CACHEAMSN.h"
+#include "amsn/copias/CARPETAPREVIA.h"
+#include "amsn/copias/COPIADOR.h"
+#include "ventana/decisiones/MARCOPROGRESO.h"
+#include "amsn/copias/PLANEXPORTACION.h"
+#include "amsn/copias/RECUENTO.h"
+#include "amsn/copias/REGISTROCARPETA.h"
+#include "amsn/indice/TRATARAMSN.h"
+#include "amsn/copias/exportacion.h"
 #include "apoyosdl.h"
-#include "app/LINEAPROGRESO.h"
+#include "terminal/LINEAPROGRESO.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
-#include "graphics/PANTALLAPROGRESO.h"
-#include "graphics/dibujo.h"
-#include "menu/PANTALLACUENTAS.h"
+#include "ventana/PANTALLAPROGRESO.h"
+#include "ventana/dibujo.h"
+#include "ventana/PANTALLACUENTAS.h"
 #include "montaje.h"
 #include "util/DIRECTORIOS.h"
 
@@ -878,7 +878,7 @@ namespace {
 class Exportacion : public ::testing::Test {
 protected:
     apoyo::CASAPRUEBA casa;
-    IMAGENES* g = nullptr;
+    VENTANA* g = nullptr;
     std::string cache;
     std::string salida, errores;
     const std::string album = "yo@hotmail.com.html";

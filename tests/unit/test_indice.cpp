@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "amsn/CLista.h"
-#include "amsn/CNodo.h"
+#include "amsn/indice/CLista.h"
+#include "amsn/indice/CNodo.h"
 #include "apoyo.h"
 #include "util/CCadena.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "apoyosdl.h"
-#include "menu/PAGINADOR.h"
+#include "ventana/decisiones/PAGINADOR.h"
 #include "montaje.h"
 
 namespace {
@@ -172,7 +172,7 @@ namespace {
 class Lista : public ::testing::Test {
 protected:
     apoyo::CASAPRUEBA casa;
-    IMAGENES* g = nullptr;
+    VENTANA* g = nullptr;
     std::string salida, errores;
 
     void arranca(const std::vector<apoyo::IMAGENCACHE>& imagenes)

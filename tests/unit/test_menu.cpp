@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "apoyosdl.h"
-#include "graphics/COLOR.h"
-#include "graphics/dibujo.h"
-#include "menu/MENU.h"
-#include "menu/RESUMENCOPIA.h"
-#include "util/REGISTROTECLAS.h"
+#include "ventana/COLOR.h"
+#include "ventana/dibujo.h"
+#include "ventana/decisiones/MENU.h"
+#include "ventana/decisiones/RESUMENCOPIA.h"
+#include "ventana/decisiones/REGISTROTECLAS.h"
 #include "util/DIRECTORIOS.h"
 #include "montaje.h"
 
@@ -262,7 +262,7 @@ namespace {
 class MenuPrincipal : public ::testing::Test {
 protected:
     apoyo::CASAPRUEBA casa;
-    IMAGENES* g = nullptr;
+    VENTANA* g = nullptr;
 
     void SetUp() override
     {
@@ -406,7 +406,7 @@ namespace {
 
 // The completion screen as it must look: the screen before it, with the folder
 // line, the title and, below 100, the count line and the note, in that order.
-SDL_Surface* pantallaesperada(IMAGENES* g, SDL_Surface* antes, int resultado, const std::string& carpeta,
+SDL_Surface* pantallaesperada(VENTANA* g, SDL_Surface* antes, int resultado, const std::string& carpeta,
                               const std::string& fallos, const std::string& album)
 {
     SDL_Surface* esperada = copiapantalla(antes);

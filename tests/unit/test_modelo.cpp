@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "amsn/AVISOSEXPORTACION.h"
-#include "amsn/TRATARAMSN.h"
+#include "amsn/indice/TRATARAMSN.h"
 #include "apoyo.h"
 #include "util/DIRECTORIOS.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "amsn/buscaamsn.h"
+#include "amsn/perfil/buscaamsn.h"
 #include "app/ORDENES.h"
 #include "apoyo.h"
 

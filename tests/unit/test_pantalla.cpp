@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "apoyosdl.h"
-#include "graphics/IMAGENES.h"
+#include "ventana/VENTANA.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const char primermensaje[] = "****ERRROR CR\xc3\x83\xc2\x84\xc3\x82\xc2\x82\xc3\
 class Pantalla : public ::testing::Test {
 protected:
     apoyo::CASAPRUEBA casa;
-    IMAGENES* g = nullptr;
+    VENTANA* g = nullptr;
 
     void SetUp() override
     {

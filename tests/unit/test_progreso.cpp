@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "amsn/MARCOPROGRESO.h"
+#include "ventana/decisiones/MARCOPROGRESO.h"
 #include "amsn/DESENLACE.h"
-#include "app/config.h"
-#include "graphics/COLOR.h"
-#include "graphics/PANTALLAPROGRESO.h"
+#include "config.h"
+#include "ventana/COLOR.h"
+#include "ventana/PANTALLAPROGRESO.h"
 
 namespace {
 

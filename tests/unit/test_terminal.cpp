@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/LINEAPROGRESO.h"
+#include "terminal/LINEAPROGRESO.h"
 #include "apoyo.h"
 #include "util/ENPARALELO.h"
 

@@ -1,0 +1,45 @@
+// The album of a rescue: one HTML page per account, beside the contacts'
+// folders, showing every picture rescued with the day it came.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "amsn/copias/exportacion.h"
+
+// What an export left of one contact's pictures, in the export's order; or of
+// one source of the owner's own pictures (`propio`), `contacto` then its title.
+struct RESCATE {
+    std::string contacto;
+    std::vector<COPIAHECHA> imagenes;
+    bool propio = false;
+    std::string nombre{}; // as the owner knew them; empty when the book has none
+};
+
+class ALBUM {
+public:
+    // More contacts than this, and the page opens on a list of them.
+    static constexpr size_t contactosindice = 30;
+
+    // The page of `cuenta` for an export's results; `raiz` is the save root
+    // (ending in '/') the results' files lie under, `hoy` the day of the
+    // export. Each contact is headed by its name, when it has one, and its
+    // address. Empty when no picture would be on it.
+    static std::string pagina(const std::string& cuenta, const std::vector<RESCATE>& rescate,
+                              const std::string& raiz, time_t hoy);
+    // Where the page of `cuenta` goes: <raiz><address made safe>.html.
+    static std::string ruta(const std::string& cuenta, const std::string& raiz);
+    enum class PAGINA { vacia, escrita, fallida };
+    // Writes the page over the earlier one, through a temporary file in the
+    // save root, its path into `destino`; nothing when no picture would be on
+    // it; a failure is said on standard error.
+    static PAGINA escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
+                          std::string& destino);
+
+    // Text as HTML shows it: markup escaped, and every maximal ill-formed
+    // UTF-8 subsequence as U+FFFD.
+    static std::string escapa(const std::string& texto);
+    // One path segment with every byte but the unreserved ones as %XX.
+    static std::string codifica(const std::string& segmento);
+};

@@ -1,0 +1,47 @@
+#include "amsn/copias/COLOCADOR.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+void COLOCADOR::pasaa(FORMA siguiente)
+{
+    FORMA vista = actual.load(std::memory_order_relaxed);
+    while (vista < siguiente && !actual.compare_exchange_weak(vista, siguiente, std::memory_order_relaxed))
+        ;
+}
+
+bool COLOCADOR::coloca(const std::string& temporal, const std::string& destino)
+{
+    switch (forma()) {
+    case FORMA::sinreemplazar:
+        if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        pasaa(FORMA::enlace);
+        [[fallthrough]];
+    case FORMA::enlace:
+        if (link(temporal.c_str(), destino.c_str()) == 0) {
+            unlink(temporal.c_str());
+            return true;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        pasaa(FORMA::comprobado);
+        [[fallthrough]];
+    case FORMA::comprobado:
+        break;
+    }
+    struct stat datos;
+    if (lstat(destino.c_str(), &datos) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return rename(temporal.c_str(), destino.c_str()) == 0;
+}

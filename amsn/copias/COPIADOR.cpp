@@ -1,0 +1,150 @@
+#include "amsn/copias/COPIADOR.h"
+
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "amsn/copias/CARPETAPREVIA.h"
+#include "util/ENPARALELO.h"
+#include "util/interrupcion.h"
+
+namespace {
+
+// Tells the processor this is a wait, so the other hardware thread runs on.
+inline void respira()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Watches for a moment until `hecha` holds. A picture's copy and its report
+// take tens of microseconds, and waking a sleeping thread on another processor
+// takes about as long: so the caller first watches, and only then sleeps. On
+// one processor watching only keeps the copy from running; on a busy machine
+// the watch gives its processor up every few microseconds.
+bool mira(const std::atomic<bool>& hecha)
+{
+    if (otroprocesador()) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        for (unsigned vuelta = 1; !hecha.load(std::memory_order_acquire); ++vuelta) {
+            respira();
+            if (vuelta % 64 != 0)
+                continue;
+            if (std::chrono::steady_clock::now() >= limite)
+                break;
+            sched_yield();
+        }
+    }
+    return hecha.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
+                    std::string nombre, const std::optional<std::string>& dueno)
+{
+    const auto [vista, nueva] = indices.try_emplace(ruta, carpetas.size());
+    if (nueva)
+        carpetas.push_back({ruta, nombrecarpeta, crea, dueno});
+    const size_t indice = vista->second;
+    tareas.push_back({std::move(paso), indice, std::move(nombre)});
+}
+
+COPIADOR::COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador)
+    : encargo(encargo), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
+      hechas(new std::atomic<bool>[encargo.tareas.size()]())
+{
+    for (size_t i = 0; i < encargo.tareas.size(); ++i)
+        porcarpeta[encargo.tareas[i].carpeta].push_back(i);
+    const size_t n = std::min(static_cast<size_t>(trabajadores()), porcarpeta.size());
+    for (size_t k = 0; k < n; ++k)
+        hilos.emplace_back(&COPIADOR::trabaja, this);
+}
+
+COPIADOR::~COPIADOR()
+{
+    fin.store(true, std::memory_order_relaxed);
+    for (std::thread& hilo : hilos)
+        hilo.join();
+}
+
+COPIAHECHA COPIADOR::espera(size_t i, const std::function<void()>& entretanto)
+{
+    if (!mira(hechas[i])) {
+        std::unique_lock<std::mutex> bloqueo(cerrojo);
+        esperada.store(i);
+        while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i].load(); })) {
+            bloqueo.unlock();
+            entretanto();
+            bloqueo.lock();
+        }
+        esperada.store(nadie);
+    }
+    return std::move(resultados[i]);
+}
+
+void COPIADOR::trabaja()
+{
+    // The signals' handler runs on the export's thread, never among the copies.
+    bloqueainterrupcion();
+    for (size_t carpeta; !fin.load(std::memory_order_relaxed) &&
+                         (carpeta = siguientecarpeta.fetch_add(1)) < porcarpeta.size();)
+        copiacarpeta(carpeta);
+}
+
+void COPIADOR::copiacarpeta(size_t indice)
+{
+    const ENCARGO::CARPETA& carpeta = encargo.carpetas[indice];
+    // What the folder held before this export first wrote into it: what the
+    // export itself copies there is never taken for an earlier copy.
+    CARPETAPREVIA previa = carpeta.crea && mkdir(carpeta.ruta.c_str(), 0777) == 0
+                               ? CARPETAPREVIA(carpeta.ruta, carpeta.nombre)
+                               : CARPETAPREVIA::lee(carpeta.ruta, carpeta.nombre);
+    // A folder that names someone already is never written a record again.
+    bool registrada = !carpeta.dueno || previa.registro.valido();
+    for (const size_t i : porcarpeta[indice]) {
+        if (fin.load(std::memory_order_relaxed))
+            return;
+        if (agotado.load(std::memory_order_relaxed))
+            resultados[i].copia = COPIA::detenida;
+        else
+            copiauna(carpeta, i, previa, registrada);
+        anuncia(i);
+    }
+}
+
+void COPIADOR::copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA& previa, bool& registrada)
+{
+    const ENCARGO::TAREA& tarea = encargo.tareas[i];
+    previa.nombre = tarea.nombre;
+    COPIAHECHA& hecha = resultados[i] = copiaimagen(tarea.paso, previa, colocador);
+    // The disk is said full once: copies that fail beside the first say only
+    // their own line.
+    if (discoagotado(hecha.error) && agotado.exchange(true))
+        hecha.aviso.resize(hecha.aviso.find('\n') + 1);
+    if (!registrada && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba)) {
+        registrada = true;
+        const std::string razon = REGISTROCARPETA::escribe(carpeta.ruta, *carpeta.dueno, colocador);
+        if (!razon.empty()) {
+            hecha.aviso += "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + razon + "\n";
+            hecha.sinregistro = true;
+        }
+    }
+}
+
+void COPIADOR::anuncia(size_t i)
+{
+    // Seen by a caller about to sleep on it: it sets what it waits for, then
+    // looks; this marks, then looks at what it waits for. On one processor,
+    // waking it for each picture would take turns with it picture by picture:
+    // it wakes on its own every periodocopiando and collects all that is done.
+    hechas[i].store(true);
+    if (otroprocesador() && esperada.load() == i) {
+        const std::lock_guard<std::mutex> bloqueo(cerrojo);
+        acabada.notify_one();
+    }
+}

@@ -1,0 +1,92 @@
+#include "amsn/copias/PROPIAS.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "amsn/copias/PLANEXPORTACION.h"
+#include "amsn/indice/metadatos.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+const char* const subcarpetas[PROPIAS::nfuentes] = {"displaypic", "smileys", "smileys/cache"};
+const char* const destinos[PROPIAS::nfuentes] = {"avatares", "emoticonos", "emoticonos recibidos"};
+const char* const titulos[PROPIAS::nfuentes] = {"Tus avatares", "Tus emoticonos", "Emoticonos recibidos"};
+const std::string extension = ".png";
+
+// The import time a display picture's .dat gives: aMSN names it after the
+// picture's stem, or after its whole name for one downloaded from the server.
+time_t importada(const std::string& carpeta, const std::string& nombre)
+{
+    for (const std::string& dat : {PROPIAS::raizde(nombre) + ".dat", nombre + ".dat"}) {
+        const int fd = open((carpeta + dat).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        bool fallo = false;
+        const time_t recibida = leemetadatos(fd, time(nullptr), fallo).recibida;
+        close(fd);
+        return fallo ? 0 : recibida;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string PROPIAS::cuentadecache(const std::string& cache)
+{
+    const std::string final = "displaypic/cache/";
+    return cache.ends_with(final) ? cache.substr(0, cache.size() - final.size()) : std::string();
+}
+
+std::string PROPIAS::raizde(const std::string& nombre)
+{
+    return nombre.substr(0, nombre.size() - extension.size());
+}
+
+PROPIAS PROPIAS::busca(const std::string& cuenta)
+{
+    PROPIAS propias;
+    if (cuenta.empty())
+        return propias;
+    for (int f = 0; f < nfuentes; ++f) {
+        const FUENTE fuente = static_cast<FUENTE>(f);
+        const std::string carpeta = cuenta + subcarpetas[f] + "/";
+        std::vector<std::string> nombres;
+        std::vector<unsigned char> tipos;
+        if (listacarpeta(carpeta.c_str(), nombres, tipos) < 0)
+            continue;
+        for (const std::string& nombre : nombres) {
+            struct stat datos;
+            if (!nombre.ends_with(extension) || lstat((carpeta + nombre).c_str(), &datos) != 0 ||
+                !S_ISREG(datos.st_mode))
+                continue;
+            propias.imagenes.push_back(
+                {fuente, carpeta + nombre, nombre, fuente == avatares ? importada(carpeta, nombre) : 0});
+        }
+    }
+    return propias;
+}
+
+std::string PROPIAS::carpeta(const std::string& raiz, const std::string& direccion, FUENTE fuente)
+{
+    return raiz + partesegura(direccion) + " (mis imágenes)/" + destinos[fuente];
+}
+
+const char* PROPIAS::titulo(FUENTE fuente)
+{
+    return titulos[fuente];
+}
+
+PASOCOPIA PROPIAS::paso(const IMAGENPROPIA& imagen, const std::string& carpeta)
+{
+    return {imagen.origen, carpeta + "/" + imagen.nombre, imagen.nombre, imagen.recibida};
+}
+
+int PROPIAS::cuantas(FUENTE fuente) const
+{
+    return static_cast<int>(
+        std::count_if(imagenes.begin(), imagenes.end(), [&](const IMAGENPROPIA& i) { return i.fuente == fuente; }));
+}

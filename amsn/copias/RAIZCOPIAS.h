@@ -1,0 +1,31 @@
+// The save root that every export of every account writes into: made, held by
+// one export at a time, and written out to the disk before a success is shown.
+#pragma once
+
+#include <string>
+
+#include "amsn/AVISOSEXPORTACION.h"
+#include "amsn/copias/COLOCADOR.h"
+
+class RAIZCOPIAS {
+public:
+    // Makes the save root and takes it for this export, waiting while another
+    // process holds it; the front end hears when the wait begins, and of a
+    // root that cannot be made or entered, or locked.
+    explicit RAIZCOPIAS(AVISOSEXPORTACION& avisos);
+    // Lets the next export in.
+    ~RAIZCOPIAS();
+    RAIZCOPIAS(const RAIZCOPIAS&) = delete;
+    RAIZCOPIAS& operator=(const RAIZCOPIAS&) = delete;
+
+    const std::string ruta; // ending in '/'
+    // How its file system takes the copies, decided by the first that needs to.
+    COLOCADOR colocador;
+    bool hecha() const { return fd >= 0; }
+    // Asks the system to write out the file system the save root is on; false,
+    // and said, when it cannot.
+    bool asegura(AVISOSEXPORTACION& avisos) const;
+
+private:
+    int fd = -1;
+};

@@ -1,0 +1,366 @@
+#include "amsn/copias/exportacion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "amsn/perfil/ORIGENCACHE.h"
+#include "config.h"
+#include "util/DIRECTORIOS.h"
+#include "util/ENPARALELO.h"
+#include "util/interrupcion.h"
+#include "util/textos.h"
+
+int porcentaje(int contador, int total)
+{
+    if (total <= 0)
+        return 0;
+    const long double cociente = static_cast<long double>(contador) / static_cast<long double>(total);
+    return static_cast<int>(cociente * 100);
+}
+
+std::string raizguardado()
+{
+    return carpetapersonal() + dirsaves;
+}
+
+// A name no picture file can have (they never start with '.') and no other
+// running copy can pick. The handlers of an interrupting signal know it before
+// it exists.
+int abretemporal(const std::string& carpeta, std::string& temporal)
+{
+    for (int intento = 0; intento < 100; ++intento) {
+        temporal = carpeta + "/" + nombretemporal(getpid(), intento);
+        if (!anunciatemporal(temporal)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = open(temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int error = errno;
+        if (fd >= 0)
+            creadotemporal();
+        else
+            olvidatemporal();
+        if (fd >= 0 || error != EEXIST) {
+            errno = error;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool escribetodo(int fd, const char* datos, size_t largo)
+{
+    while (largo > 0) {
+        const ssize_t escritos = write(fd, datos, largo);
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos <= 0) {
+            if (escritos == 0)
+                errno = EIO;
+            return false;
+        }
+        datos += escritos;
+        largo -= static_cast<size_t>(escritos);
+    }
+    return true;
+}
+
+bool discoagotado(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EROFS;
+}
+
+namespace {
+
+// A read that a signal's handler does not cut short.
+ssize_t leebloque(int fd, char* bloque, size_t largo)
+{
+    ssize_t leidos;
+    do
+        leidos = read(fd, bloque, largo);
+    while (leidos < 0 && errno == EINTR);
+    return leidos;
+}
+
+// Up to `largo` bytes from `desde`, fewer only at the end of the file.
+ssize_t leeen(int fd, char* bloque, size_t largo, off_t desde)
+{
+    size_t leidos = 0;
+    while (leidos < largo) {
+        const ssize_t n = pread(fd, bloque + leidos, largo - leidos, desde + static_cast<off_t>(leidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        leidos += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(leidos);
+}
+
+constexpr size_t largobloque = 64 * 1024;
+
+// The rest of origen, `copiados` bytes of it already copied; a source that
+// goes on past the largest picture taken (a pipe that never ends) is refused.
+COPIA vuelca(int origen, int destino, off_t copiados = 0)
+{
+    char bloque[largobloque];
+    for (;;) {
+        const ssize_t leidos = leebloque(origen, bloque, sizeof bloque);
+        if (leidos < 0)
+            return COPIA::errorlectura;
+        if (leidos == 0)
+            return COPIA::hecha;
+        copiados += leidos;
+        if (copiados > ORIGENCACHE::mayor)
+            return COPIA::demasiado;
+        if (!escribetodo(destino, bloque, static_cast<size_t>(leidos)))
+            return COPIA::errorescritura;
+    }
+}
+
+// The kernel copies, or shares the blocks where the file system can, as cp does.
+// Where it cannot (another file system, an old kernel), or fails midway, the
+// read/write loop goes on from where it stopped, and tells which side failed.
+COPIA vuelcanucleo(int origen, int destino, off_t tamano)
+{
+    off_t copiados = 0;
+    for (;;) {
+        // One byte past the largest picture tells a file that grew too large.
+        const size_t quedan = static_cast<size_t>(ORIGENCACHE::mayor + 1 - copiados);
+        const ssize_t n = copy_file_range(origen, nullptr, destino, nullptr, quedan, 0);
+        if (n > 0) {
+            copiados += n;
+            if (copiados > ORIGENCACHE::mayor)
+                return COPIA::demasiado;
+        } else if (n == 0 && (copiados > 0 || tamano == 0)) {
+            return COPIA::hecha;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return vuelca(origen, destino, copiados);
+        }
+    }
+}
+
+// An earlier copy is only read to be compared: its access time stays where
+// the system allows.
+int abreparacomparar(const std::string& ruta)
+{
+    const int fd = open(ruta.c_str(), O_RDONLY | O_NOATIME | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Whether the regular file at ruta holds the `tamano` bytes of `bytes` (a file
+// read from its start), block by block; also the date it carries.
+bool mismosbytes(const std::string& ruta, int bytes, off_t tamano, time_t& fecha)
+{
+    const int fd = abreparacomparar(ruta);
+    if (fd < 0)
+        return false;
+    struct stat datos {};
+    bool iguales = fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size == tamano;
+    fecha = datos.st_mtime;
+    char suyo[largobloque], nuestro[largobloque];
+    for (off_t comparados = 0; iguales;) {
+        const ssize_t leidos = leebloque(fd, suyo, sizeof suyo);
+        if (leidos <= 0) {
+            iguales = leidos == 0 && comparados == tamano;
+            break;
+        }
+        const size_t n = static_cast<size_t>(leidos);
+        iguales = leeen(bytes, nuestro, n, comparados) == leidos && memcmp(suyo, nuestro, n) == 0;
+        comparados += leidos;
+    }
+    close(fd);
+    return iguales;
+}
+
+// The earlier file with the `tamano` bytes of `bytes`, in the folder's order
+// of preference, when there is one.
+std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, int bytes, off_t tamano)
+{
+    for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos) {
+        if (archivo.tamano != tamano)
+            continue;
+        const std::string ruta = previa.carpeta + "/" + archivo.nombre;
+        if (time_t fecha = 0; mismosbytes(ruta, bytes, tamano, fecha))
+            return COPIAHECHA{COPIA::yaestaba, ruta, {}, fecha};
+    }
+    return std::nullopt;
+}
+
+// The planned name when it is free, else the next number of the folder's
+// numbering as the folder stands then.
+COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
+             std::string& final)
+{
+    final = paso.destino;
+    for (int probado = previa.numeroplaneado(paso.archivo);;) {
+        if (colocador.coloca(temporal, final))
+            return COPIA::hecha;
+        if (errno != EEXIST || probado == INT_MAX)
+            return COPIA::errorescritura;
+        // A folder that cannot be listed still moves on, one number at a time.
+        probado = std::max(previa.siguientenumero(), probado + 1);
+        if (probado < 0) {
+            errno = EEXIST;
+            return COPIA::errorescritura;
+        }
+        final = previa.carpeta + "/" + CARPETAPREVIA::numerado(previa.nombre, probado);
+    }
+}
+
+// The size a picture's header gives, read from the start of the file.
+MEDIDAS medidasde(int fd)
+{
+    char cabecera[MEDIDAS::cabecera];
+    const ssize_t leidos = leeen(fd, cabecera, sizeof cabecera, 0);
+    return leidos > 0 ? MEDIDAS::de(std::string_view(cabecera, static_cast<size_t>(leidos))) : MEDIDAS{};
+}
+
+// A copy that failed, with its line(s) for standard error.
+COPIAHECHA fallida(COPIA copia, const PASOCOPIA& paso, int error)
+{
+    COPIAHECHA hecha;
+    hecha.copia = copia;
+    switch (copia) {
+    case COPIA::sinorigen:
+        hecha.aviso = "No se pudo abrir el origen: " + paso.origen + "\n";
+        break;
+    case COPIA::noesnormal:
+        hecha.aviso = "No es un archivo normal: " + paso.origen + "\n";
+        break;
+    case COPIA::demasiado:
+        hecha.aviso = "Demasiado grande: " + paso.origen + "\n";
+        break;
+    case COPIA::errorlectura:
+        hecha.aviso = "Error al leer el origen.\n";
+        break;
+    case COPIA::sindestino:
+        hecha.aviso = "No se pudo crear el destino: " + paso.destino + "\n";
+        // A folder the user may not write into says no more than today.
+        if (discoagotado(error))
+            hecha.error = error;
+        break;
+    default:
+        hecha.aviso = "Error al escribir el destino.\n";
+        hecha.error = error;
+        break;
+    }
+    if (hecha.error != 0)
+        hecha.aviso += "No se pudo escribir " + paso.destino + ": " + motivo(hecha.error) + "\n";
+    return hecha;
+}
+
+using VOLCADO = std::function<COPIA(int destino)>;
+// Given the temporary file with the picture written whole, the earlier file
+// with its bytes, when there is one: then the copy is not put in place.
+using YAESTA = std::function<std::optional<COPIAHECHA>(int temporal, off_t tamano)>;
+
+// Writes a new copy through a temporary file and puts it in place.
+COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
+                        const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
+{
+    // The owner's folders, "<address> (mis imágenes)/<source>", are made only
+    // when a copy is written there; a folder that cannot be made tells why
+    // no temporary file could be.
+    int errorcarpeta = 0;
+    if (!previa.hecha) {
+        mkdir(previa.carpeta.substr(0, previa.carpeta.rfind('/')).c_str(), 0777);
+        if (mkdir(previa.carpeta.c_str(), 0777) != 0 && errno != EEXIST)
+            errorcarpeta = errno;
+    }
+    std::string temporal;
+    const int fddestino = abretemporal(previa.carpeta, temporal);
+    if (fddestino < 0)
+        return fallida(COPIA::sindestino, paso, errorcarpeta != 0 ? errorcarpeta : errno);
+    COPIA resultado = vuelcaen(fddestino);
+    int error = errno;
+    if (resultado == COPIA::hecha && yaesta) {
+        if (std::optional<COPIAHECHA> yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR))) {
+            close(fddestino);
+            unlink(temporal.c_str());
+            olvidatemporal();
+            return std::move(*yaestaba);
+        }
+    }
+    // The disk starts writing it now, beside the copies that follow, instead
+    // of all at once when the export writes everything out at its end. That
+    // work is done on this processor: with one, it is left to the system's.
+    if (resultado == COPIA::hecha && otroprocesador())
+        sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // A file system that keeps no times still gets a good copy.
+    if (resultado == COPIA::hecha && tiempos)
+        futimens(fddestino, tiempos);
+    if (close(fddestino) != 0 && resultado == COPIA::hecha) {
+        resultado = COPIA::errorescritura;
+        error = errno;
+    }
+    std::string final;
+    if (resultado == COPIA::hecha) {
+        resultado = coloca(temporal, paso, previa, colocador, final);
+        error = errno;
+    }
+    if (resultado != COPIA::hecha) {
+        unlink(temporal.c_str());
+        olvidatemporal();
+        return fallida(resultado, paso, error);
+    }
+    olvidatemporal();
+    return {COPIA::hecha, final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};
+}
+
+} // namespace
+
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo)
+{
+    const ORIGENCACHE origen(paso.origen);
+    switch (origen.estado) {
+    case ORIGENCACHE::ESTADO::abierto:
+        break;
+    case ORIGENCACHE::ESTADO::noesnormal:
+        return fallida(COPIA::noesnormal, paso, 0);
+    case ORIGENCACHE::ESTADO::demasiado:
+        return fallida(COPIA::demasiado, paso, 0);
+    default:
+        return fallida(COPIA::sinorigen, paso, 0);
+    }
+    // The times as they were before this read, as cp -p takes them, unless
+    // aMSN noted when the picture came.
+    timespec tiempos[2] = {origen.datos.st_atim, origen.datos.st_mtim};
+    if (paso.recibida > 0)
+        tiempos[0] = tiempos[1] = {paso.recibida, 0};
+    COPIAHECHA hecha;
+    if (!origen.tuberia()) {
+        std::optional<COPIAHECHA> yaestaba = anterior(previa, origen.fd, origen.datos.st_size);
+        hecha = yaestaba ? std::move(*yaestaba) : escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) {
+            return nucleo ? vuelcanucleo(origen.fd, fddestino, origen.datos.st_size) : vuelca(origen.fd, fddestino);
+        }, nullptr);
+        hecha.medidas = medidasde(origen.fd);
+        return hecha;
+    }
+    // A pipe is read once, into the temporary file, which is then compared.
+    MEDIDAS medidas;
+    hecha = escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) { return vuelca(origen.fd, fddestino); },
+                         [&](int temporal, off_t tamano) {
+                             medidas = medidasde(temporal);
+                             return anterior(previa, temporal, tamano);
+                         });
+    hecha.medidas = medidas;
+    return hecha;
+}

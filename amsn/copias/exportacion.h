@@ -1,0 +1,79 @@
+// Where each cached picture goes and how it is copied there; no drawing here.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "amsn/copias/CARPETAPREVIA.h"
+#include "amsn/copias/COLOCADOR.h"
+#include "amsn/copias/MEDIDAS.h"
+#include "amsn/copias/PLANEXPORTACION.h"
+
+// Integer percentage of contador over total: the quotient is taken first, in
+// extended precision, and truncated (53 of 100 gives 52).
+int porcentaje(int contador, int total);
+
+// The save root: the home folder and "/saves amsn/".
+std::string raizguardado();
+
+// Creates a temporary file in carpeta (a name no picture has, and no other
+// running copy of the program picks), told to the interrupting signals'
+// handlers before it exists; its descriptor (open for reading and writing),
+// or -1.
+int abretemporal(const std::string& carpeta, std::string& temporal);
+// Writes all of datos; false, with errno, when the file does not take them.
+bool escribetodo(int fd, const char* datos, size_t largo);
+
+// The save root's file system takes no more: full, over quota or read-only.
+bool discoagotado(int error);
+
+// How one picture's copy ended: copied, or found already in the contact's
+// folder (both count as copied), or one of the failures: no source, a source
+// that is not the profile's own picture or is too large, no temporary file,
+// a failed read or write, or not tried once the disk took no more.
+enum class COPIA {
+    hecha,
+    yaestaba,
+    sinorigen,
+    noesnormal,
+    demasiado,
+    sindestino,
+    errorlectura,
+    errorescritura,
+    detenida
+};
+
+struct COPIAHECHA {
+    COPIA copia = COPIA::hecha;
+    // The file that holds the picture afterwards: the copy, or the earlier file
+    // with its bytes; empty when it failed.
+    std::string titular;
+    // Why it failed, the line(s) for standard error; empty when it did not.
+    std::string aviso;
+    // The date that file carries: the day aMSN received the picture.
+    time_t fecha = 0;
+    // The picture is in its folder, but the folder's record could not be
+    // written there: its message follows the copy's in `aviso`.
+    bool sinregistro = false;
+    // The system's error of a copy that could not be written (errno), else 0.
+    int error = 0;
+    // The picture's own size, by its header.
+    MEDIDAS medidas{};
+
+    bool operator==(const COPIAHECHA&) const = default;
+};
+
+// Copies a picture into the folder `previa` tells of, never replacing a file:
+// when a file the folder held before has the picture's bytes, nothing is
+// copied; else the picture goes to the name the plan gives it when that is
+// free, and to the next free number of the folder's numbering when it is not.
+// The copy is written to a temporary file that is put in place only when
+// complete. It keeps the source's access and modification times, or the day
+// aMSN noted it received the picture. Only the profile's own files are read
+// (ORIGENCACHE); a file already there is found by its size, then compared a
+// block at a time, so no file is ever held whole. Every failure comes with its
+// message; one that could not be written also names the file and the
+// system's reason. `colocador` puts the copy in place. The kernel copies the
+// bytes where it can; `nucleo` false keeps to reading and writing them, which
+// is what it falls back to.
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true);

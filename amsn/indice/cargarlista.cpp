@@ -1,0 +1,64 @@
+#include <cstdio>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "amsn/perfil/ORIGENCACHE.h"
+#include "amsn/indice/TRATARAMSN.h"
+#include "amsn/indice/metadatos.h"
+#include "util/DIRECTORIOS.h"
+#include "util/ENPARALELO.h"
+
+void TRATARAMSN::cargarlista()
+{
+    if (trazas) {
+        printf("Hay %d archivos en los que buscar :-s\n", nficheros);
+        fflush(stdout);
+    }
+    ilegibles = cache.ilegibles;
+    if (nficheros <= 0)
+        return;
+    // Read side by side, a batch at a time so that few wait unindexed; told
+    // and indexed in the walk's order, as one reader would.
+    struct LEIDO {
+        METADATOS metadatos;
+        bool ilegible = false;
+    };
+    constexpr size_t lote = 4096;
+    std::vector<IMAGEN> imagenes;
+    std::vector<LEIDO> leidos;
+    const time_t ahora = time(nullptr);
+    const auto indexa = [&] {
+        leidos.assign(imagenes.size(), {});
+        enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
+            // A plain descriptor: a stream would add a 4 KB buffer and a lock
+            // per byte to each of tens of thousands of files. A link, a device
+            // or a folder is not opened, as one that cannot be.
+            const ORIGENCACHE archivo(cache.rutametadatos(imagenes[i]));
+            if (!archivo.abierto()) {
+                leidos[i].ilegible = true;
+                return;
+            }
+            leidos[i].metadatos = leemetadatos(archivo.fd, ahora, leidos[i].ilegible);
+        });
+        for (size_t i = 0; i < imagenes.size(); ++i) {
+            IMAGEN& imagen = imagenes[i];
+            if (leidos[i].ilegible) {
+                fprintf(stderr, "Fallo al abrir %s\n", cache.rutametadatos(imagen).c_str());
+                ++ilegibles;
+                continue;
+            }
+            imagen.recibida = leidos[i].metadatos.recibida;
+            const std::string direccion = CACHEAMSN::contacto(imagen, std::move(leidos[i].metadatos.direccion));
+            lista.insertar(new CNodo(direccion, std::move(imagen)));
+        }
+        imagenes.clear();
+    };
+    cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) {
+        imagenes.push_back(std::move(imagen));
+        if (imagenes.size() == lote)
+            indexa();
+    });
+    indexa();
+    cache.olvida();
+}

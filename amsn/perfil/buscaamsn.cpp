@@ -1,0 +1,52 @@
+#include "amsn/perfil/buscaamsn.h"
+
+#include <vector>
+
+#include "amsn/perfil/PERFILES.h"
+#include "amsn/perfil/SELECTORCUENTAS.h"
+#include "util/DIRECTORIOS.h"
+
+namespace {
+
+bool escarpetaamsn(const std::string& carpeta)
+{
+    const std::string ruta = carpeta + "/";
+    if (PERFILES::lee(ruta + "profiles").aceptado)
+        return true;
+    std::vector<std::string> nombres;
+    std::vector<unsigned char> tipos;
+    if (listacarpeta(ruta.c_str(), nombres, tipos) < 0)
+        return false;
+    for (const std::string& nombre : nombres)
+        if (SELECTORCUENTAS::escuenta(ruta, nombre) && apuntaacarpeta(ruta + nombre))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string buscaamsn(const std::string& carpeta)
+{
+    if (!apuntaacarpeta(carpeta))
+        return "";
+    if (escarpetaamsn(carpeta))
+        return carpeta;
+    // Linux, Windows, macOS, and aMSN's own fallback.
+    for (const char* lugar : {".amsn", "amsn", "Library/Application Support/amsn", "amsn_config"}) {
+        const std::string candidata = carpeta + "/" + lugar;
+        if (apuntaacarpeta(candidata))
+            return candidata;
+    }
+    return "";
+}
+
+std::string carpetaamsn(const std::optional<std::string>& carpetaperfil)
+{
+    if (carpetaperfil)
+        return buscaamsn(*carpetaperfil);
+    DIRECTORIOS casa;
+    casa.HOME();
+    if (casa.nentradas < 3 || !SELECTORCUENTAS::hayamsn(casa))
+        return "";
+    return std::string(casa.ruta) + "/.amsn";
+}

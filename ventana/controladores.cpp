@@ -1,0 +1,27 @@
+#include "ventana/controladores.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool sinvalor(const char* variable)
+{
+    const char* valor = getenv(variable);
+    return !valor || !*valor;
+}
+
+} // namespace
+
+void eligecontroladores()
+{
+    if (sinvalor("SDL_AUDIODRIVER"))
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!sinvalor("SDL_VIDEODRIVER"))
+        return;
+    if (sinvalor("DISPLAY")) {
+        fprintf(stderr, "RETRATERO necesita una pantalla gráfica (X11): la variable DISPLAY no está definida.\n");
+        exit(1);
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+}
