@@ -1,24 +1,21 @@
 // What an export tells the front end that runs it, as it happens and always on
 // the thread that called it: the window's progress frames, or a terminal's
-// progress line. Its outcome comes with the end, and nowhere else.
+// progress line. Its outcome is what `exporta` returns.
 #pragma once
 
 #include <string>
 
-#include "amsn/DESENLACE.h"
 #include "amsn/copias/exportacion.h"
+#include "util/AVISOS.h"
 
-class AVISOSEXPORTACION {
+class AVISOSEXPORTACION : public AVISOS {
 public:
-    // Another export holds the save root; this one waits for it. The line is
-    // for standard error, and the window shows it until the export goes on.
-    virtual void espera(const std::string& linea) = 0;
-    // A line for standard error about the export as a whole: the save root, its
-    // lock, the disk.
-    virtual void aviso(const std::string& linea) = 0;
+    // The first report of every export: the pictures of the account's index,
+    // and what the percentages are counted over.
+    virtual void cifras(int imagenes, int total) = 0;
     // The export starts (with the save root held, never when it could not be
-    // made); `total` is what the percentages are counted over.
-    virtual void empieza(int total) = 0;
+    // made).
+    virtual void empieza() = 0;
     // The next picture in the export's order, whose copy has not been
     // collected yet (it may be running, or done, beside others): the
     // percentage its frame shows (past 100 when the cache counted fewer
@@ -33,7 +30,7 @@ public:
     // The account's own pictures follow the contacts', each a picture at 100 %.
     virtual void propias() = 0;
     // The export ends, its copies on the disk or said not to be.
-    virtual void termina(const DESENLACE& desenlace) = 0;
+    virtual void termina() = 0;
 
 protected:
     ~AVISOSEXPORTACION() = default;

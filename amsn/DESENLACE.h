@@ -1,4 +1,4 @@
-// How an export ended, as its front end is told at the end.
+// How an export ended: everything a front end shows of it.
 #pragma once
 
 #include <string>
@@ -11,12 +11,19 @@ struct DESENLACE {
     // failed; a metadata file that could not be read is a picture tried and lost.
     int intentadas = 0;
     int fallidas = 0;
-    // Of them, the account's own pictures found in each source, and those
-    // copied or already there.
+    // The contacts' pictures apart: tried, and copied or already there.
+    int intentadascontactos = 0;
+    int copiadascontactos = 0;
+    // The contacts of the index it exported.
+    int contactos = 0;
+    // The account's own pictures found in each source, and those copied or
+    // already there.
     int propias[PROPIAS::nfuentes] = {};
     int propiascopiadas = 0;
     // The percentage of the pictures copied; at most 99 when anything failed.
     int resultado = 0;
+    // The save root, ending in '/'.
+    std::string raiz;
     // Its album page: where it was written, empty when it was not.
     ALBUM::PAGINA paginaalbum = ALBUM::PAGINA::vacia;
     std::string album;

@@ -1,3 +1,5 @@
+#include "amsn/exporta.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -6,44 +8,17 @@
 #include <vector>
 
 #include "amsn/album/ALBUM.h"
-#include "amsn/AVISOSEXPORTACION.h"
-#include "amsn/copias/COPIADOR.h"
-#include "amsn/DESENLACE.h"
 #include "amsn/album/LIBRETA.h"
+#include "amsn/copias/COPIADOR.h"
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/copias/PROPIAS.h"
 #include "amsn/copias/RAIZCOPIAS.h"
 #include "amsn/copias/RECUENTO.h"
-#include "amsn/indice/TRATARAMSN.h"
 
 namespace {
 
-// Saves the current contact and the list's position and puts both back when the
-// export ends, whichever way it returns.
-class CURSORGUARDADO {
-public:
-    explicit CURSORGUARDADO(TRATARAMSN& trata)
-        : trata(trata), contacto(trata.contactoac), posicion(trata.lista.posicion)
-    {
-    }
-    ~CURSORGUARDADO()
-    {
-        trata.contactoac = contacto;
-        trata.lista.posicion = posicion;
-    }
-    CURSORGUARDADO(const CURSORGUARDADO&) = delete;
-    CURSORGUARDADO& operator=(const CURSORGUARDADO&) = delete;
-
-private:
-    TRATARAMSN& trata;
-    CNodo* contacto;
-    int posicion;
-};
-
-} // namespace
-
 // What one export copies, in its order, and where the album tells of each copy.
-struct TRATARAMSN::EXPORTACION {
+struct EXPORTACION {
     ENCARGO encargo;
     std::vector<RESCATE> rescate;
     std::vector<size_t> seccion; // of each picture, in rescate
@@ -63,13 +38,10 @@ struct TRATARAMSN::EXPORTACION {
     }
 
     // The album names each contact as the owner knew them, by the account's book.
-    void nombra(const std::string& rutacache, AVISOSEXPORTACION& avisos)
+    void nombra(const CUENTA& cuenta, AVISOS& avisos)
     {
-        const std::string carpetacuenta = PROPIAS::cuentadecache(rutacache);
-        if (carpetacuenta.empty())
-            return;
         std::string aviso;
-        const LIBRETA libreta = LIBRETA::lee(carpetacuenta, aviso);
+        const LIBRETA libreta = LIBRETA::lee(cuenta.carpeta, aviso);
         if (!aviso.empty())
             avisos.aviso(aviso);
         for (RESCATE& contacto : rescate)
@@ -78,9 +50,9 @@ struct TRATARAMSN::EXPORTACION {
     }
 
     // The owner's display pictures head the album, their emoticons close it.
-    void anadepropias(const std::string& cuenta, const std::string& raiz, const std::string& rutacache)
+    void anadepropias(const CUENTA& cuenta, const std::string& raiz)
     {
-        const PROPIAS halladas = PROPIAS::busca(PROPIAS::cuentadecache(rutacache));
+        const PROPIAS halladas = PROPIAS::busca(cuenta.carpeta);
         for (int f = 0; f < PROPIAS::nfuentes; ++f)
             propias[f] = halladas.cuantas(static_cast<PROPIAS::FUENTE>(f));
         if (halladas.imagenes.empty())
@@ -92,106 +64,121 @@ struct TRATARAMSN::EXPORTACION {
         rescate.push_back(RESCATE{PROPIAS::titulo(PROPIAS::emoticonos), {}, true});
         rescate.push_back(RESCATE{PROPIAS::titulo(PROPIAS::recibidos), {}, true});
         for (const PROPIAS::IMAGENPROPIA& imagen : halladas.imagenes) {
-            const std::string carpeta = PROPIAS::carpeta(raiz, cuenta, imagen.fuente);
+            const std::string carpeta = PROPIAS::carpeta(raiz, cuenta.direccion, imagen.fuente);
             // Numbered after its own stem; the folder's listing after nothing.
             encargo.anade(PROPIAS::paso(imagen, carpeta), carpeta, "/", false, PROPIAS::raizde(imagen.nombre));
             seccion.push_back(secciones[imagen.fuente]);
         }
     }
+
+    // The one export loop: the pictures copied side by side, told in the export's order.
+    void copia(const CLista& lista, COLOCADOR& colocador, AVISOSEXPORTACION& avisos, RECUENTO& recuento,
+               DESENLACE& desenlace)
+    {
+        const std::vector<ENCARGO::TAREA>& tareas = encargo.tareas;
+        COPIADOR copiador(encargo, colocador);
+        for (size_t i = 0;; ++i) {
+            if (i == propiasdesde && contodos && lista.primero)
+                avisos.sincontactos();
+            if (i == tareas.size())
+                break;
+            if (i == propiasdesde) {
+                avisos.propias();
+                recuento.total += static_cast<int>(tareas.size() - i);
+            }
+            const int hecho = recuento.siguiente();
+            const bool propia = i >= propiasdesde;
+            avisos.imagen(propia ? 100 : hecho, tareas[i].paso.archivo);
+            COPIAHECHA hecha = copiador.espera(i, [&] { avisos.copiando(); });
+            recuento.anota(hecha.copia);
+            desenlace.propiascopiadas += propia && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba);
+            desenlace.registrada = desenlace.registrada && !hecha.sinregistro;
+            avisos.hecha(hecha);
+            rescate[seccion[i]].imagenes.push_back(std::move(hecha));
+        }
+        std::copy(std::begin(propias), std::end(propias), desenlace.propias);
+    }
 };
 
-void TRATARAMSN::copia(EXPORTACION& exportacion, COLOCADOR& colocador, AVISOSEXPORTACION& avisos,
-                       RECUENTO& recuento, DESENLACE& desenlace) const
-{
-    const std::vector<ENCARGO::TAREA>& tareas = exportacion.encargo.tareas;
-    COPIADOR copiador(exportacion.encargo, colocador);
-    for (size_t i = 0;; ++i) {
-        if (i == exportacion.propiasdesde && exportacion.contodos && lista.primero)
-            avisos.sincontactos();
-        if (i == tareas.size())
-            break;
-        if (i == exportacion.propiasdesde) {
-            avisos.propias();
-            recuento.total += static_cast<int>(tareas.size() - i);
-        }
-        const int hecho = recuento.siguiente();
-        const bool propia = i >= exportacion.propiasdesde;
-        avisos.imagen(propia ? 100 : hecho, tareas[i].paso.archivo);
-        COPIAHECHA hecha = copiador.espera(i, [&] { avisos.copiando(); });
-        recuento.anota(hecha.copia);
-        desenlace.propiascopiadas += propia && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba);
-        desenlace.registrada = desenlace.registrada && !hecha.sinregistro;
-        avisos.hecha(hecha);
-        exportacion.rescate[exportacion.seccion[i]].imagenes.push_back(std::move(hecha));
-    }
-    std::copy(std::begin(exportacion.propias), std::end(exportacion.propias), desenlace.propias);
-}
-
-int TRATARAMSN::separaarchivos(AVISOSEXPORTACION& avisos, const std::string& cuenta)
-{
-    CURSORGUARDADO guardado(*this);
-    contactoac = lista.primero;
-    lista.posicion = 0;
-    if (!contactoac)
-        avisos.sincontactos();
-    RAIZCOPIAS raiz(avisos);
-    // No ".png" entry was counted, yet the index has pictures: count those instead.
-    RECUENTO recuento(nimagenes > 0 ? nimagenes : lista.imagenes());
-    DESENLACE desenlace;
-    if (!raiz.hecha())
-        return termina(recuento.sinraiz(lista.imagenes() + ilegibles), raiz, avisos, desenlace);
-    const PLANEXPORTACION plan(lista, cache, raiz.ruta);
-    EXPORTACION exportacion;
-    exportacion.contodos = true;
-    for (; contactoac; lista.devsiguiente(&contactoac, 0))
-        exportacion.anadecontacto(plan, *contactoac);
-    exportacion.anadepropias(cuenta, raiz.ruta, listado.ruta);
-    avisos.empieza(recuento.total);
-    copia(exportacion, raiz.colocador, avisos, recuento, desenlace);
-    // A metadata file that could not be read is a picture lost.
-    recuento.fallan(ilegibles);
-    exportacion.nombra(listado.ruta, avisos);
-    desenlace.paginaalbum = ALBUM::escribe(cuenta, exportacion.rescate, raiz.ruta, desenlace.album);
-    return termina(recuento, raiz, avisos, desenlace);
-}
-
-int TRATARAMSN::separauncontac(const char* direccion, AVISOSEXPORTACION& avisos)
-{
-    CURSORGUARDADO guardado(*this);
-    RAIZCOPIAS raiz(avisos);
-    RECUENTO recuento(0);
-    DESENLACE desenlace;
-    while (contactoac) {
-        if (strcmp(contactoac->contacto.c_str(), direccion) == 0) {
-            recuento.total = contactoac->nimagenes;
-            if (!raiz.hecha())
-                return termina(recuento.sinraiz(recuento.total), raiz, avisos, desenlace);
-            EXPORTACION exportacion;
-            exportacion.anadecontacto(PLANEXPORTACION(lista, cache, raiz.ruta), *contactoac);
-            avisos.empieza(recuento.total);
-            copia(exportacion, raiz.colocador, avisos, recuento, desenlace);
-            return termina(recuento, raiz, avisos, desenlace);
-        }
-        if (trazas)
-            printf("%s No es : %s\n", contactoac->contacto.c_str(), direccion);
-        lista.devsiguiente(&contactoac, 0);
-        if (!contactoac)
-            avisos.sincontactos();
-    }
-    return termina(recuento, raiz, avisos, desenlace);
-}
-
-int TRATARAMSN::termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos,
-                        DESENLACE& desenlace) const
+DESENLACE termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos, DESENLACE desenlace)
 {
     // Written out before the success is shown; nothing to write out of a root never made.
     desenlace.asegurada = !raiz.hecha() || raiz.asegura(avisos);
+    desenlace.raiz = raiz.ruta;
     desenlace.intentadas = recuento.procesadas;
     desenlace.fallidas = recuento.procesadas - recuento.copiadas;
+    desenlace.intentadascontactos = desenlace.intentadas - desenlace.propiastotal();
+    desenlace.copiadascontactos = recuento.copiadas - desenlace.propiascopiadas;
     desenlace.completa = raiz.hecha() && desenlace.fallidas == 0 && desenlace.registrada &&
                          desenlace.paginaalbum != ALBUM::PAGINA::fallida && desenlace.asegurada;
     const bool cabal = desenlace.asegurada && desenlace.registrada;
     desenlace.resultado = cabal ? recuento.resultado() : std::min(recuento.resultado(), 99);
-    avisos.termina(desenlace);
-    return desenlace.resultado;
+    avisos.termina();
+    return desenlace;
+}
+
+DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos)
+{
+    const CLista& lista = indice.lista;
+    // No ".png" entry was counted, yet the index has pictures: count those instead.
+    RECUENTO recuento(indice.nimagenes > 0 ? indice.nimagenes : lista.imagenes());
+    avisos.cifras(lista.imagenes(), recuento.total);
+    if (!lista.primero)
+        avisos.sincontactos();
+    RAIZCOPIAS raiz(ajustes.raiz(), avisos);
+    DESENLACE desenlace;
+    desenlace.contactos = lista.contactos();
+    if (!raiz.hecha())
+        return termina(recuento.sinraiz(lista.imagenes() + indice.ilegibles), raiz, avisos, desenlace);
+    const PLANEXPORTACION plan(lista, indice.cache, raiz.ruta);
+    EXPORTACION exportacion;
+    exportacion.contodos = true;
+    for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
+        exportacion.anadecontacto(plan, *contacto);
+    exportacion.anadepropias(indice.cuenta, raiz.ruta);
+    avisos.empieza();
+    exportacion.copia(lista, raiz.colocador, avisos, recuento, desenlace);
+    // A metadata file that could not be read is a picture lost.
+    recuento.fallan(indice.ilegibles);
+    exportacion.nombra(indice.cuenta, avisos);
+    desenlace.paginaalbum = ALBUM::escribe(indice.cuenta.direccion, exportacion.rescate, raiz.ruta, desenlace.album);
+    if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
+        avisos.aviso("No se pudo escribir el álbum: " + desenlace.album + "\n");
+    return termina(recuento, raiz, avisos, desenlace);
+}
+
+DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
+                     const UNCONTACTO& uno)
+{
+    const CNodo* hallado = uno.desde;
+    while (hallado && strcmp(hallado->contacto.c_str(), uno.direccion.c_str()) != 0)
+        hallado = hallado->sig;
+    RECUENTO recuento(hallado ? hallado->nimagenes : 0);
+    avisos.cifras(indice.lista.imagenes(), recuento.total);
+    RAIZCOPIAS raiz(ajustes.raiz(), avisos);
+    DESENLACE desenlace;
+    if (indice.trazas)
+        for (const CNodo* otro = uno.desde; otro != hallado; otro = otro->sig)
+            printf("%s No es : %s\n", otro->contacto.c_str(), uno.direccion.c_str());
+    if (!hallado) {
+        if (uno.desde)
+            avisos.sincontactos();
+        return termina(recuento, raiz, avisos, desenlace);
+    }
+    desenlace.contactos = 1;
+    if (!raiz.hecha())
+        return termina(recuento.sinraiz(recuento.total), raiz, avisos, desenlace);
+    EXPORTACION exportacion;
+    exportacion.anadecontacto(PLANEXPORTACION(indice.lista, indice.cache, raiz.ruta), *hallado);
+    avisos.empieza();
+    exportacion.copia(indice.lista, raiz.colocador, avisos, recuento, desenlace);
+    return termina(recuento, raiz, avisos, desenlace);
+}
+
+} // namespace
+
+DESENLACE exporta(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
+                  const std::optional<UNCONTACTO>& uno)
+{
+    return uno ? exportauno(indice, ajustes, avisos, *uno) : exportatodos(indice, ajustes, avisos);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/ORDENES.h"
@@ -16,8 +17,6 @@
 #include "util/salida.h"
 
 namespace {
-
-const bool preparado = (preparadirectorio(), true);
 
 // Relative to the folder the command was run in; the path is never cut.
 std::string absoluta(const std::string& carpeta)
@@ -35,8 +34,8 @@ std::string absoluta(const std::string& carpeta)
 }
 
 // --help, --version, wrong use and the terminal's export are done before the
-// window starts.
-void atiende(const ORDENES& ordenes)
+// window starts; what is left is the profile folder the window opens.
+std::optional<std::string> atiende(const ORDENES& ordenes, const AJUSTES& ajustes)
 {
     switch (ordenes.accion) {
     case ORDENES::ACCION::ayuda:
@@ -49,32 +48,32 @@ void atiende(const ORDENES& ordenes)
         fprintf(stderr, "%s\n%s\n", ordenes.error.c_str(), ORDENES::uso());
         exit(2);
     case ORDENES::ACCION::exporta: {
-        const int estado = exportaterminal(ordenes.cuentas, ordenes.concarpeta ? std::optional(absoluta(ordenes.carpeta))
-                                                                               : std::nullopt);
+        const int estado = exportaterminal(
+            ordenes.cuentas, ordenes.concarpeta ? std::optional(absoluta(ordenes.carpeta)) : std::nullopt, ajustes);
         exit(cierrasalida() ? estado : 1);
     }
     case ORDENES::ACCION::abre:
-        if (ordenes.concarpeta)
-            carpetaperfil = absoluta(ordenes.carpeta);
+        break;
     }
+    return ordenes.concarpeta ? std::optional(absoluta(ordenes.carpeta)) : std::nullopt;
 }
 
 } // namespace
 
-VENTANA* graficos = nullptr;
-
 int main(int argc, char** argv)
 {
-    (void)preparado;
+    DIRECTORIOS trabajo;
+    preparadirectorio(trabajo);
     instalainterrupcion();
-    atiende(ORDENES::interpreta(argc, argv));
+    const AJUSTES ajustes{carpetapersonal(), dirsaves};
+    const std::optional<std::string> carpetaperfil = atiende(ORDENES::interpreta(argc, argv), ajustes);
     eligecontroladores();
-    graficos = new VENTANA(nullptr);
-    graficos->color = "ROJO";
-    graficos->printfSDL("Prueba", 30, 30, nullptr, 1);
-    graficos->printfSDL("Purbas", 80, 20, "AZUL", 1);
-    pega(graficos->fondo, graficos->screen, 0, 0);
-    graficos->dibujacarrusel(0);
-    SDL_Flip(graficos->screen);
-    graficos->mainmenu(0);
+    VENTANA ventana(ajustes, carpetaperfil);
+    ventana.color = "ROJO";
+    ventana.printfSDL("Prueba", 30, 30, nullptr, 1);
+    ventana.printfSDL("Purbas", 80, 20, "AZUL", 1);
+    pega(ventana.fondo, ventana.screen, 0, 0);
+    ventana.dibujacarrusel(0);
+    SDL_Flip(ventana.screen);
+    ventana.mainmenu(0);
 }

@@ -35,8 +35,8 @@ std::string recortaprincipio(const std::string& texto, size_t cabe)
 
 } // namespace
 
-LINEAPROGRESO::LINEAPROGRESO(std::string direccion, int total, bool enterminal, int columnas)
-    : direccion(std::move(direccion)), total(total), enterminal(enterminal), columnas(columnas)
+LINEAPROGRESO::LINEAPROGRESO(std::string direccion, bool enterminal, int columnas)
+    : direccion(std::move(direccion)), enterminal(enterminal), columnas(columnas)
 {
 }
 
@@ -79,7 +79,7 @@ void LINEAPROGRESO::borra()
     fprintf(stderr, "\r%*s\r", std::max(columnas - 1, 0), "");
 }
 
-void LINEAPROGRESO::empieza(int)
+void LINEAPROGRESO::empieza()
 {
     if (enterminal)
         dibuja();
@@ -105,9 +105,8 @@ void LINEAPROGRESO::hecha(const COPIAHECHA& copia)
         dibuja();
 }
 
-void LINEAPROGRESO::termina(const DESENLACE& final)
+void LINEAPROGRESO::termina()
 {
-    desenlace = final;
     // No line was drawn for an export that copied nothing: its save root failed.
     if (!enterminal || dibujadas < 0)
         return;

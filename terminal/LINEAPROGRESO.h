@@ -12,23 +12,23 @@ public:
     // No more than this often, and once when every picture is done.
     static constexpr std::chrono::milliseconds pausa{100};
 
-    // `total`: the pictures of the account's index. Without a terminal
-    // (`enterminal` false) only the copies' messages are written.
-    LINEAPROGRESO(std::string direccion, int total, bool enterminal, int columnas);
+    // Without a terminal (`enterminal` false) only the lines about what went
+    // wrong are written.
+    LINEAPROGRESO(std::string direccion, bool enterminal, int columnas);
 
     void espera(const std::string& linea) override { aviso(linea); }
     // The line on standard error, with the progress line out of its way.
     void aviso(const std::string& linea) override;
-    void empieza(int) override;
+    // The line counts the pictures of the account's index.
+    void cifras(int imagenes, int) override { total = imagenes; }
+    void empieza() override;
     void imagen(int, const std::string&) override {}
     void copiando() override {}
     void hecha(const COPIAHECHA& copia) override;
     void sincontactos() override {}
     // The owner's pictures that follow are not in the line's count.
     void propias() override { contando = false; }
-    void termina(const DESENLACE& final) override;
-
-    DESENLACE desenlace; // how the export ended, once it has
+    void termina() override;
 
     // The line for `hechas` of `total` pictures, at most columnas - 1
     // characters wide, so the terminal never wraps it: the address (cut at
@@ -42,7 +42,7 @@ private:
     void borra();
 
     std::string direccion;
-    int total;
+    int total = 0;
     bool enterminal;
     int columnas;
     int hechas = 0;

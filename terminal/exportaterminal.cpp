@@ -6,11 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "amsn/album/ALBUM.h"
-#include "amsn/copias/PROPIAS.h"
+#include "amsn/exporta.h"
 #include "amsn/perfil/PERFILAMSN.h"
-#include "amsn/indice/TRATARAMSN.h"
-#include "amsn/copias/exportacion.h"
 #include "terminal/LINEAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
 #include "util/salida.h"
@@ -36,39 +33,36 @@ std::string juntas(const std::vector<std::string>& direcciones)
     return todas;
 }
 
-// One account exported as "Modo Normal" exports it; false when it did not end well.
-bool exportacuenta(const std::string& direccion, const DIRECTORIOS& cache)
+// One account exported as "Modo Normal" exports it, its lines told; the save
+// root it wrote into, and whether it ended well.
+bool exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES& ajustes, std::string& raiz)
 {
-    TRATARAMSN trata(cache, false);
-    trata.cargarlista();
-    const int contactos = trata.lista.contactos();
-    LINEAPROGRESO linea(direccion, trata.lista.imagenes(), isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
-    trata.separaarchivos(linea, direccion);
-    const DESENLACE& desenlace = linea.desenlace;
-    const int avatares = desenlace.propias[PROPIAS::avatares], emoticonos = desenlace.propias[PROPIAS::emoticonos],
-              recibidos = desenlace.propias[PROPIAS::recibidos], propias = desenlace.propiastotal();
+    LINEAPROGRESO linea(cuenta.direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
+    const TRATARAMSN indice(cuenta, cache, linea, false);
+    const DESENLACE d = exporta(indice, ajustes, linea);
+    raiz = d.raiz;
+    const int avatares = d.propias[PROPIAS::avatares], emoticonos = d.propias[PROPIAS::emoticonos],
+              recibidos = d.propias[PROPIAS::recibidos], propias = d.propiastotal();
     // The account's line tells of the contacts' pictures; the owner's have one of their own.
-    const int intentadas = desenlace.intentadas - propias;
-    const int copiadas = desenlace.intentadas - desenlace.fallidas - desenlace.propiascopiadas;
-    printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), copiadas, intentadas, contactos,
-           contactos == 1 ? "contacto" : "contactos");
+    printf("%s: %d de %d imágenes copiadas (%d %s)\n", cuenta.direccion.c_str(), d.copiadascontactos,
+           d.intentadascontactos, d.contactos, d.contactos == 1 ? "contacto" : "contactos");
     if (propias > 0)
-        printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", direccion.c_str(),
-               desenlace.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
+        printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", cuenta.direccion.c_str(),
+               d.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
                emoticonos == 1 ? "emoticono" : "emoticonos", recibidos,
                recibidos == 1 ? "emoticono recibido" : "emoticonos recibidos");
-    if (desenlace.paginaalbum == ALBUM::PAGINA::escrita)
-        printf("Álbum: %s\n", desenlace.album.c_str());
+    if (d.paginaalbum == ALBUM::PAGINA::escrita)
+        printf("Álbum: %s\n", d.album.c_str());
     vaciasalida();
-    return desenlace.completa;
+    return d.completa;
 }
 
 } // namespace
 
-int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil)
+int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil,
+                    const AJUSTES& ajustes)
 {
-    DIRECTORIOS listado;
-    const PERFILAMSN perfil(carpetaperfil, listado);
+    const PERFILAMSN perfil(carpetaperfil);
     if (!perfil.hay()) {
         fputs("No se encontro el direcotrio de amsn\n", stderr);
         return 1;
@@ -77,24 +71,27 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         printf("Perfil de aMSN: %s\n", perfil.carpeta.c_str());
         vaciasalida();
     }
-    const SELECTORCUENTAS& selector = perfil.selector;
-    if (selector.cuentas.empty()) {
+    std::vector<std::string> direcciones;
+    for (const CUENTA& cuenta : perfil.cuentas)
+        direcciones.push_back(cuenta.direccion);
+    if (direcciones.empty()) {
         fprintf(stderr, "No hay ninguna cuenta de aMSN en %s\n", perfil.carpeta.c_str());
         return 1;
     }
     for (const std::string& cuenta : cuentas)
-        if (std::find(selector.direcciones.begin(), selector.direcciones.end(), cuenta) == selector.direcciones.end()) {
+        if (std::find(direcciones.begin(), direcciones.end(), cuenta) == direcciones.end()) {
             fprintf(stderr, "retratero: no hay ninguna cuenta %s en %s; hay: %s\n", cuenta.c_str(), perfil.carpeta.c_str(),
-                    juntas(selector.direcciones).c_str());
+                    juntas(direcciones).c_str());
             return 2;
         }
     bool completa = true;
-    for (int k = 0; k < selector.ncuentas(); ++k) {
-        const std::string& direccion = selector.direcciones[static_cast<size_t>(k)];
+    std::string raiz = ajustes.raiz();
+    for (int k = 0; k < perfil.ncuentas(); ++k) {
+        const std::string& direccion = direcciones[static_cast<size_t>(k)];
         if (!nombrada(cuentas, direccion))
             continue;
-        DIRECTORIOS cache;
-        const bool usable = perfil.abrecuenta(k, cache);
+        const DIRECTORIOS cache = perfil.abrecuenta(k);
+        const bool usable = PERFILAMSN::usable(cache);
         if (!usable && ilegible(cache)) {
             // Its pictures cannot even be counted: one picture, not copied.
             std::string ruta = cache.ruta;
@@ -107,13 +104,13 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             continue;
         }
         if (!usable) {
-            selector.avisarechazo(k);
+            fputs(perfil.rechazo(k).c_str(), stderr);
             printf("%s: sin imágenes\n", direccion.c_str());
             vaciasalida();
             continue;
         }
-        completa = exportacuenta(direccion, cache) && completa;
+        completa = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes, raiz) && completa;
     }
-    printf("Copias en: %s\n", raizguardado().c_str());
+    printf("Copias en: %s\n", raiz.c_str());
     return completa ? 0 : 1;
 }

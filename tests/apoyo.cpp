@@ -1,6 +1,5 @@
 #include "apoyo.h"
 
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
@@ -21,9 +20,27 @@
 #include <stdexcept>
 #include <thread>
 
+#include "amsn/perfil/PERFILAMSN.h"
+#include "config.h"
+#include "util/DIRECTORIOS.h"
+
 namespace fs = std::filesystem;
 
 namespace apoyo {
+
+std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k)
+{
+    const PERFILAMSN perfil(std::nullopt);
+    if (k >= perfil.ncuentas())
+        return nullptr;
+    return std::make_unique<TRATARAMSN>(perfil.cuentas[static_cast<size_t>(k)], perfil.abrecuenta(k), avisos,
+                                        false);
+}
+
+AJUSTES ajustes()
+{
+    return {carpetapersonal(), dirsaves};
+}
 
 std::string nombrehex(int n)
 {

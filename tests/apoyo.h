@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "amsn/exporta.h"
 #include "amsn/indice/IMAGEN.h"
+#include "amsn/indice/TRATARAMSN.h"
 
 namespace apoyo {
 
@@ -56,6 +58,20 @@ public:
 };
 
 std::string leearchivo(const std::string& ruta);
+
+// The index of account k of ~/.amsn (HOME's), loaded as the front ends load
+// it: the profile found, the account's cache listed, its index read, what
+// went wrong told to `avisos`. Null when there is no such account.
+std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k = 0);
+// The program's settings for an export into HOME's save root.
+AJUSTES ajustes();
+
+// The lines a step of the model tells its front end, kept in order.
+class ANOTADOS final : public AVISOS {
+public:
+    std::vector<std::string> lineas;
+    void aviso(const std::string& linea) override { lineas.push_back(linea); }
+};
 
 // What breaks "one folder per person" in the save root `raiz`, given every
 // contact's pictures (their bytes) by address; empty when nothing does. Each

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config.h"
+#include "util/DIRECTORIOS.h"
 #include "ventana/VENTANA.h"
 #include "ventana/PANTALLACUENTAS.h"
 
@@ -85,13 +87,13 @@ void encola(int eventos)
     }
 }
 
-VENTANA* arrancaprograma()
+VENTANA* arrancaprograma(const std::optional<AJUSTES>& ajustes, const std::optional<std::string>& carpetaperfil)
 {
     arrancasdl();
     pulsa({SDLK_RETURN});
     // Held for the rest of the process, as the program holds it.
     static VENTANA* graficos = nullptr;
-    graficos = new VENTANA(nullptr);
+    graficos = new VENTANA(ajustes.value_or(apoyo::ajustes()), carpetaperfil, PAUSAS::ninguna());
     suelta();
     return graficos;
 }
@@ -117,7 +119,7 @@ TRATARAMSN& SESION::abre(const std::vector<SDLKey>& teclas, int eventos)
 {
     pulsa(teclas);
     encola(eventos);
-    trata.reset(PANTALLACUENTAS(screen, &color, fuente).abre());
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(std::nullopt);
     return *trata;
 }
 

@@ -6,10 +6,14 @@
 #include <SDL_ttf.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "amsn/exporta.h"
 #include "apoyo.h"
 #include "ventana/COLOR.h"
+#include "ventana/decisiones/PAUSAS.h"
 
 class VENTANA;
 class TRATARAMSN;
@@ -29,9 +33,12 @@ void toca(const std::vector<SDLKey>& teclas);
 // Events of no key, each one more pass of a screen with the held keys.
 void encola(int eventos = 1);
 
-// The program as start-up leaves it, on the home folder that HOME names (it must
-// hold one usable account, which the picker accepts at once).
-VENTANA* arrancaprograma();
+// The program as start-up leaves it, on the home folder that HOME names, or
+// the profile in `carpetaperfil` (it must hold one usable account, which the
+// picker accepts at once), its exports into HOME's save root or that of
+// `ajustes`; its screens do not pause.
+VENTANA* arrancaprograma(const std::optional<AJUSTES>& ajustes = std::nullopt,
+                         const std::optional<std::string>& carpetaperfil = std::nullopt);
 
 // A display and a font, as the graphics controller hands them to the cache
 // processor, and the processor itself once `abre` has run its account picker.
@@ -50,6 +57,7 @@ public:
     SDL_Surface* screen = nullptr;
     TTF_Font* fuente = nullptr;
     COLOR color;
+    PAUSAS pausas = PAUSAS::ninguna();
     std::unique_ptr<TRATARAMSN> trata;
 };
 

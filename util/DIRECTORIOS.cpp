@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-constinit DIRECTORIOS dir;
-
 std::string carpetapersonal()
 {
     // An empty HOME names no folder: the copies would land at the root.
@@ -141,12 +139,12 @@ void DIRECTORIOS::listarconbarra()
     }
 }
 
-void preparadirectorio()
+void preparadirectorio(DIRECTORIOS& trabajo)
 {
-    if (!getcwd(dir.ruta, sizeof dir.ruta)) {
+    if (!getcwd(trabajo.ruta, sizeof trabajo.ruta)) {
         fprintf(stderr, "No se puedo obtener el directorio principal tomaremos \"/\"");
-        copiatexto(dir.ruta, "/");
+        copiatexto(trabajo.ruta, "/");
     }
-    dir.listar();
-    dir.HOME(dir.home);
+    trabajo.listar();
+    trabajo.HOME(trabajo.home);
 }

@@ -1,4 +1,4 @@
-// The shared folder listing: the folder listed last and its entries in byte order.
+// A folder listing: the folder listed last and its entries in byte order.
 #pragma once
 
 #include <string>
@@ -65,8 +65,7 @@ private:
     void copiahome(char* destino, size_t capacidad);
 };
 
-extern constinit DIRECTORIOS dir;
-
-// What runs before main: the working folder becomes the listed folder and the
-// home folder is recorded.
-void preparadirectorio();
+// The program's first step: the working folder becomes the listed folder of
+// `trabajo` (the root when it cannot be told, which is said) and the home
+// folder is recorded.
+void preparadirectorio(DIRECTORIOS& trabajo);

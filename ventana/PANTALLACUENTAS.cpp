@@ -9,11 +9,22 @@
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
 
-char cuentamsn[255] = "";
-std::optional<std::string> carpetaperfil;
+namespace {
 
-PANTALLACUENTAS::PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente)
-    : screen(screen), color(color), fuente(fuente)
+// The loader's lines, on standard error as they come.
+class AVISOSCARGA final : public AVISOS {
+public:
+    void aviso(const std::string& linea) override
+    {
+        fputs(linea.c_str(), stderr);
+        fflush(stderr);
+    }
+};
+
+} // namespace
+
+PANTALLACUENTAS::PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, const PAUSAS& pausas)
+    : screen(screen), color(color), fuente(fuente), pausas(pausas)
 {
 }
 
@@ -25,25 +36,26 @@ void PANTALLACUENTAS::sinamsn()
     *color = "AMARILLO";
     pegatexto(screen, fuente, mensaje, color->color, resolX / 2 - 3 * static_cast<int>(strlen(mensaje)), resolY / 2);
     SDL_Flip(screen);
-    delay(3);
+    delay(pausas.mensaje);
     exit(1);
 }
 
-TRATARAMSN* PANTALLACUENTAS::abre()
+std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::string>& carpetaperfil)
 {
-    PERFILAMSN perfil(carpetaperfil, dir);
+    const PERFILAMSN perfil(carpetaperfil);
     if (!perfil.hay())
         sinamsn();
     if (carpetaperfil) {
         printf("Perfil de aMSN: %s\n", perfil.carpeta.c_str());
         fflush(stdout);
     }
-    const int elegida = ejecuta(perfil);
-    copiatexto(cuentamsn, perfil.selector.direcciones[static_cast<size_t>(elegida)].c_str());
-    return new TRATARAMSN(dir);
+    DIRECTORIOS cache;
+    const int elegida = ejecuta(perfil, cache);
+    AVISOSCARGA avisos;
+    return std::make_unique<TRATARAMSN>(perfil.cuentas[static_cast<size_t>(elegida)], cache, avisos);
 }
 
-void PANTALLACUENTAS::dibuja(const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
+void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "ROJO";
@@ -51,8 +63,9 @@ void PANTALLACUENTAS::dibuja(const SELECTORCUENTAS& selector, SDL_Surface* respa
     for (int k = 0; k < selector.ncuentas(); ++k) {
         const size_t fila = static_cast<size_t>(k);
         *color = k == selector.elegida ? "VERDE" : "BLANCO";
-        const int x = resolX / 2 - 3 * static_cast<int>(selector.cuentas[fila].size());
-        pegatexto(screen, fuente, selector.direcciones[fila].c_str(), color->color, x, 20 + 10 * k);
+        const CUENTA& cuenta = perfil.cuentas[fila];
+        const int x = resolX / 2 - 3 * static_cast<int>(cuenta.nombre.size());
+        pegatexto(screen, fuente, cuenta.direccion.c_str(), color->color, x, 20 + 10 * k);
     }
     *color = selector.ensalir() ? "VERDE" : "ROSA";
     pegatexto(screen, fuente, "SALIR", color->color, resolX / 2 - 15, 20 + 10 * selector.ncuentas());
@@ -61,27 +74,27 @@ void PANTALLACUENTAS::dibuja(const SELECTORCUENTAS& selector, SDL_Surface* respa
     SDL_Flip(screen);
 }
 
-void PANTALLACUENTAS::muestrarechazo(const SELECTORCUENTAS& selector, int fila, SDL_Surface* respaldo)
+void PANTALLACUENTAS::muestrarechazo(const PERFILAMSN& perfil, int fila, SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "AMARILLO";
-    selector.avisarechazo(fila);
+    fputs(perfil.rechazo(fila).c_str(), stderr);
     pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
               resolX / 2 - 165, 10);
     SDL_Flip(screen);
-    delay(3);
+    delay(pausas.mensaje);
 }
 
-int PANTALLACUENTAS::ejecuta(PERFILAMSN& perfil)
+int PANTALLACUENTAS::ejecuta(const PERFILAMSN& perfil, DIRECTORIOS& cache)
 {
-    SELECTORCUENTAS& selector = perfil.selector;
+    SELECTORCUENTAS selector(perfil.ncuentas());
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
     SDL_Surface* respaldo = copiapantalla(screen);
-    selector.elegida = 0;
-    selector.redibujar = true;
-    selector.aceptada = false;
-    const auto intentafila = [&](int k) { return perfil.abrecuenta(k, dir); };
+    const auto intentafila = [&](int k) {
+        cache = perfil.abrecuenta(k);
+        return PERFILAMSN::usable(cache);
+    };
     REGISTROTECLAS registro;
     SDL_Event evento;
     while (!selector.aceptada) {
@@ -93,8 +106,7 @@ int PANTALLACUENTAS::ejecuta(PERFILAMSN& perfil)
                 exit(1);
             }
             if (jugada.desenlace == DESENLACE::rechaza) {
-                muestrarechazo(selector, jugada.fila, respaldo);
-                selector.rechaza(perfil.rutaamsn, dir);
+                muestrarechazo(perfil, jugada.fila, respaldo);
                 registro.olvida();
             }
             if (jugada.vertical.arriba)
@@ -102,9 +114,9 @@ int PANTALLACUENTAS::ejecuta(PERFILAMSN& perfil)
             if (jugada.vertical.abajo)
                 printf("DOWN");
             if (jugada.vertical.redibuja)
-                dibuja(selector, respaldo);
+                dibuja(perfil, selector, respaldo);
         }
-        delaya(1000);
+        delay(pausas.sondeo);
     }
     SDL_FreeSurface(respaldo);
     return selector.elegida;

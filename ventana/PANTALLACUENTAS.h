@@ -5,36 +5,35 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "amsn/perfil/PERFILAMSN.h"
 #include "amsn/indice/TRATARAMSN.h"
+#include "amsn/perfil/PERFILAMSN.h"
 #include "ventana/COLOR.h"
-
-// The chosen account's address, shown at the top of the menu.
-extern char cuentamsn[255];
-// The folder named on the command line as holding the profile; none for ~/.amsn.
-extern std::optional<std::string> carpetaperfil;
+#include "ventana/decisiones/PAUSAS.h"
+#include "ventana/decisiones/SELECTORCUENTAS.h"
 
 class PANTALLACUENTAS {
 public:
-    PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente);
+    PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, const PAUSAS& pausas);
 
-    // Finds ~/.amsn/ (or the aMSN folder in carpetaperfil) and its accounts and
-    // lets the user choose one; returns the processor of that account, whose
-    // picture cache dir then lists, or ends the program.
-    TRATARAMSN* abre();
-    // The picker over the profile's accounts: returns the accepted row, or
-    // ends the program on "SALIR".
-    int ejecuta(PERFILAMSN& perfil);
+    // Finds the aMSN folder in `carpetaperfil` (else ~/.amsn/) and its
+    // accounts and lets the user choose one; returns the index of that
+    // account, loaded, or ends the program.
+    std::unique_ptr<TRATARAMSN> abre(const std::optional<std::string>& carpetaperfil);
+    // The picker over the profile's accounts: returns the accepted row, whose
+    // cache `cache` then lists, or ends the program on "SALIR".
+    int ejecuta(const PERFILAMSN& perfil, DIRECTORIOS& cache);
 
 private:
     [[noreturn]] void sinamsn();
-    void dibuja(const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
-    void muestrarechazo(const SELECTORCUENTAS& selector, int fila, SDL_Surface* respaldo);
+    void dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
+    void muestrarechazo(const PERFILAMSN& perfil, int fila, SDL_Surface* respaldo);
 
     SDL_Surface* screen;
     COLOR* color;
     TTF_Font* fuente;
+    PAUSAS pausas;
 };

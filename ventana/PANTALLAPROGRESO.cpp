@@ -145,7 +145,7 @@ void PANTALLAPROGRESO::aviso(const std::string& linea)
     fflush(stderr);
 }
 
-void PANTALLAPROGRESO::empieza(int)
+void PANTALLAPROGRESO::empieza()
 {
     if (!antesdeesperar)
         return;
@@ -194,9 +194,8 @@ void PANTALLAPROGRESO::sincontactos()
     fprintf(stderr, "Error o no hay contactos :-(\n");
 }
 
-void PANTALLAPROGRESO::termina(const DESENLACE& final)
+void PANTALLAPROGRESO::termina()
 {
-    desenlace = final;
     if (pendiente)
         muestrapendiente();
     else if (algunaimagen)

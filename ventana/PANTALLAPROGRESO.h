@@ -40,15 +40,14 @@ public:
     // showed, which the export's start puts back.
     void espera(const std::string& linea) override;
     void aviso(const std::string& linea) override;
-    void empieza(int total) override;
+    void cifras(int, int) override {}
+    void empieza() override;
     void imagen(int porcentaje, const std::string& archivo) override;
     void copiando() override;
     void hecha(const COPIAHECHA& copia) override;
     void sincontactos() override;
     void propias() override {}
-    void termina(const DESENLACE& final) override;
-
-    DESENLACE desenlace; // how the export ended, once it has
+    void termina() override;
 
 private:
     void muestrapendiente();

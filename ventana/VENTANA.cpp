@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
-#include "amsn/copias/exportacion.h"
 #include "config.h"
 #include "assets/gfx.h"
 #include "ventana/PANTALLAPROGRESO.h"
@@ -37,8 +37,8 @@ const char errorpantalla[] = "****ERROR CR"
 
 } // namespace
 
-VENTANA::VENTANA(TRATARAMSN* procesador)
-    : pantallacompleta(fullscreen), ancho(resolX), alto(resolY)
+VENTANA::VENTANA(AJUSTES ajustes, const std::optional<std::string>& carpetaperfil, const PAUSAS& pausas)
+    : ajustes(std::move(ajustes)), pausas(pausas), pantallacompleta(fullscreen), ancho(resolX), alto(resolY)
 {
     color = "NEGRO";
     if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
@@ -81,15 +81,11 @@ VENTANA::VENTANA(TRATARAMSN* procesador)
     SDL_FreeSurface(decodificado);
     borrarconfondo();
 
-    trata = procesador;
-    if (!trata) {
-        trata = PANTALLACUENTAS(screen, &color, fuente).abre();
-        trata->cargarlista();
-    }
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(carpetaperfil);
     printf("Cargando fondo....");
     for (int i = 0; i < 3; ++i)
         siguientecontacto();
-    nombres = trata->nombres = trata->lista.nombres();
+    nombres = trata->lista.nombres();
 }
 
 void VENTANA::texto(TTF_Font* fuenteusada, const char* mensaje, int x, int y, const char* nombrecolor,
@@ -141,9 +137,8 @@ int VENTANA::exportatodos()
 {
     SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    const int resultado = trata->separaarchivos(progreso, cuentamsn);
-    exportada = progreso.desenlace;
-    return resultado;
+    exportada = exporta(*trata, ajustes, progreso);
+    return exportada.resultado;
 }
 
 int VENTANA::exportauno(const char* direccion)
@@ -154,7 +149,6 @@ int VENTANA::exportauno(const char* direccion)
     concatena(titulo, "<-");
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    const int resultado = trata->separauncontac(direccion, progreso);
-    exportada = progreso.desenlace;
-    return resultado;
+    exportada = exporta(*trata, ajustes, progreso, UNCONTACTO{actual.contactoac, direccion});
+    return exportada.resultado;
 }

@@ -5,18 +5,26 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "amsn/DESENLACE.h"
+#include "amsn/exporta.h"
 #include "amsn/indice/TRATARAMSN.h"
-#include "ventana/COLOR.h"
 #include "util/CCadena.h"
+#include "ventana/COLOR.h"
+#include "ventana/decisiones/CONTACTOACTUAL.h"
+#include "ventana/decisiones/PAUSAS.h"
 
 class MENU;
 
 class VENTANA {
 public:
-    TRATARAMSN* trata = nullptr;
+    const AJUSTES ajustes;
+    PAUSAS pausas; // how long its screens hold still
+    std::unique_ptr<TRATARAMSN> trata; // the chosen account's index
+    CONTACTOACTUAL actual;
     const char* nombreactual = nullptr;
     SDL_Surface* screen = nullptr;
     SDL_Surface* fondo = nullptr;
@@ -38,12 +46,14 @@ public:
     SDL_Surface* tux = nullptr;
     Uint8* teclas = nullptr;
     const SDL_VideoInfo* video = nullptr;
-    char** nombres = nullptr;
+    char** nombres = nullptr; // the index's addresses, as the contact list shows them
     CCadena etiqueta; // text of the newest carousel label
     DESENLACE exportada; // how the last export ended
 
-    // With no processor, makes one: the account picker runs and the index loads.
-    explicit VENTANA(TRATARAMSN* procesador = nullptr);
+    // Opens the window; the account picker runs over the aMSN folder found in
+    // `carpetaperfil` (else ~/.amsn) and the chosen account's index loads.
+    // Its exports write into the save root of `ajustes`.
+    VENTANA(AJUSTES ajustes, const std::optional<std::string>& carpetaperfil, const PAUSAS& pausas = {});
     VENTANA(const VENTANA&) = delete;
     VENTANA& operator=(const VENTANA&) = delete;
 

@@ -10,8 +10,8 @@
 void VENTANA::siguientecontacto()
 {
     color = "AMARILLO";
-    trata->avanzacontacto();
-    etiqueta = trata->nombrecont(nullptr, 0);
+    actual.avanzacontacto(trata->lista);
+    etiqueta = actual.nombrecont(nullptr, 0);
     nombreactual = etiqueta.texto;
 
     SDL_FreeSurface(imgizq);
@@ -63,5 +63,5 @@ void VENTANA::deslizacarrusel(char (&nombre)[255])
     siguientecontacto();
     borrarconfondo();
     SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
-    copiatexto(nombre, trata->nombrecont(nullptr, 0).texto);
+    copiatexto(nombre, actual.nombrecont(nullptr, 0).texto);
 }

@@ -23,13 +23,13 @@ void VENTANA::listacontactos(char (&nombre)[255])
 {
     borrarconfondo();
     teclas = SDL_GetKeyState(nullptr);
-    delaya(100);
+    delay(pausas.entralista);
     PAGINADOR pagina(resolY, nombres && nombres[0] ? trata->lista.ultimo : -1);
     REGISTROTECLAS registro;
     SDL_Event evento;
     for (;;) {
         if (!SDL_PollEvent(&evento)) {
-            delaya(500);
+            delay(pausas.lista);
             continue;
         }
         const PAGINADOR::JUGADA jugada = pagina.pulsa(leeteclas(registro, evento, teclas));
@@ -40,7 +40,7 @@ void VENTANA::listacontactos(char (&nombre)[255])
         if (jugada.redibuja) {
             dibujapagina(pagina.inicio, pagina.fila, pagina.ultimo);
             SDL_Flip(screen);
-            delaya(500);
+            delay(pausas.lista);
         }
     }
     // An empty index offers no name: back to the menu with nothing chosen.
@@ -49,10 +49,10 @@ void VENTANA::listacontactos(char (&nombre)[255])
     copiatexto(nombre, nombres[pagina.elegido()]);
     printf("Devuelvo: %s\n", nombre);
     fflush(stdout);
-    delaya(500);
-    trata->lista.buscar(CCadena(nombre), 1, &trata->contactoac);
-    if (trata->contactoac) {
-        printf("Contactoac: %s\n", trata->contactoac->contacto.c_str());
+    delay(pausas.lista);
+    actual.elige(trata->lista, CCadena(nombre));
+    if (actual.contactoac) {
+        printf("Contactoac: %s\n", actual.contactoac->contacto.c_str());
         fflush(stdout);
     } else {
         fprintf(stderr, "Error o no hay contactos :-( \n");

@@ -2,12 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "amsn/copias/exportacion.h"
 #include "config.h"
 #include "ventana/VENTANA.h"
 #include "ventana/dibujo.h"
 #include "ventana/decisiones/MENU.h"
-#include "ventana/PANTALLACUENTAS.h"
 #include "ventana/decisiones/RESUMENCOPIA.h"
 #include "util/textos.h"
 
@@ -15,7 +13,8 @@ void VENTANA::redibujamenu(const MENU& menu, const char* nombre)
 {
     pega(fondo, screen, 0, 0);
     SDL_Flip(screen);
-    texto(fuentegrande, cuentamsn, resolX / 2 - 6 * static_cast<int>(strlen(cuentamsn)), 1, "ROJO", 0);
+    const std::string& cuenta = trata->cuenta.direccion;
+    texto(fuentegrande, cuenta.c_str(), resolX / 2 - 6 * static_cast<int>(cuenta.size()), 1, "ROJO", 0);
     printfSDL(version, 1, resolY - 30, "VERDE", 0);
     printfSDL(creditos, resolX - 6 * static_cast<int>(strlen(creditos)), resolY - 30, "ROJO", 0);
     const char* const colorentrada[2] = {"BLANCO", "AZUL"};
@@ -35,7 +34,7 @@ void VENTANA::pantallafinal(int resultado)
         return TTF_SizeUTF8(fuente, t.c_str(), &w, &h) == 0 ? w : 0;
     };
     const RESUMENCOPIA resumen =
-        RESUMENCOPIA::calcula(raizguardado(), exportada.fallidas, exportada.intentadas, resolX - 10, mide, exportada.album);
+        RESUMENCOPIA::calcula(exportada.raiz, exportada.fallidas, exportada.intentadas, resolX - 10, mide, exportada.album);
     printfSDL(resumen.carpeta.c_str(), 10, 270, "BLANCO", 0);
     if (!resumen.album.empty())
         printfSDL(resumen.album.c_str(), 10, 300, "BLANCO", 0);
@@ -45,7 +44,7 @@ void VENTANA::pantallafinal(int resultado)
         printfSDL(resumen.fallos.c_str(), 10, 285, "AMARILLO", 0);
         printfSDL("Nota: Pudieron quedar algunos archivos sin copiar...", 10, alto / 2 + 10, "AMARILLO", 1);
     }
-    delay(4);
+    delay(pausas.concluida);
     SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
 }
 
@@ -80,7 +79,7 @@ void VENTANA::mainmenu(int inicial)
     borrarconfondo();
     teclas = SDL_GetKeyState(nullptr);
     char nombre[255] = "";
-    copiatexto(nombre, trata->nombrecont(nullptr, 0).texto);
+    copiatexto(nombre, actual.nombrecont(nullptr, 0).texto);
     MENU menu(inicial);
     REGISTROTECLAS registro;
     SDL_Event evento;
@@ -99,6 +98,6 @@ void VENTANA::mainmenu(int inicial)
             if (jugada.vertical.redibuja)
                 redibujamenu(menu, nombre);
         }
-        delaya(1000);
+        delay(pausas.sondeo);
     }
 }

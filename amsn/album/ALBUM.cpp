@@ -203,8 +203,6 @@ ALBUM::PAGINA ALBUM::escribe(const std::string& cuenta, const std::vector<RESCAT
     if (!escrita) {
         if (fd >= 0)
             unlink(temporal.c_str());
-        fprintf(stderr, "No se pudo escribir el álbum: %s\n", destino.c_str());
-        fflush(stderr);
     }
     olvidatemporal();
     return escrita ? PAGINA::escrita : PAGINA::fallida;

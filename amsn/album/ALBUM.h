@@ -33,7 +33,7 @@ public:
     enum class PAGINA { vacia, escrita, fallida };
     // Writes the page over the earlier one, through a temporary file in the
     // save root, its path into `destino`; nothing when no picture would be on
-    // it; a failure is said on standard error.
+    // it. Its caller says a failure.
     static PAGINA escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
                           std::string& destino);
 

@@ -35,12 +35,6 @@ time_t importada(const std::string& carpeta, const std::string& nombre)
 
 } // namespace
 
-std::string PROPIAS::cuentadecache(const std::string& cache)
-{
-    const std::string final = "displaypic/cache/";
-    return cache.ends_with(final) ? cache.substr(0, cache.size() - final.size()) : std::string();
-}
-
 std::string PROPIAS::raizde(const std::string& nombre)
 {
     return nombre.substr(0, nombre.size() - extension.size());

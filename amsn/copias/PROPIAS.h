@@ -27,8 +27,6 @@ public:
     // Every regular file whose name ends in ".png" directly in each source of
     // the account folder `cuenta` (ending in '/'); links and the rest are left alone.
     static PROPIAS busca(const std::string& cuenta);
-    // The account folder of a picture cache's path (<cuenta>displaypic/cache/).
-    static std::string cuentadecache(const std::string& cache);
 
     // Where a source's copies go: <raiz><address made safe> (mis imágenes)/<subfolder>.
     static std::string carpeta(const std::string& raiz, const std::string& direccion, FUENTE fuente);

@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "amsn/copias/exportacion.h"
 
-RAIZCOPIAS::RAIZCOPIAS(AVISOSEXPORTACION& avisos) : ruta(raizguardado())
+
+RAIZCOPIAS::RAIZCOPIAS(std::string carpeta, AVISOS& avisos) : ruta(std::move(carpeta))
 {
     const bool hay = mkdir(ruta.c_str(), 0777) == 0 || errno == EEXIST;
     if (hay)
@@ -37,7 +38,7 @@ RAIZCOPIAS::~RAIZCOPIAS()
         close(fd);
 }
 
-bool RAIZCOPIAS::asegura(AVISOSEXPORTACION& avisos) const
+bool RAIZCOPIAS::asegura(AVISOS& avisos) const
 {
     if (fd >= 0 && syncfs(fd) == 0)
         return true;

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "amsn/AVISOSEXPORTACION.h"
+#include "util/AVISOS.h"
 #include "amsn/copias/COLOCADOR.h"
 
 class RAIZCOPIAS {
 public:
-    // Makes the save root and takes it for this export, waiting while another
-    // process holds it; the front end hears when the wait begins, and of a
-    // root that cannot be made or entered, or locked.
-    explicit RAIZCOPIAS(AVISOSEXPORTACION& avisos);
+    // Makes the save root `carpeta` (ending in '/') and takes it for this export,
+    // waiting while another process holds it; the front end hears when the
+    // wait begins, and of a root that cannot be made or entered, or locked.
+    RAIZCOPIAS(std::string carpeta, AVISOS& avisos);
     // Lets the next export in.
     ~RAIZCOPIAS();
     RAIZCOPIAS(const RAIZCOPIAS&) = delete;
@@ -24,7 +24,7 @@ public:
     bool hecha() const { return fd >= 0; }
     // Asks the system to write out the file system the save root is on; false,
     // and said, when it cannot.
-    bool asegura(AVISOSEXPORTACION& avisos) const;
+    bool asegura(AVISOS& avisos) const;
 
 private:
     int fd = -1;

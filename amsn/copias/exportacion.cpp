@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "amsn/perfil/ORIGENCACHE.h"
-#include "config.h"
 #include "util/DIRECTORIOS.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
@@ -27,11 +26,6 @@ int porcentaje(int contador, int total)
         return 0;
     const long double cociente = static_cast<long double>(contador) / static_cast<long double>(total);
     return static_cast<int>(cociente * 100);
-}
-
-std::string raizguardado()
-{
-    return carpetapersonal() + dirsaves;
 }
 
 // A name no picture file can have (they never start with '.') and no other

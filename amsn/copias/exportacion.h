@@ -13,9 +13,6 @@
 // extended precision, and truncated (53 of 100 gives 52).
 int porcentaje(int contador, int total);
 
-// The save root: the home folder and "/saves amsn/".
-std::string raizguardado();
-
 // Creates a temporary file in carpeta (a name no picture has, and no other
 // running copy of the program picks), told to the interrupting signals'
 // handlers before it exists; its descriptor (open for reading and writing),

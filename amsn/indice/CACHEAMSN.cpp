@@ -14,7 +14,7 @@ bool CACHEAMSN::esmetadatos(const std::string& nombre)
 }
 
 void CACHEAMSN::recorre(const std::string& ruta, const std::vector<std::string>& nombres,
-                        const std::vector<unsigned char>& tipos)
+                        const std::vector<unsigned char>& tipos, AVISOS& avisos)
 {
     carpeta = ruta;
     contactos.clear();
@@ -24,17 +24,18 @@ void CACHEAMSN::recorre(const std::string& ruta, const std::vector<std::string>&
     for (size_t i = 0; i < nombres.size(); ++i) {
         nimagenes += contiene(nombres[i].c_str(), ".png");
         if (!espuntoopuntos(nombres[i]) && escarpeta(carpeta, nombres[i], tipos[i]))
-            recorrecontacto(i, nombres[i]);
+            recorrecontacto(i, nombres[i], avisos);
     }
 }
 
-void CACHEAMSN::recorrecontacto(size_t posicion, const std::string& nombre)
+void CACHEAMSN::recorrecontacto(size_t posicion, const std::string& nombre, AVISOS& avisos)
 {
     const std::string ruta = carpeta + nombre + "/";
     std::vector<std::string> nombres;
     std::vector<unsigned char> tipos;
     if (listacarpeta(ruta.c_str(), nombres, tipos) < 0) {
-        fprintf(stderr, "No se pudo leer la carpeta %s%s: %s\n", carpeta.c_str(), nombre.c_str(), motivo(errno).c_str());
+        const int error = errno;
+        avisos.aviso("No se pudo leer la carpeta " + carpeta + nombre + ": " + motivo(error) + "\n");
         ++ilegibles;
         return;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "amsn/indice/IMAGEN.h"
+#include "util/AVISOS.h"
 
 class CACHEAMSN {
 public:
@@ -23,10 +24,10 @@ public:
     int ilegibles = 0;
 
     // Walks the cache folder `ruta` (ending in '/') whose listing is given,
-    // listing every contact folder. One that cannot be listed is said on
-    // standard error and left out.
+    // listing every contact folder. One that cannot be listed is told to
+    // `avisos` and left out.
     void recorre(const std::string& ruta, const std::vector<std::string>& nombres,
-                 const std::vector<unsigned char>& tipos);
+                 const std::vector<unsigned char>& tipos, AVISOS& avisos);
     // Every metadata file in the order of the walk: the cache listing in byte
     // order, each contact folder's own listing at its place in it. The listing
     // given is the one recorre walked.
@@ -52,5 +53,5 @@ private:
     };
     std::string carpeta;
     std::vector<CARPETACONTACTO> contactos; // in the order of the cache listing
-    void recorrecontacto(size_t posicion, const std::string& nombre);
+    void recorrecontacto(size_t posicion, const std::string& nombre, AVISOS& avisos);
 };

@@ -9,7 +9,7 @@
 #include "util/DIRECTORIOS.h"
 #include "util/ENPARALELO.h"
 
-void TRATARAMSN::cargarlista()
+void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
 {
     if (trazas) {
         printf("Hay %d archivos en los que buscar :-s\n", nficheros);
@@ -44,7 +44,7 @@ void TRATARAMSN::cargarlista()
         for (size_t i = 0; i < imagenes.size(); ++i) {
             IMAGEN& imagen = imagenes[i];
             if (leidos[i].ilegible) {
-                fprintf(stderr, "Fallo al abrir %s\n", cache.rutametadatos(imagen).c_str());
+                avisos.aviso("Fallo al abrir " + cache.rutametadatos(imagen) + "\n");
                 ++ilegibles;
                 continue;
             }

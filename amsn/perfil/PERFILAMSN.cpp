@@ -1,14 +1,48 @@
 #include "amsn/perfil/PERFILAMSN.h"
 
+#include <cstdio>
+
+#include "amsn/perfil/PERFILES.h"
 #include "amsn/perfil/buscaamsn.h"
 
-PERFILAMSN::PERFILAMSN(const std::optional<std::string>& carpetaperfil, DIRECTORIOS& listado)
-    : carpeta(carpetaamsn(carpetaperfil))
+PERFILAMSN::PERFILAMSN(const std::optional<std::string>& carpetaperfil) : carpeta(carpetaamsn(carpetaperfil))
 {
     if (!hay())
         return;
     rutaamsn = carpeta + "/";
+    DIRECTORIOS listado;
     if (listado.fijaruta(rutaamsn.c_str()))
+        listado.listar();
+    if (listado.nentradas < 0)
+        return;
+    const PERFILES perfiles = PERFILES::lee(rutaamsn + "profiles");
+    for (const std::string& entrada : listado.entradas) {
+        if (!escuenta(rutaamsn, entrada))
+            continue;
+        if (cuentas.size() == maxcuentas) {
+            fprintf(stderr, "Hay mas de %zu cuentas, se ignora: %s\n", maxcuentas, entrada.c_str());
+        } else if (entrada.size() > largofila) {
+            fprintf(stderr, "Nombre de cuenta demasiado largo, se ignora: %s\n", entrada.c_str());
+        } else {
+            const std::string* login = perfiles.login(entrada);
+            const std::string cuenta = rutaamsn + entrada + "/";
+            cuentas.push_back({entrada, cuenta, login ? *login : muestradir(entrada), cuenta + "displaypic/cache/"});
+        }
+    }
+}
+
+DIRECTORIOS PERFILAMSN::abrecuenta(int k) const
+{
+    std::string cache = cuentas[static_cast<size_t>(k)].cache;
+    cache.pop_back();
+    DIRECTORIOS listado;
+    if (listado.fijaruta(cache.c_str()))
         listado.listarconbarra();
-    selector.descubre(listado);
+    return listado;
+}
+
+std::string PERFILAMSN::rechazo(int k) const
+{
+    return "Error!! El contacto " + cuentas[static_cast<size_t>(k)].direccion +
+           " no tiene imágenes guardadas o caché\n";
 }

@@ -1,25 +1,45 @@
 // The first step of every export, from the window or a terminal: a profile's
-// aMSN folder and the accounts in it. Then an account's cache is listed
-// (`abrecuenta`), its index loaded (TRATARAMSN, `cargarlista`) and exported.
+// aMSN folder and the accounts in it, as plain values. An account's cache is
+// then listed (`abrecuenta`), its index loaded (TRATARAMSN) and exported
+// (`exporta`).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "amsn/perfil/SELECTORCUENTAS.h"
 #include "util/DIRECTORIOS.h"
+
+// One account of the profile.
+struct CUENTA {
+    std::string nombre;    // its folder's name in the aMSN folder
+    std::string carpeta;   // that folder, ending in '/'
+    std::string direccion; // the address shown for it
+    std::string cache;     // its picture cache, ending in '/'
+};
 
 class PERFILAMSN {
 public:
-    // Finds the aMSN folder in `carpetaperfil` (or ~/.amsn without one), lists
-    // it into `listado` and finds its accounts.
-    PERFILAMSN(const std::optional<std::string>& carpetaperfil, DIRECTORIOS& listado);
+    static constexpr size_t maxcuentas = 100;
+    static constexpr size_t largofila = 254;
+
+    // Finds the aMSN folder in `carpetaperfil` (or ~/.amsn without one) and,
+    // up to maxcuentas, every folder of it that holds a picture cache or whose
+    // name says hotmail, in listing order, each with its address: the login
+    // aMSN's profiles file gives for it, else what the name tells.
+    explicit PERFILAMSN(const std::optional<std::string>& carpetaperfil);
 
     std::string carpeta;  // without a final '/'; empty when there is none
     std::string rutaamsn; // with it
-    SELECTORCUENTAS selector;
+    std::vector<CUENTA> cuentas;
 
     bool hay() const { return !carpeta.empty(); }
-    // Lists the cache of account row k into `cache`; true when it is usable.
-    bool abrecuenta(int k, DIRECTORIOS& cache) const { return selector.intenta(k, rutaamsn, cache); }
+    int ncuentas() const { return static_cast<int>(cuentas.size()); }
+
+    // The listing of account k's cache, its path ending in '/'.
+    DIRECTORIOS abrecuenta(int k) const;
+    // A cache listing an export can start from: it lists some entry.
+    static bool usable(const DIRECTORIOS& cache) { return cache.nentradas >= 3; }
+    // The line for standard error that says why account k was refused.
+    std::string rechazo(int k) const;
 };

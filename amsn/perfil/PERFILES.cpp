@@ -1,5 +1,6 @@
 #include "amsn/perfil/PERFILES.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -65,4 +66,18 @@ const std::string* PERFILES::login(const std::string& carpeta) const
         if (carpetade(candidato) == carpeta)
             return &candidato;
     return nullptr;
+}
+
+std::string muestradir(const std::string& carpeta)
+{
+    std::string direccion = carpeta;
+    const size_t inicio = direccion.rfind("_hotmail_");
+    if (inicio == std::string::npos)
+        return direccion;
+    direccion[inicio] = '@';
+    // The closing '_' and every later one separate domain labels.
+    for (size_t i = inicio + strlen("_hotmail"); i < direccion.size(); ++i)
+        if (direccion[i] == '_')
+            direccion[i] = '.';
+    return direccion;
 }

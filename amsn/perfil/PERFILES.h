@@ -21,3 +21,7 @@ public:
     // The first login whose folder is `carpeta`; null when none is.
     const std::string* login(const std::string& carpeta) const;
 };
+
+// The address that an account folder's name stands for, without the profiles
+// file: a `_hotmail_` name read as an address, any other as it is.
+std::string muestradir(const std::string& carpeta);

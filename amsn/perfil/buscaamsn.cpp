@@ -3,10 +3,19 @@
 #include <vector>
 
 #include "amsn/perfil/PERFILES.h"
-#include "amsn/perfil/SELECTORCUENTAS.h"
+#include "util/textos.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {
+
+// True when the home listing holds an entry named exactly ".amsn".
+bool hayamsn(const DIRECTORIOS& listado)
+{
+    for (const std::string& entrada : listado.entradas)
+        if (entrada == ".amsn")
+            return true;
+    return false;
+}
 
 bool escarpetaamsn(const std::string& carpeta)
 {
@@ -18,12 +27,21 @@ bool escarpetaamsn(const std::string& carpeta)
     if (listacarpeta(ruta.c_str(), nombres, tipos) < 0)
         return false;
     for (const std::string& nombre : nombres)
-        if (SELECTORCUENTAS::escuenta(ruta, nombre) && apuntaacarpeta(ruta + nombre))
+        if (escuenta(ruta, nombre) && apuntaacarpeta(ruta + nombre))
             return true;
     return false;
 }
 
 } // namespace
+
+bool escuenta(const std::string& rutaamsn, const std::string& nombre)
+{
+    if (espuntoopuntos(nombre))
+        return false;
+    if (contiene(nombre.c_str(), "_hotmail_"))
+        return true;
+    return apuntaacarpeta(rutaamsn + nombre + "/displaypic/cache");
+}
 
 std::string buscaamsn(const std::string& carpeta)
 {
@@ -46,7 +64,7 @@ std::string carpetaamsn(const std::optional<std::string>& carpetaperfil)
         return buscaamsn(*carpetaperfil);
     DIRECTORIOS casa;
     casa.HOME();
-    if (casa.nentradas < 3 || !SELECTORCUENTAS::hayamsn(casa))
+    if (casa.nentradas < 3 || !hayamsn(casa))
         return "";
     return std::string(casa.ruta) + "/.amsn";
 }

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+// Whether the entry `nombre` of an aMSN folder (ending in '/') is an account:
+// it holds a picture cache, or its name says hotmail.
+bool escuenta(const std::string& rutaamsn, const std::string& nombre);
+
 // The folder that holds the account folders: `carpeta` itself when it holds an
 // aMSN profiles file or an account, else the first folder among .amsn, amsn,
 // "Library/Application Support/amsn" and amsn_config inside it; empty when none

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "amsn/indice/TRATARAMSN.h"
+#include "amsn/perfil/PERFILES.h"
 #include "tests/fuzz/exige.h"
 
 namespace {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
     std::vector<char> carpeta(datos, datos + largo);
     carpeta.push_back('\0');
     const std::string nombre = carpeta.data(); // up to the first NUL, as a folder name is
-    const std::string direccion = TRATARAMSN::muestradir(carpeta.data());
+    const std::string direccion = muestradir(carpeta.data());
 
     exige(direccion.size() == nombre.size(), "length changed");
 

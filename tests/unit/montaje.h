@@ -30,16 +30,16 @@ inline apoyo::IMAGENCACHE huerfana()
     return fila;
 }
 
-// The current contact's address, or "(ninguno)".
-inline std::string actual(const TRATARAMSN& trata)
+// The window's current contact's address, or "(ninguno)".
+inline std::string actual(const VENTANA& g)
 {
-    return trata.contactoac ? trata.contactoac->contacto : "(ninguno)";
+    return g.actual.contactoac ? g.actual.contactoac->contacto : "(ninguno)";
 }
 
 // Makes `direccion` current the way the list browser does.
-inline void elige(TRATARAMSN& trata, const char* direccion)
+inline void elige(VENTANA& g, const char* direccion)
 {
-    trata.lista.buscar(CCadena(direccion), 1, &trata.contactoac);
+    g.actual.elige(g.trata->lista, CCadena(direccion));
 }
 
 } // namespace montaje

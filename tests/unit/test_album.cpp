@@ -148,10 +148,11 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
     const apoyo::FINAL final = apoyo::enhijo([&] {
         apoyo::comonadie();
         std::string fallido;
-        _exit(ALBUM::escribe("otra@x", rescate, raiz, fallido) == ALBUM::PAGINA::fallida ? 0 : 1);
+        const bool fallida = ALBUM::escribe("otra@x", rescate, raiz, fallido) == ALBUM::PAGINA::fallida;
+        _exit(fallida && fallido == raiz + "otra@x.html" ? 0 : 1);
     });
     chmod(raiz.c_str(), 0755);
-    EXPECT_EQ(final, (apoyo::FINAL{true, 0, "", "No se pudo escribir el álbum: " + raiz + "otra@x.html\n"}));
+    EXPECT_EQ(final, (apoyo::FINAL{true, 0, "", ""})) << "its path is given, and its caller says it";
     EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana", "yo@x.html"}));
 }
 

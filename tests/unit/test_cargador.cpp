@@ -38,17 +38,27 @@ struct CONTACTO {
     std::vector<int> imagenes;
 };
 
-// The index of a flat cache, each picture as the 1-based position of its
-// metadata entry in the cache listing (0 for one that is not there).
-std::vector<CONTACTO> indice(const CLista& lista)
+// The cache folder's listing, "." and ".." included, in byte order.
+std::vector<std::string> listado(const std::string& cache)
 {
+    std::vector<std::string> nombres;
+    std::vector<unsigned char> tipos;
+    listacarpeta((cache + "/").c_str(), nombres, tipos);
+    return nombres;
+}
+
+// The index of the flat cache `cache`, each picture as the 1-based position of
+// its metadata entry in the cache listing (0 for one that is not there).
+std::vector<CONTACTO> indice(const CLista& lista, const std::string& cache)
+{
+    const std::vector<std::string> entradas = listado(cache);
     std::vector<CONTACTO> contactos;
     for (CNodo* nodo = lista.primero; nodo; nodo = nodo->sig) {
         contactos.push_back({nodo->contacto, {}});
         for (const IMAGEN& imagen : nodo->imagenes) {
-            const auto entrada = std::find(dir.entradas.begin(), dir.entradas.end(), imagen.nombre);
-            const bool enlacache = imagen.carpeta.empty() && entrada != dir.entradas.end();
-            contactos.back().imagenes.push_back(enlacache ? static_cast<int>(entrada - dir.entradas.begin()) + 1 : 0);
+            const auto entrada = std::find(entradas.begin(), entradas.end(), imagen.nombre);
+            const bool enlacache = imagen.carpeta.empty() && entrada != entradas.end();
+            contactos.back().imagenes.push_back(enlacache ? static_cast<int>(entrada - entradas.begin()) + 1 : 0);
         }
     }
     return contactos;
@@ -235,33 +245,24 @@ TEST(Cargarlista, IndexesEveryMetadataEntryOfTheListing)
         const std::string cache = llenacache(casa, caso.archivos);
         SESION sesion;
 
-        apoyo::CAPTURA capturaarranque;
+        apoyo::CAPTURA captura;
         TRATARAMSN& trata = sesion.abre();
-        const std::string arranque = capturaarranque.salida();
 
-        std::vector<std::string> listado = {".", ".."};
-        listado.insert(listado.end(), caso.listado.begin(), caso.listado.end());
-        std::sort(listado.begin(), listado.end());
-        ASSERT_EQ(dir.entradas, listado);
-        ASSERT_EQ(std::string(dir.ruta), cache + "/");
-        const int n = static_cast<int>(listado.size());
+        std::vector<std::string> esperado = {".", ".."};
+        esperado.insert(esperado.end(), caso.listado.begin(), caso.listado.end());
+        std::sort(esperado.begin(), esperado.end());
+        ASSERT_EQ(listado(cache), esperado);
+        const int n = static_cast<int>(esperado.size());
         EXPECT_EQ(trata.nficheros, n);
         EXPECT_EQ(trata.nimagenes, caso.nimagenes);
-        EXPECT_EQ(arranque, "Encontrados " + std::to_string(n) + " archivos de los que son imagenes " +
-                                std::to_string(caso.nimagenes) + "\n");
-
-        apoyo::CAPTURA captura;
-        trata.cargarlista();
-        EXPECT_EQ(captura.salida(), "Hay " + std::to_string(n) + " archivos en los que buscar :-s\n");
+        EXPECT_EQ(captura.salida(), "Encontrados " + std::to_string(n) + " archivos de los que son imagenes " +
+                                        std::to_string(caso.nimagenes) + "\nHay " + std::to_string(n) +
+                                        " archivos en los que buscar :-s\n");
         EXPECT_EQ(captura.errores(), "");
 
-        EXPECT_EQ(indice(trata.lista), caso.esperado);
+        EXPECT_EQ(indice(trata.lista, cache), caso.esperado);
         EXPECT_EQ(trata.lista.ultimo, caso.esperado.empty() ? 0 : static_cast<int>(caso.esperado.size()) - 1);
-        // The loader leaves the listing and the current contact alone.
-        EXPECT_EQ(dir.entradas, listado);
-        EXPECT_EQ(std::string(dir.ruta), cache + "/");
-        EXPECT_EQ(trata.lista.posicion, 0);
-        EXPECT_EQ(trata.contactoac, nullptr);
+        EXPECT_EQ(trata.lista.posicion, 0) << "the loader leaves the list's cursor at its start";
     }
 }
 
@@ -277,9 +278,7 @@ apoyo::FINAL cargasinleer(apoyo::CASAPRUEBA& casa, const std::string& cerrado, M
         apoyo::comonadie();
         if (access(cerrado.c_str(), R_OK) == 0)
             _exit(91); // still privileged: the case would prove nothing
-        TRATARAMSN& trata = sesion.abre();
-        trata.cargarlista();
-        muestra(trata.lista);
+        muestra(sesion.abre().lista);
     });
     chmod(cerrado.c_str(), 0755);
     return final;
@@ -290,8 +289,8 @@ TEST(Cargarlista, ReportsAnUnreadableMetadataFileAndGoesOn)
     apoyo::CASAPRUEBA casa;
     const std::string cache = casa.cuenta(cuentaana, {{"ana@hotmail.com"}, {"bob@hotmail.com"}, {"carl@hotmail.es"}});
     const std::string cerrado = cache + "/" + apoyo::nombrehex(2) + ".dat";
-    const apoyo::FINAL final = cargasinleer(casa, cerrado, [](const CLista& lista) {
-        for (const CONTACTO& contacto : indice(lista))
+    const apoyo::FINAL final = cargasinleer(casa, cerrado, [&](const CLista& lista) {
+        for (const CONTACTO& contacto : indice(lista, cache))
             printf("%s %d\n", contacto.direccion.c_str(), contacto.imagenes.at(0));
     });
     // Listing: . .. 1.dat 1.png 2.dat 2.png 3.dat 3.png
@@ -369,20 +368,17 @@ TEST(Cargarlista, ReadsContactFoldersWhereTheWalkMeetsThem)
         for (const std::string& carpeta : caso.carpetas)
             casa.carpeta(".amsn/" + std::string(cuentaana) + "/displaypic/cache/" + carpeta);
         SESION sesion;
-        apoyo::CAPTURA capturaarranque;
+        apoyo::CAPTURA captura;
         TRATARAMSN& trata = sesion.abre();
-        EXPECT_EQ(capturaarranque.salida(), "Encontrados " + std::to_string(caso.nficheros) +
-                                                " archivos de los que son imagenes " +
-                                                std::to_string(caso.nimagenes) + "\n");
+        EXPECT_EQ(captura.salida(), "Encontrados " + std::to_string(caso.nficheros) +
+                                        " archivos de los que son imagenes " + std::to_string(caso.nimagenes) +
+                                        "\nHay " + std::to_string(caso.nficheros) +
+                                        " archivos en los que buscar :-s\n");
+        EXPECT_EQ(captura.errores(), "");
         EXPECT_EQ(trata.nficheros, caso.nficheros);
         EXPECT_EQ(trata.nimagenes, caso.nimagenes);
-
-        apoyo::CAPTURA captura;
-        trata.cargarlista();
-        EXPECT_EQ(captura.salida(), "Hay " + std::to_string(caso.nficheros) + " archivos en los que buscar :-s\n");
-        EXPECT_EQ(captura.errores(), "");
         EXPECT_EQ(donde(trata.lista), caso.esperado);
-        EXPECT_EQ(std::string(dir.ruta), cache + "/") << "the shared listing stays on the cache";
+        EXPECT_EQ(trata.cuenta.cache, cache + "/");
     }
 }
 
@@ -399,7 +395,6 @@ TEST(Cargarlista, AWindowsProfileMeetsALinuxOneAndEveryPictureKeepsItsTime)
                       {bob + "/5.dat", tarde + "\r\n\r\n"}});
     SESION sesion;
     TRATARAMSN& trata = sesion.abre();
-    trata.cargarlista();
     EXPECT_EQ(donde(trata.lista), (std::vector<std::pair<std::string, std::vector<std::string>>>{
                                       {ana, {"1.dat", "2.dat", ana + "/3.dat"}},
                                       {bob, {bob + "/4.dat", bob + "/5.dat"}}}));
@@ -427,12 +422,10 @@ TEST(Cargarlista, LinksInTheCacheAreNotFollowedAsContactFolders)
     ASSERT_EQ(symlink((casa.ruta + "/otra").c_str(), (cache + "/bob@hotmail.com").c_str()), 0);
     ASSERT_EQ(symlink((casa.ruta + "/otra").c_str(), (cache + "/enlace.dat").c_str()), 0);
     SESION sesion;
-    apoyo::CAPTURA capturaarranque;
+    apoyo::CAPTURA captura;
     TRATARAMSN& trata = sesion.abre();
     // . .. 1.dat 1.png bob@hotmail.com enlace.dat: the links count as entries, nothing below them does.
-    EXPECT_EQ(capturaarranque.salida(), "Encontrados 6 archivos de los que son imagenes 1\n");
-    apoyo::CAPTURA captura;
-    trata.cargarlista();
+    EXPECT_EQ(captura.salida(), "Encontrados 6 archivos de los que son imagenes 1\nHay 6 archivos en los que buscar :-s\n");
     EXPECT_EQ(captura.errores(), "Fallo al abrir " + cache + "/enlace.dat\n");
     EXPECT_EQ(donde(trata.lista), (std::vector<std::pair<std::string, std::vector<std::string>>>{
                                       {"ana@hotmail.com", {"1.dat"}}}));

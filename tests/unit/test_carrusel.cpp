@@ -86,7 +86,7 @@ protected:
     void compruebavista(const VISTA& vista)
     {
         compruebahuecos(vista.huecos);
-        EXPECT_EQ(montaje::actual(*g->trata), vista.actual);
+        EXPECT_EQ(montaje::actual(*g), vista.actual);
         EXPECT_EQ(g->trata->lista.posicion, vista.posicion);
         EXPECT_STREQ(g->nombreactual, vista.actual.c_str());
     }
@@ -141,7 +141,7 @@ TEST_F(Carrusel, EmptyIndexShowsPicturesWithoutLabels)
         EXPECT_EQ(g->nomizq, nullptr);
         EXPECT_EQ(g->nomcen, nullptr);
         EXPECT_EQ(g->nomder, nullptr);
-        EXPECT_EQ(g->trata->contactoac, nullptr);
+        EXPECT_EQ(g->actual.contactoac, nullptr);
         apoyo::CAPTURA captura;
         g->siguientecontacto();
         EXPECT_EQ(captura.salida(), trazaavance);
@@ -159,11 +159,11 @@ TEST_F(Carrusel, AdvanceGoesOnFromTheContactChosenInTheList)
     const CASO casos[] = {{b, c, 2}, {e, a, 0}, {a, b, 1}};
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.elegido);
-        montaje::elige(*g->trata, caso.elegido);
+        montaje::elige(*g, caso.elegido);
         apoyo::CAPTURA captura;
         g->siguientecontacto();
         captura.salida();
-        EXPECT_EQ(montaje::actual(*g->trata), caso.siguiente);
+        EXPECT_EQ(montaje::actual(*g), caso.siguiente);
         EXPECT_EQ(g->trata->lista.posicion, caso.posicion);
         ASSERT_NE(g->nomder, nullptr);
         EXPECT_EQ(g->nomder->w, anchotexto(caso.siguiente));

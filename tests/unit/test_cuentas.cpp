@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "amsn/perfil/PERFILES.h"
-#include "amsn/perfil/SELECTORCUENTAS.h"
 #include "amsn/indice/TRATARAMSN.h"
+#include "amsn/perfil/PERFILAMSN.h"
+#include "amsn/perfil/PERFILES.h"
+#include "ventana/decisiones/CONTACTOACTUAL.h"
+#include "ventana/decisiones/SELECTORCUENTAS.h"
 #include "apoyosdl.h"
 #include "ventana/COLOR.h"
 #include "ventana/PANTALLACUENTAS.h"
@@ -56,16 +59,14 @@ std::thread guion(std::vector<PASO> pasos)
 // The account folders that discovery offers for ~/.amsn/ as the fixture left it.
 std::vector<std::string> ofrecidas(const apoyo::CASAPRUEBA& casa, std::string* errores = nullptr)
 {
-    DIRECTORIOS listado;
-    listado.fijaruta((casa.ruta + "/.amsn/").c_str());
-    listado.listarconbarra();
-    SELECTORCUENTAS selector;
     apoyo::CAPTURA captura;
-    selector.descubre(listado);
+    const PERFILAMSN perfil(casa.ruta + "/.amsn");
     if (errores)
         *errores = captura.errores();
-    EXPECT_EQ(selector.elegida, 0);
-    return selector.cuentas;
+    std::vector<std::string> nombres;
+    for (const CUENTA& cuenta : perfil.cuentas)
+        nombres.push_back(cuenta.nombre);
+    return nombres;
 }
 
 } // namespace
@@ -94,7 +95,7 @@ TEST(Muestradir, TurnsAFolderNameIntoTheAddress)
         {"ana_HOTMAIL_com", "ana_HOTMAIL_com"},
     };
     for (const CASO& caso : casos) {
-        const std::string direccion = TRATARAMSN::muestradir(caso.carpeta);
+        const std::string direccion = muestradir(caso.carpeta);
         EXPECT_EQ(direccion, caso.direccion) << caso.carpeta;
         EXPECT_EQ(direccion.size(), strlen(caso.carpeta)) << caso.carpeta;
     }
@@ -208,13 +209,16 @@ TEST(Descubre, OffersAccountsOfEveryDomainWithTheirExactAddresses)
             casa.carpeta(".amsn/" + carpeta + "/displaypic");
         if (caso.perfiles)
             casa.archivo(".amsn/profiles", caso.perfiles);
-        DIRECTORIOS listado;
-        listado.fijaruta((casa.ruta + "/.amsn/").c_str());
-        listado.listarconbarra();
-        SELECTORCUENTAS selector;
-        selector.descubre(listado);
-        EXPECT_EQ(selector.cuentas, caso.cuentas);
-        EXPECT_EQ(selector.direcciones, caso.direcciones);
+        const PERFILAMSN perfil(std::nullopt);
+        std::vector<std::string> nombres, direcciones;
+        for (const CUENTA& cuenta : perfil.cuentas) {
+            nombres.push_back(cuenta.nombre);
+            direcciones.push_back(cuenta.direccion);
+            EXPECT_EQ(cuenta.carpeta, casa.ruta + "/.amsn/" + cuenta.nombre + "/");
+            EXPECT_EQ(cuenta.cache, cuenta.carpeta + "displaypic/cache/");
+        }
+        EXPECT_EQ(nombres, caso.cuentas);
+        EXPECT_EQ(direcciones, caso.direcciones);
     }
 }
 
@@ -228,22 +232,25 @@ TEST(Picker, UsesTheProfilesAddressForTheAccountAndItsRefusal)
     apoyo::CAPTURA captura;
     sesion.abre({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN});
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana.b@hotmail.com no tiene imágenes guardadas o caché\n");
-    EXPECT_STREQ(cuentamsn, "lucia.perez@live.com");
+    EXPECT_EQ(sesion.trata->cuenta.direccion, "lucia.perez@live.com");
 }
 
 TEST(Descubre, AFailedListingOffersNothing)
 {
-    DIRECTORIOS listado;
-    listado.fijaruta("/nonexistent/.amsn/");
-    listado.listarconbarra();
-    ASSERT_EQ(listado.nentradas, -1);
-    SELECTORCUENTAS selector;
-    selector.cuentas = {"stale_hotmail_com"};
-    selector.elegida = 1;
-    selector.descubre(listado);
-    EXPECT_TRUE(selector.cuentas.empty());
-    EXPECT_EQ(selector.elegida, 0);
-    EXPECT_TRUE(selector.ensalir());
+    apoyo::CASAPRUEBA casa;
+    casa.archivo(".amsn/profiles", "amsn_profiles_version 1\nana@hotmail.com 0\n");
+    casa.carpeta(".amsn/ana_hotmail_com/displaypic/cache");
+    apoyo::abrecasa(casa);
+    chmod((casa.ruta + "/.amsn").c_str(), 0311); // entered, not listed
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        apoyo::comonadie();
+        const PERFILAMSN perfil(casa.ruta);
+        printf("%d %d", perfil.hay(), perfil.ncuentas());
+    });
+    chmod((casa.ruta + "/.amsn").c_str(), 0755);
+    EXPECT_EQ(final.salida, "1 0") << "the aMSN folder is there, and no account is offered";
+    const SELECTORCUENTAS selector(0);
+    EXPECT_TRUE(selector.ensalir()) << "with no account only SALIR is there";
 }
 
 TEST(Descubre, OffersAHundredAccountsAndReportsTheRest)
@@ -291,9 +298,7 @@ TEST(Selector, UpAndDownWrapAroundTheSalirRow)
         {3, 2, false, 3}, {3, 3, true, 2},
     };
     for (const CASO& caso : casos) {
-        SELECTORCUENTAS selector;
-        for (int k = 0; k < caso.ncuentas; ++k)
-            selector.cuentas.push_back("c" + std::to_string(k) + "_hotmail_com");
+        SELECTORCUENTAS selector(caso.ncuentas);
         selector.elegida = caso.elegida;
         caso.arriba ? selector.arriba() : selector.abajo();
         EXPECT_EQ(selector.elegida, caso.esperado)
@@ -338,8 +343,7 @@ TEST(Selector, KeysHeldAtAnEventDecideThePass)
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        SELECTORCUENTAS selector;
-        selector.cuentas = {"a_hotmail_com", "b_hotmail_com", "c_hotmail_com"};
+        SELECTORCUENTAS selector(3);
         selector.elegida = caso.elegida;
         std::vector<int> intentos;
         const auto intenta = [&](int fila) {
@@ -386,14 +390,13 @@ TEST(Selector, AcceptsACacheWithAtLeastOneFile)
             casa.cuenta("ana_hotmail_com", caso.imagenes);
         else
             casa.carpeta(".amsn/ana_hotmail_com");
-        SELECTORCUENTAS selector;
-        selector.cuentas = {"ana_hotmail_com"};
-        EXPECT_EQ(selector.intenta(0, rutaamsn, dir), caso.aceptada);
-        EXPECT_EQ(dir.nentradas, caso.nentradas);
-        EXPECT_EQ(std::string(dir.ruta), rutaamsn + "ana_hotmail_com/displaypic/cache/");
-        selector.rechaza(rutaamsn, dir);
-        EXPECT_EQ(std::string(dir.ruta), rutaamsn + "/");
-        EXPECT_EQ(dir.entradas, (std::vector<std::string>{".", "..", "ana_hotmail_com"}));
+        const PERFILAMSN perfil(std::nullopt);
+        ASSERT_EQ(perfil.rutaamsn, rutaamsn);
+        ASSERT_EQ(perfil.ncuentas(), 1);
+        const DIRECTORIOS cache = perfil.abrecuenta(0);
+        EXPECT_EQ(PERFILAMSN::usable(cache), caso.aceptada);
+        EXPECT_EQ(cache.nentradas, caso.nentradas);
+        EXPECT_EQ(std::string(cache.ruta), rutaamsn + "ana_hotmail_com/displaypic/cache/");
     }
 }
 
@@ -494,6 +497,7 @@ TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)
             casa.carpeta(".amsn/ana_hotmail_com");
         const std::string cachebob = casa.cuenta("bob_hotmail_es", unaimagen);
         SESION sesion;
+        sesion.pausas.mensaje = 0.2f;
         apoyo::CAPTURA captura;
         const auto antes = std::chrono::steady_clock::now();
         // Return refuses row 0; Down moves to row 1, where Return, with Down still held, accepts it.
@@ -502,14 +506,14 @@ TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)
         const std::string salida = captura.salida();
         EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
         // The list drawn again after the refusal, on row 0: nothing held moves it.
-        EXPECT_EQ(salida, "0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
-        EXPECT_GE(espera, std::chrono::seconds(3));
-        EXPECT_STREQ(cuentamsn, "bob@hotmail.es");
-        EXPECT_EQ(std::string(dir.ruta), cachebob + "/");
+        EXPECT_EQ(salida, "0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n"
+                          "Hay 4 archivos en los que buscar :-s\n");
+        EXPECT_GE(espera, std::chrono::milliseconds(200)) << "the refusal is shown for the message's pause";
+        EXPECT_EQ(trata.cuenta.direccion, "bob@hotmail.es");
+        EXPECT_EQ(trata.cuenta.cache, cachebob + "/");
         EXPECT_EQ(trata.nficheros, 4);
         EXPECT_EQ(trata.nimagenes, 1);
-        EXPECT_EQ(trata.lista.primero, nullptr);
-        EXPECT_EQ(trata.contactoac, nullptr);
+        EXPECT_EQ(trata.lista.contactos(), 1) << "the accepted account's index is loaded";
     }
 }
 
@@ -524,10 +528,11 @@ TEST(Picker, RedrawsTheSameRowAfterARefusal)
     std::thread resto = guion({{1, {SDLK_RETURN}}, {2, {SDLK_DOWN}}, {3, {SDLK_RETURN}}});
     sesion.abre({}, 1);
     resto.join();
-    EXPECT_EQ(captura.salida(), "0\n0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n");
+    EXPECT_EQ(captura.salida(), "0\n0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n"
+                                "Hay 4 archivos en los que buscar :-s\n");
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
-    EXPECT_STREQ(cuentamsn, "bob@hotmail.com");
-    EXPECT_EQ(std::string(dir.ruta), cachebob + "/");
+    EXPECT_EQ(sesion.trata->cuenta.direccion, "bob@hotmail.com");
+    EXPECT_EQ(sesion.trata->cuenta.cache, cachebob + "/");
 }
 
 TEST(Picker, ReturnWithDownHeldReturnsTheAcceptedAccount)
@@ -542,21 +547,18 @@ TEST(Picker, ReturnWithDownHeldReturnsTheAcceptedAccount)
     apoyo::CAPTURA captura;
     // Down moves to row 1; Return, pressed while Down is held, is tried first.
     TRATARAMSN& trata = sesion.abre({SDLK_DOWN, SDLK_RETURN});
-    EXPECT_EQ(captura.salida(), "DOWN1\nEncontrados 5 archivos de los que son imagenes 1\n");
+    EXPECT_EQ(captura.salida(), "DOWN1\nEncontrados 5 archivos de los que son imagenes 1\n"
+                                "Hay 5 archivos en los que buscar :-s\n");
     EXPECT_EQ(captura.errores(), "");
-    EXPECT_STREQ(cuentamsn, "-ana@hotmail.com");
-    EXPECT_EQ(std::string(dir.ruta), cache + "/");
-    EXPECT_EQ(dir.nentradas, 5);
+    EXPECT_EQ(trata.cuenta.direccion, "-ana@hotmail.com");
+    EXPECT_EQ(trata.cuenta.cache, cache + "/");
     EXPECT_EQ(trata.nficheros, 5);
     EXPECT_EQ(trata.nimagenes, 1);
 }
 
 TEST(Nombrecont, GivesTheCurrentContactsAddress)
 {
-    apoyo::CASAPRUEBA casa;
-    casa.cuenta("ana_hotmail_com", unaimagen);
-    SESION sesion;
-    TRATARAMSN& trata = sesion.abre({SDLK_RETURN});
+    CONTACTOACTUAL actual;
 
     struct CASO {
         const char* contacto; // null: no current contact
@@ -584,17 +586,16 @@ TEST(Nombrecont, GivesTheCurrentContactsAddress)
         SCOPED_TRACE(std::string(caso.contacto ? caso.contacto : "(null)") + (caso.conbuffer ? " buffer" : " null") +
                      " modo " + std::to_string(caso.modo));
         std::unique_ptr<CNodo> nodo(caso.contacto ? new CNodo(caso.contacto, apoyo::imagen(3)) : nullptr);
-        trata.contactoac = nodo.get();
+        actual.contactoac = nodo.get();
         char destino[255] = "sin tocar";
         apoyo::CAPTURA captura;
-        const CCadena resultado = caso.conbuffer ? trata.nombrecont(destino, caso.modo) : trata.nombrecont(nullptr, caso.modo);
+        const CCadena resultado = caso.conbuffer ? actual.nombrecont(destino, caso.modo) : actual.nombrecont(nullptr, caso.modo);
         EXPECT_EQ(captura.errores(), caso.errores);
         EXPECT_EQ(captura.salida(), "");
         const std::string esperado = caso.contacto ? caso.contacto : "";
         EXPECT_EQ(std::string(resultado.texto), esperado);
         EXPECT_EQ(resultado.longitud, esperado.size());
         EXPECT_STREQ(destino, caso.enbuffer);
-        EXPECT_EQ(trata.contactoac, nodo.get());
+        EXPECT_EQ(actual.contactoac, nodo.get());
     }
-    trata.contactoac = nullptr;
 }

@@ -119,7 +119,7 @@ TEST(Directorios, HomeFromTheEnvironmentOrThePasswordDatabase)
         else
             unsetenv("HOME");
         EXPECT_EQ(carpetapersonal(), personal);
-        EXPECT_EQ(raizguardado(), personal + "/saves amsn/");
+        EXPECT_EQ(apoyo::ajustes().raiz(), personal + "/saves amsn/");
         d.HOME(destino);
         EXPECT_EQ(destino, personal);
     }
@@ -145,9 +145,10 @@ TEST(Directorios, StartUpListsTheWorkingFolderAndRecordsHome)
     const apoyo::FINAL final = apoyo::enhijo([&] {
         if (chdir(casa.ruta.c_str()) != 0)
             exit(3);
-        preparadirectorio();
-        const bool bien = dir.ruta == casa.ruta && dir.home == casa.ruta &&
-                          dir.entradas == std::vector<std::string>{".", "..", "comic.ttf"};
+        DIRECTORIOS trabajo;
+        preparadirectorio(trabajo);
+        const bool bien = trabajo.ruta == casa.ruta && trabajo.home == casa.ruta &&
+                          trabajo.entradas == std::vector<std::string>{".", "..", "comic.ttf"};
         exit(bien ? 0 : 4);
     });
     EXPECT_EQ(final.estado, 0);
@@ -161,8 +162,9 @@ TEST(Directorios, StartUpWithAnUnreadableWorkingFolderTakesRoot)
     const apoyo::FINAL final = apoyo::enhijo([&] {
         if (chdir((casa.ruta + "/gone").c_str()) != 0 || rmdir((casa.ruta + "/gone").c_str()) != 0)
             exit(3);
-        preparadirectorio();
-        exit(std::string(dir.ruta) == "/" && dir.nentradas > 2 ? 0 : 4);
+        DIRECTORIOS trabajo;
+        preparadirectorio(trabajo);
+        exit(std::string(trabajo.ruta) == "/" && trabajo.nentradas > 2 ? 0 : 4);
     });
     EXPECT_EQ(final.estado, 0);
     EXPECT_EQ(final.errores, "No se puedo obtener el directorio principal tomaremos \"/\"");

@@ -243,7 +243,8 @@ TEST(RutasExportacion, UserPartStaysOneFolderBelowTheRoot)
 TEST(RutasExportacion, SourceAndFileNames)
 {
     CACHEAMSN cache;
-    cache.recorre("/c/cache/", {}, {});
+    apoyo::ANOTADOS avisos;
+    cache.recorre("/c/cache/", {}, {}, avisos);
     EXPECT_EQ(cache.rutaimagen({"", "0123.dat"}), "/c/cache/0123.png");
     EXPECT_EQ(cache.rutaimagen({"", "x.datos"}), "/c/cache/x.dapng") << "the whole path's last three characters";
     EXPECT_EQ(cache.rutaimagen({"ana@hotmail.com", "0123.dat"}), "/c/cache/ana@hotmail.com/0123.png");
@@ -286,7 +287,8 @@ TEST(PlanExportacion, NoTwoContactsShareAFile)
             for (int k = 0; k < n; ++k)
                 lista.insertar(new CNodo(direccion, {"", direccion + std::to_string(k) + ".dat"}));
         CACHEAMSN cache;
-        cache.recorre("/c/", {}, {});
+        apoyo::ANOTADOS avisos;
+        cache.recorre("/c/", {}, {}, avisos);
         const PLANEXPORTACION plan(lista, cache, "/h/saves amsn/");
         std::vector<std::string> destinos;
         for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
@@ -351,7 +353,8 @@ TEST(PlanExportacion, AFolderIsOnePersonsByItsRecord)
         for (const std::string& direccion : caso.contactos)
             lista.insertar(new CNodo(direccion, {"", direccion + ".dat"}));
         CACHEAMSN cache;
-        cache.recorre("/c/", {}, {});
+        apoyo::ANOTADOS avisos;
+        cache.recorre("/c/", {}, {}, avisos);
         std::vector<std::string> leidas;
         const PLANEXPORTACION plan(lista, cache, "/h/s/", [&](const std::string& carpeta) {
             leidas.push_back(carpeta);
@@ -370,7 +373,8 @@ TEST(PlanExportacion, AFolderIsOnePersonsByItsRecord)
     for (const char* direccion : {"a/b@x.com", "a/b@x.com", "a_b@x.com"})
         lista.insertar(new CNodo(direccion, {"", std::string(direccion) + std::to_string(lista.imagenes()) + ".dat"}));
     CACHEAMSN cache;
-    cache.recorre("/c/", {}, {});
+    apoyo::ANOTADOS avisos;
+    cache.recorre("/c/", {}, {}, avisos);
     const PLANEXPORTACION plan(lista, cache, "/h/s/", [](const std::string&) { return REGISTROCARPETA{}; });
     EXPECT_EQ(plan.pasos(*lista.primero->sig).front().archivo, "a_b@x.com_2.png");
 }
@@ -382,7 +386,8 @@ TEST(PlanExportacion, SourcesLieBesideTheirMetadataInEitherLayout)
     lista.insertar(new CNodo("bob@x.com", {"bob@x.com", "5.dat"}));
     lista.insertar(new CNodo("ana@y.es", {"otra carpeta", "x.data"}));
     CACHEAMSN cache;
-    cache.recorre("/c/cache/", {}, {});
+    apoyo::ANOTADOS avisos;
+    cache.recorre("/c/cache/", {}, {}, avisos);
     const PLANEXPORTACION plan(lista, cache, "/h/s/");
     EXPECT_EQ(plan.pasos(*lista.primero),
               (std::vector<PASOCOPIA>{{"/c/cache/otra carpeta/x.dpng", "/h/s/ana/ana_0.png", "ana_0.png"}}));
@@ -918,7 +923,7 @@ protected:
         });
         return nombres;
     }
-    std::string fuente(int n) const { return std::string(dir.ruta) + apoyo::nombrehex(n) + ".png"; }
+    std::string fuente(int n) const { return cache + "/" + apoyo::nombrehex(n) + ".png"; }
     // Every file under the save root, by its path there, with its contents:
     // the pictures, or the folders' records.
     std::map<std::string, std::string> copias(bool registros = false) const
@@ -967,7 +972,7 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     arranca({montaje::imagen("ana@hotmail.com", binario('0')), montaje::imagen("bob@x.com", binario('b')),
              montaje::imagen("ana@hotmail.com", grande), montaje::imagen("ana@hotmail.com", binario('2'))});
     TRATARAMSN& t = *g->trata;
-    ASSERT_EQ(montaje::actual(t), "bob@x.com") << "start-up leaves the last contact current";
+    ASSERT_EQ(montaje::actual(*g), "bob@x.com") << "start-up leaves the last contact current";
     ASSERT_EQ(t.lista.posicion, 1);
 
     EXPECT_EQ(todos(), 100);
@@ -987,7 +992,7 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     EXPECT_EQ(modo(casa.ruta + "/saves amsn/ana"), 0775);
     EXPECT_EQ(modo(casa.ruta + "/saves amsn"), 0775);
 
-    EXPECT_EQ(montaje::actual(t), "bob@x.com");
+    EXPECT_EQ(montaje::actual(*g), "bob@x.com");
     EXPECT_EQ(t.lista.posicion, 1);
 }
 
@@ -1029,13 +1034,13 @@ TEST_F(Exportacion, CurrentContactAndPositionComeBack)
     const CASO casos[] = {{"b@x", nullptr}, {"d@x", nullptr}, {"a@x", "c@x"}, {"b@x", "b@x"},
                           {"b@x", "nadie@x"}, {"c@x", "a@x"}};
     for (const CASO& caso : casos) {
-        montaje::elige(t, caso.desde);
+        montaje::elige(*g, caso.desde);
         const int posicion = t.lista.posicion;
         if (caso.direccion)
             uno(caso.direccion);
         else
             todos();
-        EXPECT_EQ(montaje::actual(t), caso.desde) << (caso.direccion ? caso.direccion : "every contact");
+        EXPECT_EQ(montaje::actual(*g), caso.desde) << (caso.direccion ? caso.direccion : "every contact");
         EXPECT_EQ(t.lista.posicion, posicion) << (caso.direccion ? caso.direccion : "every contact");
     }
 }
@@ -1047,7 +1052,6 @@ TEST_F(Exportacion, MissingPictureLeavesAGapAndTheNote)
     // Two picture files counted, both copied: only the failure keeps it below 100.
     EXPECT_EQ(todos(), 99);
     EXPECT_EQ(errores, "No se pudo abrir el origen: " + fuente(2) + "\n" + finrecorrido);
-    EXPECT_TRUE(fs::equivalent(dir.ruta, cache));
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_2.png"}));
     EXPECT_EQ(guardado("ana/ana_0.png"), binario('0'));
     EXPECT_EQ(guardado("ana/ana_2.png"), binario('2'));
@@ -1092,7 +1096,7 @@ TEST_F(Exportacion, AnExportRepeatedKeepsEveryCopyAndWritesNothing)
         const VIGIA ana(casa.ruta + "/saves amsn/ana"), bob(casa.ruta + "/saves amsn/bob");
         EXPECT_EQ(todos(), 100);
         EXPECT_EQ(errores, finrecorrido) << "pictures already there give no message";
-        montaje::elige(*g->trata, "ana@x");
+        montaje::elige(*g, "ana@x");
         EXPECT_EQ(uno("ana@x"), 100);
         EXPECT_EQ(errores, "");
         EXPECT_EQ(ana.nombres(), std::vector<std::string>{});
@@ -1129,14 +1133,10 @@ TEST_F(Exportacion, TheTerminalsExportLeavesTheWindowsFiles)
     const std::string mensajes = errores;
     fs::remove_all(casa.ruta + "/saves amsn");
 
-    DIRECTORIOS listado;
-    listado.fijaruta(cache.c_str());
-    listado.listarconbarra();
-    TRATARAMSN terminal(listado, false);
-    terminal.cargarlista();
-    LINEAPROGRESO linea("yo@hotmail.com", 5, false, 80);
+    LINEAPROGRESO linea("yo@hotmail.com", false, 80);
     apoyo::CAPTURA captura;
-    EXPECT_EQ(terminal.separaarchivos(linea, "yo@hotmail.com"), 99);
+    const std::unique_ptr<TRATARAMSN> terminal = apoyo::cargacuenta(linea);
+    EXPECT_EQ(exporta(*terminal, apoyo::ajustes(), linea).resultado, 99);
     EXPECT_EQ(captura.errores() + finrecorrido, mensajes) << "the same lines but the window's closing one";
     EXPECT_EQ(arbol(), ventana);
     EXPECT_EQ(ventana.size(), 4u);
@@ -1152,14 +1152,16 @@ TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
                                      montaje::imagen("pepe@hotmail.com", "pepe en yo 1")});
     apoyo::pulsa({SDLK_RETURN});
     apoyo::encola(1);
-    const std::unique_ptr<TRATARAMSN> otra(PANTALLACUENTAS(g->screen, &g->color, g->fuente).abre());
+    const std::unique_ptr<TRATARAMSN> otra =
+        PANTALLACUENTAS(g->screen, &g->color, g->fuente, PAUSAS::ninguna()).abre(std::nullopt);
     apoyo::suelta();
-    otra->cargarlista();
+    EXPECT_EQ(otra->cuenta.direccion, "otra@hotmail.com");
     apoyo::CAPTURA captura;
     PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
-    EXPECT_EQ(otra->separaarchivos(progreso, "otra@hotmail.com"), 100);
-    EXPECT_EQ(progreso.desenlace.intentadas, 2);
-    EXPECT_EQ(progreso.desenlace.fallidas, 0);
+    const DESENLACE desenlace = exporta(*otra, g->ajustes, progreso);
+    EXPECT_EQ(desenlace.resultado, 100);
+    EXPECT_EQ(desenlace.intentadas, 2);
+    EXPECT_EQ(desenlace.fallidas, 0);
     EXPECT_EQ(captura.errores(), finrecorrido);
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "ana"},
                                                             {"pepe/pepe_0.png", "pepe en yo 0"},
@@ -1278,7 +1280,7 @@ TEST_F(Exportacion, NamesakesNeverOverwriteEachOther)
 
     // One namesake alone goes where the whole copy put it.
     fs::remove_all(casa.ruta + "/saves amsn");
-    montaje::elige(*g->trata, "ana@hotmail.com");
+    montaje::elige(*g, "ana@hotmail.com");
     EXPECT_EQ(uno("ana@hotmail.es"), 100);
     EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana@hotmail.es/ana@hotmail.es_0.png", "e0"}}));
 }
@@ -1312,17 +1314,15 @@ TEST_F(Exportacion, AFolderIsOnePersonsAcrossAccountsAndRuns)
     const std::string raiz = casa.ruta + "/saves amsn";
     // Uno's export as the window runs it, every contact or only `solo`.
     const auto exportauno = [&](const char* solo) {
-        DIRECTORIOS listado;
-        listado.fijaruta(uno.c_str());
-        listado.listarconbarra();
-        TRATARAMSN trata(listado, false);
-        trata.cargarlista();
         PANTALLAPROGRESO progreso(g->screen, &g->color, g->fuente, g->ancho);
         apoyo::CAPTURA captura;
+        const std::unique_ptr<TRATARAMSN> trata = apoyo::cargacuenta(progreso, 1);
+        EXPECT_EQ(trata->cuenta.cache, uno + "/");
         if (!solo)
-            return trata.separaarchivos(progreso, "uno@hotmail.com");
-        montaje::elige(trata, solo);
-        return trata.separauncontac(solo, progreso);
+            return exporta(*trata, g->ajustes, progreso).resultado;
+        CONTACTOACTUAL actual;
+        actual.elige(trata->lista, CCadena(solo));
+        return exporta(*trata, g->ajustes, progreso, UNCONTACTO{actual.contactoac, solo}).resultado;
     };
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(exportauno(nullptr), 100);
@@ -1382,7 +1382,7 @@ TEST_F(Exportacion, AFolderIsChosenByTheRecordsTheArchiveHolds)
     // Again, and one contact alone: nothing written.
     const auto antes = huellas();
     EXPECT_EQ(todos(), 100);
-    montaje::elige(*g->trata, "bob@x.com");
+    montaje::elige(*g, "bob@x.com");
     EXPECT_EQ(uno("bob@x.com"), 100);
     EXPECT_EQ(huellas(), antes);
 }
@@ -1525,17 +1525,17 @@ TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         fs::remove_all(casa.ruta + "/saves amsn");
-        montaje::elige(t, caso.desde);
+        montaje::elige(*g, caso.desde);
         const int posicion = t.lista.posicion;
         EXPECT_EQ(uno(caso.direccion), caso.resultado);
         EXPECT_EQ(salida, caso.salida);
         EXPECT_EQ(errores, caso.errores);
         EXPECT_EQ(carpeta(""), caso.carpetas);
-        EXPECT_EQ(montaje::actual(t), caso.desde);
+        EXPECT_EQ(montaje::actual(*g), caso.desde);
         EXPECT_EQ(t.lista.posicion, posicion);
     }
     EXPECT_EQ(carpeta(""), std::vector<std::string>{}) << "the save root is made even when nothing is copied";
-    montaje::elige(t, "d4@x");
+    montaje::elige(*g, "d4@x");
     uno("d4@x");
     EXPECT_EQ(carpeta("d4"), (std::vector<std::string>{"d4_0.png", "d4_1.png"}));
     EXPECT_EQ(guardado("d4/d4_0.png"), "d0");
@@ -1650,7 +1650,7 @@ TEST_F(Exportacion, TheCopiesAreWrittenOutToTheDiskBeforeTheExportEnds)
         << "after the last copy and the album page";
     sincronizadas.clear();
     vistas.clear();
-    montaje::elige(*g->trata, "ana@x");
+    montaje::elige(*g, "ana@x");
     EXPECT_EQ(uno("ana@x"), 100);
     EXPECT_EQ(sincronizadas, std::vector<std::string>{raiz}) << "one contact's copy too";
 
@@ -1668,9 +1668,10 @@ TEST_F(Exportacion, TheCopiesAreWrittenOutToTheDiskBeforeTheExportEnds)
 
 TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
 {
-    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0"), montaje::imagen("ana@x", "a1")});
+    cache = casa.cuenta("yo_hotmail_com", {montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0"),
+                                           montaje::imagen("ana@x", "a1")});
     const std::string sincasa = casa.ruta + "/nadie";
-    setenv("HOME", sincasa.c_str(), 1);
+    g = apoyo::arrancaprograma(AJUSTES{sincasa, "/saves amsn/"}, casa.ruta);
     g->borrarconfondo();
     SDL_Surface* antes = copiapantalla(g->screen);
     EXPECT_EQ(todos(), 0);
@@ -1685,12 +1686,11 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     SDL_UnlockSurface(g->screen);
     SDL_UnlockSurface(antes);
     SDL_FreeSurface(antes);
-    montaje::elige(*g->trata, "ana@x");
+    montaje::elige(*g, "ana@x");
     EXPECT_EQ(uno("ana@x"), 0);
     EXPECT_EQ(g->exportada.intentadas, 2) << "one contact's export counts that contact's pictures";
     EXPECT_EQ(g->exportada.fallidas, 2);
     EXPECT_FALSE(fs::exists(sincasa));
-    setenv("HOME", casa.ruta.c_str(), 1);
 }
 
 namespace {

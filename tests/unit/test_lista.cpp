@@ -224,13 +224,13 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        montaje::elige(t, "ccc@x");
+        montaje::elige(*g, "ccc@x");
         char nombre[255] = "antes";
         abre(caso.teclas, nombre, caso.toques);
         EXPECT_EQ(salida, "Devuelvo: " + caso.elegido + "\nContactoac: " + caso.elegido + "\n");
         EXPECT_EQ(errores, "");
         EXPECT_EQ(nombre, caso.elegido);
-        EXPECT_EQ(montaje::actual(t), caso.elegido);
+        EXPECT_EQ(montaje::actual(*g), caso.elegido);
         EXPECT_EQ(t.lista.posicion, caso.posicion);
     }
 }
@@ -243,5 +243,5 @@ TEST_F(Lista, EmptyIndexChoosesNothing)
     EXPECT_STREQ(nombre, "antes");
     EXPECT_EQ(salida, "");
     EXPECT_EQ(errores, "");
-    EXPECT_EQ(g->trata->contactoac, nullptr);
+    EXPECT_EQ(g->actual.contactoac, nullptr);
 }

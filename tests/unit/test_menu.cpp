@@ -387,6 +387,7 @@ TEST_F(MenuPrincipal, TapsActOnceEachAndACloseRequestEndsAsSalirDoes)
 TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteBelowOneHundred)
 {
     const std::pair<int, std::string> casos[] = {{100, "Refresco\n100"}, {99, "Refresco\n99Refresco\n"}};
+    g->pausas.concluida = 0.2f;
     for (const auto& [resultado, salida] : casos) {
         SDL_WM_SetCaption("otro", nullptr);
         const auto antes = std::chrono::steady_clock::now();
@@ -394,12 +395,13 @@ TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteBelowOneHundred)
         g->pantallafinal(resultado);
         EXPECT_EQ(captura.salida(), salida) << resultado;
         EXPECT_EQ(captura.errores(), "") << resultado;
-        EXPECT_GE(std::chrono::steady_clock::now() - antes, 3900ms) << "the screen stays four seconds";
+        EXPECT_GE(std::chrono::steady_clock::now() - antes, 200ms) << "the screen stays for its pause";
         char* titulo = nullptr;
         SDL_WM_GetCaption(&titulo, nullptr);
         ASSERT_NE(titulo, nullptr);
         EXPECT_STREQ(titulo, "RETRATERO  -> Men\xc3\xba Principal <-");
     }
+    g->pausas = PAUSAS::ninguna();
 }
 
 namespace {
@@ -482,9 +484,9 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        setenv("HOME", caso.casa.c_str(), 1);
         g->borrarconfondo();
         SDL_Surface* antes = copiapantalla(g->screen);
+        g->exportada.raiz = caso.casa + "/saves amsn/";
         g->exportada.intentadas = caso.intentadas;
         g->exportada.fallidas = caso.fallidas;
         g->exportada.album = caso.album;
@@ -497,18 +499,17 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
         SDL_FreeSurface(esperada);
         SDL_FreeSurface(antes);
     }
-    setenv("HOME", casa.ruta.c_str(), 1);
 }
 
 TEST_F(MenuPrincipal, AFailedCopyIsCountedForTheCompletionScreen)
 {
     // bob's picture file is missing: one of the two copies tried fails.
-    std::remove((std::string(dir.ruta) + apoyo::nombrehex(2) + ".png").c_str());
+    std::remove((g->trata->cuenta.cache + apoyo::nombrehex(2) + ".png").c_str());
     apoyo::CAPTURA captura;
     EXPECT_EQ(g->exportatodos(), 50);
     EXPECT_EQ(g->exportada.intentadas, 2);
     EXPECT_EQ(g->exportada.fallidas, 1);
-    montaje::elige(*g->trata, "ana@x");
+    montaje::elige(*g, "ana@x");
     EXPECT_EQ(g->exportauno("ana@x"), 100);
     EXPECT_EQ(g->exportada.intentadas, 1);
     EXPECT_EQ(g->exportada.fallidas, 0);
@@ -545,6 +546,7 @@ TEST_F(MenuPrincipal, WaitingForKeysUsesNoMeasurableProcessorTime)
         dup2(nulo, 1);
         dup2(nulo, 2);
         apoyo::suelta();
+        g->pausas = PAUSAS{}; // the program's own pauses between polls
         g->mainmenu(MENU::normal);
     }
     std::this_thread::sleep_for(500ms);
@@ -562,4 +564,20 @@ TEST_F(MenuPrincipal, WaitingForKeysUsesNoMeasurableProcessorTime)
     ASSERT_GE(antes, 0);
     const double segundos = static_cast<double>(despues - antes) / static_cast<double>(sysconf(_SC_CLK_TCK));
     EXPECT_LT(segundos, 0.05 * pared) << segundos << " s of processor time in " << pared << " s";
+}
+
+// The tests run the screens with no pauses; the program keeps the ones its
+// users have always seen: four seconds of the completion screen, three of a
+// message, a tenth of a second between the menu's and the picker's polls.
+TEST(PausasPantallas, TheProgramsOwnAreThoseItAlwaysHad)
+{
+    const PAUSAS programa;
+    EXPECT_EQ(programa.concluida, 4.0f);
+    EXPECT_EQ(programa.mensaje, 3.0f);
+    EXPECT_EQ(programa.sondeo, 0.1f);
+    EXPECT_EQ(programa.lista, 0.05f);
+    EXPECT_EQ(programa.entralista, 0.01f);
+    const PAUSAS ninguna = PAUSAS::ninguna();
+    EXPECT_EQ(ninguna, (PAUSAS{0, 0, 0, 0, 0}));
+    EXPECT_NE(ninguna, programa);
 }

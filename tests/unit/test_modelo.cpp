@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "amsn/AVISOSEXPORTACION.h"
-#include "amsn/indice/TRATARAMSN.h"
+#include "amsn/exporta.h"
 #include "apoyo.h"
-#include "util/DIRECTORIOS.h"
 
 namespace {
 
@@ -26,7 +25,11 @@ public:
 
     void espera(const std::string& linea) override { avisos.push_back("espera " + linea); }
     void aviso(const std::string& linea) override { avisos.push_back("aviso " + linea); }
-    void empieza(int total) override { avisos.push_back("empieza " + std::to_string(total)); }
+    void cifras(int imagenes, int total) override
+    {
+        avisos.push_back("cifras " + std::to_string(imagenes) + " " + std::to_string(total));
+    }
+    void empieza() override { avisos.push_back("empieza"); }
     void imagen(int porcentaje, const std::string& archivo) override
     {
         avisos.push_back("imagen " + std::to_string(porcentaje) + " " + archivo);
@@ -43,13 +46,7 @@ public:
     }
     void sincontactos() override { avisos.push_back("sincontactos"); }
     void propias() override { avisos.push_back("propias"); }
-    void termina(const DESENLACE& final) override
-    {
-        desenlace = final;
-        avisos.push_back("termina " + std::to_string(final.intentadas) + " " +
-                         std::to_string(final.intentadas - final.fallidas));
-    }
-    DESENLACE desenlace;
+    void termina() override { avisos.push_back("termina"); }
 
     // The reports without the "still copying" ones, which come as the copies' speed makes them.
     std::vector<std::string> sincopiando() const
@@ -91,34 +88,36 @@ TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
             close(fd);
     });
 
-    DIRECTORIOS listado;
-    ASSERT_TRUE(listado.fijaruta(cache.c_str()));
-    listado.listarconbarra();
     apoyo::CAPTURA captura;
-    TRATARAMSN trata(listado, false);
-    trata.cargarlista();
     GRABADORA grabadora;
-    const int resultado = trata.separaarchivos(grabadora, "yo@hotmail.com");
+    const std::unique_ptr<TRATARAMSN> trata = apoyo::cargacuenta(grabadora);
+    ASSERT_TRUE(trata);
+    const DESENLACE desenlace = exporta(*trata, apoyo::ajustes(), grabadora);
     escritor.join();
     const std::string salida = captura.salida(), errores = captura.errores();
 
     const std::string raiz = casa.ruta + "/saves amsn/";
     EXPECT_EQ(grabadora.sincopiando(),
               (std::vector<std::string>{
-                  "empieza 4", "imagen 25 ana_0.png", hecha(COPIA::hecha, raiz + "ana/ana_0.png"),
+                  "cifras 5 4", "empieza", "imagen 25 ana_0.png", hecha(COPIA::hecha, raiz + "ana/ana_0.png"),
                   "imagen 50 ana_1.png", hecha(COPIA::sinorigen, "", "No se pudo abrir el origen: " + cache + "/" +
                                                                           apoyo::nombrehex(4) + ".png\n"),
                   "imagen 75 ana_2.png", hecha(COPIA::hecha, raiz + "ana/ana_2.png"), "imagen 100 bob_0.png",
                   hecha(COPIA::hecha, raiz + "bob/bob_0.png"), "imagen 125 bob_1.png",
-                  hecha(COPIA::hecha, raiz + "bob/bob_1.png"), "sincontactos", "termina 5 4"}));
+                  hecha(COPIA::hecha, raiz + "bob/bob_1.png"), "sincontactos", "termina"}));
     const auto lentaempieza = std::find(grabadora.avisos.begin(), grabadora.avisos.end(), "imagen 75 ana_2.png");
     ASSERT_NE(lentaempieza, grabadora.avisos.end());
     EXPECT_EQ(*(lentaempieza + 1), "copiando") << "a slow copy is reported while it goes on";
-    EXPECT_EQ(resultado, 99);
-    EXPECT_EQ(grabadora.desenlace.intentadas, 5);
-    EXPECT_EQ(grabadora.desenlace.fallidas, 1);
-    EXPECT_EQ(grabadora.desenlace.resultado, 99);
-    EXPECT_FALSE(grabadora.desenlace.completa);
+    EXPECT_EQ(desenlace.resultado, 99);
+    EXPECT_EQ(desenlace.intentadas, 5);
+    EXPECT_EQ(desenlace.fallidas, 1);
+    EXPECT_EQ(desenlace.intentadascontactos, 5);
+    EXPECT_EQ(desenlace.copiadascontactos, 4);
+    EXPECT_EQ(desenlace.contactos, 2);
+    EXPECT_EQ(desenlace.raiz, raiz);
+    EXPECT_EQ(desenlace.paginaalbum, ALBUM::PAGINA::escrita);
+    EXPECT_EQ(desenlace.album, raiz + "yo@hotmail.com.html");
+    EXPECT_FALSE(desenlace.completa);
     EXPECT_EQ(salida, "") << "no trace of the window's";
     EXPECT_EQ(errores, "") << "the front end writes the messages it is told";
     EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_2.png"}));
@@ -128,7 +127,7 @@ TEST(ExportacionSinVentana, TellsTheFrontEndEveryPictureInOrder)
 }
 
 // A metadata file that cannot be read (mode 000, read by nobody) is a picture
-// that an export of every contact tried and lost, with no report of its own;
+// that an export of every contact tried and lost, told by the loader alone;
 // one contact's export knows nothing of it.
 TEST(ExportacionSinVentana, AnUnreadableMetadataFileCountsAsAPictureNotCopied)
 {
@@ -141,25 +140,22 @@ TEST(ExportacionSinVentana, AnUnreadableMetadataFileCountsAsAPictureNotCopied)
     chmod((cache + "/" + apoyo::nombrehex(3) + ".dat").c_str(), 0);
     const apoyo::FINAL final = apoyo::enhijo([&] {
         apoyo::comonadie();
-        DIRECTORIOS listado;
-        listado.fijaruta(cache.c_str());
-        listado.listarconbarra();
-        TRATARAMSN trata(listado, false);
-        trata.cargarlista();
-        GRABADORA todos, uno;
-        const int resultado = trata.separaarchivos(todos, "yo@hotmail.com");
-        printf("%d %d %d %d|", resultado, todos.desenlace.intentadas, todos.desenlace.fallidas, todos.desenlace.completa);
+        GRABADORA carga, todos, uno;
+        const std::unique_ptr<TRATARAMSN> trata = apoyo::cargacuenta(carga);
+        for (const std::string& aviso : carga.avisos)
+            printf("%s|", aviso.c_str());
+        const DESENLACE detodos = exporta(*trata, apoyo::ajustes(), todos);
+        printf("%d %d %d %d|", detodos.resultado, detodos.intentadas, detodos.fallidas, detodos.completa);
         for (const std::string& aviso : todos.sincopiando())
             printf("%s|", aviso.c_str());
-        trata.contactoac = trata.lista.primero;
-        const int solo = trata.separauncontac("luz@y.es", uno);
-        printf("%d %d %d %d", solo, uno.desenlace.intentadas, uno.desenlace.fallidas, uno.desenlace.completa);
+        const DESENLACE deuno = exporta(*trata, apoyo::ajustes(), uno, UNCONTACTO{trata->lista.primero, "luz@y.es"});
+        printf("%d %d %d %d", deuno.resultado, deuno.intentadas, deuno.fallidas, deuno.completa);
     });
     const std::string raiz = casa.ruta + "/saves amsn/";
-    EXPECT_EQ(final.salida, "66 3 1 0|empieza 3|imagen 33 luz_0.png|" + hecha(COPIA::hecha, raiz + "luz/luz_0.png") +
-                                "|imagen 66 pepe_0.png|" + hecha(COPIA::hecha, raiz + "pepe/pepe_0.png") +
-                                "|sincontactos|termina 3 2|100 1 0 1");
-    EXPECT_EQ(final.errores, "Fallo al abrir " + cache + "/" + apoyo::nombrehex(3) + ".dat\n");
+    EXPECT_EQ(final.salida, "aviso Fallo al abrir " + cache + "/" + apoyo::nombrehex(3) + ".dat\n|66 3 1 0|cifras 2 3|empieza|imagen 33 luz_0.png|" +
+                                hecha(COPIA::hecha, raiz + "luz/luz_0.png") + "|imagen 66 pepe_0.png|" +
+                                hecha(COPIA::hecha, raiz + "pepe/pepe_0.png") + "|sincontactos|termina|100 1 0 1");
+    EXPECT_EQ(final.errores, "") << "the loader's line is told to its front end";
 }
 
 // The owner's pictures come after the contacts', each a frame at 100 % with
@@ -170,22 +166,23 @@ TEST(ExportacionSinVentana, TheOwnersPicturesFollowTheContactsAtOneHundredPercen
     const std::string cache = casa.cuenta("yo_hotmail_com", {{"ana@x.com", "a0"}, {"ana@x.com", "a1"}});
     casa.archivo(".amsn/yo_hotmail_com/displaypic/yo.png", "yo");
     casa.archivo(".amsn/yo_hotmail_com/smileys/cache/abc.png", "abc");
-    DIRECTORIOS listado;
-    listado.fijaruta(cache.c_str());
-    listado.listarconbarra();
-    TRATARAMSN trata(listado, false);
-    trata.cargarlista();
     GRABADORA grabadora;
-    EXPECT_EQ(trata.separaarchivos(grabadora, "yo@hotmail.com"), 100);
+    const std::unique_ptr<TRATARAMSN> trata = apoyo::cargacuenta(grabadora);
+    ASSERT_TRUE(trata);
+    const DESENLACE desenlace = exporta(*trata, apoyo::ajustes(), grabadora);
+    EXPECT_EQ(desenlace.resultado, 100);
     const std::string raiz = casa.ruta + "/saves amsn/", propias = raiz + "yo@hotmail.com (mis imágenes)/";
     EXPECT_EQ(grabadora.sincopiando(),
-              (std::vector<std::string>{"empieza 2", "imagen 50 ana_0.png", hecha(COPIA::hecha, raiz + "ana/ana_0.png"),
+              (std::vector<std::string>{"cifras 2 2", "empieza", "imagen 50 ana_0.png", hecha(COPIA::hecha, raiz + "ana/ana_0.png"),
                                         "imagen 100 ana_1.png", hecha(COPIA::hecha, raiz + "ana/ana_1.png"),
                                         "sincontactos", "propias", "imagen 100 yo.png",
                                         hecha(COPIA::hecha, propias + "avatares/yo.png"), "imagen 100 abc.png",
-                                        hecha(COPIA::hecha, propias + "emoticonos recibidos/abc.png"), "termina 4 4"}));
-    EXPECT_EQ(grabadora.desenlace.intentadas, 4);
-    EXPECT_EQ(grabadora.desenlace.propiascopiadas, 2);
-    EXPECT_EQ(grabadora.desenlace.propias[PROPIAS::avatares], 1);
-    EXPECT_EQ(grabadora.desenlace.propias[PROPIAS::recibidos], 1);
+                                        hecha(COPIA::hecha, propias + "emoticonos recibidos/abc.png"), "termina"}));
+    EXPECT_EQ(desenlace.intentadas, 4);
+    EXPECT_EQ(desenlace.fallidas, 0);
+    EXPECT_EQ(desenlace.propiascopiadas, 2);
+    EXPECT_EQ(desenlace.propias[PROPIAS::avatares], 1);
+    EXPECT_EQ(desenlace.propias[PROPIAS::recibidos], 1);
+    EXPECT_EQ(desenlace.intentadascontactos, 2) << "the contacts' pictures apart from the owner's";
+    EXPECT_EQ(desenlace.copiadascontactos, 2);
 }

@@ -98,7 +98,6 @@ protected:
     TTF_Font* fuente = nullptr;
     COLOR color;
     std::unique_ptr<PANTALLAPROGRESO> progreso;
-    DESENLACE desenlace;
 
     void SetUp() override
     {
@@ -110,7 +109,7 @@ protected:
         ASSERT_TRUE(screen && fuente) << SDL_GetError();
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
         progreso = std::make_unique<PANTALLAPROGRESO>(screen, &color, fuente, resolX);
-        progreso->empieza(100);
+        progreso->empieza();
         mostradas.clear();
     }
 
@@ -140,7 +139,7 @@ TEST_F(Progreso, FramesThatComeQuicklyWaitAndTheLastIsShownAtTheEnd)
     EXPECT_EQ(entretanto.front(), barra(20)) << "the first frame is shown at once";
     EXPECT_LE(static_cast<long long>(entretanto.size()), 1 + tardaron / PANTALLAPROGRESO::pausa)
         << "50 frames in " << std::chrono::duration<double, std::milli>(tardaron).count() << " ms";
-    progreso->termina(desenlace);
+    progreso->termina();
     EXPECT_EQ(mostradas.back(), barra(69)) << "the last frame is shown as the export ends";
     EXPECT_LE(mostradas.size(), entretanto.size() + 1);
 }
@@ -156,7 +155,7 @@ TEST_F(Progreso, AFrameIsShownByItsPictureWhenDueElseByTheCopyStillRunning)
     progreso->copiando();
     EXPECT_EQ(mostradas, (std::vector<int>{barra(20), barra(30), barra(40)}));
     progreso->copiando();
-    progreso->termina(desenlace);
+    progreso->termina();
     EXPECT_EQ(mostradas, (std::vector<int>{barra(20), barra(30), barra(40)})) << "each frame is shown once";
 }
 
@@ -168,6 +167,6 @@ TEST_F(Progreso, FramesPastAHundredAreNeverShownAndLeaveTheOneWaiting)
     imagen(102);
     dejapasar();
     progreso->copiando();
-    progreso->termina(desenlace);
+    progreso->termina();
     EXPECT_EQ(mostradas, (std::vector<int>{barra(90), barra(100)}));
 }
