@@ -17,7 +17,7 @@
 // traces); the console table goes to the original standard output.
 //
 // `bench_retratero --hijo-indice [FD]` is the whole-process index contender: the
-// program's start-up up to the end of cargarlista on the home that HOME names,
+// program's start-up up to the end of the index's loading on the home that HOME names,
 // then exit (bench/run.sh also runs it under /usr/bin/time for peak memory).
 // `bench_retratero --servidor FD` answers the twins' requests on that socket (see OTRO).
 #include <benchmark/benchmark.h>
@@ -48,6 +48,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -60,6 +61,7 @@
 #include "ventana/decisiones/MARCOPROGRESO.h"
 #include "amsn/copias/RECUENTO.h"
 #include "amsn/copias/exportacion.h"
+#include "amsn/exporta.h"
 #include "config.h"
 #include "assets/gfx.h"
 #include "ventana/COLOR.h"
@@ -243,25 +245,15 @@ void fondoenpantalla()
     SDL_Flip(sdl.screen);
 }
 
-// The program starts with `dir` listing its working folder; the last run's cache
-// listing (200,002 names after the 100,000-picture one) would otherwise be freed
-// inside the next timed run.
-void olvidalistado()
-{
-    std::vector<std::string>().swap(dir.entradas);
-    std::vector<unsigned char>().swap(dir.tipos);
-    dir.nentradas = -1;
-}
-
-// Start-up to the end of cargarlista; returns the time slept by the picker.
-long long indexa(const std::string& casa, TRATARAMSN*& trata)
+// Start-up to the end of the index's loading, with the program's own pauses;
+// returns the time slept by the picker.
+long long indexa(const std::string& casa, std::unique_ptr<TRATARAMSN>& trata)
 {
     setenv("HOME", casa.c_str(), 1);
     pulsaretorno();
     dormidons = 0;
     contandopausas = true;
-    trata = PANTALLACUENTAS(sdl.screen, &sdl.color, sdl.fuente).abre();
-    trata->cargarlista();
+    trata = PANTALLACUENTAS(sdl.screen, &sdl.color, sdl.fuente, PAUSAS{}).abre(std::nullopt);
     contandopausas = false;
     return dormidons.load();
 }
@@ -323,7 +315,7 @@ HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
 
 std::string esteprograma;
 
-// The program's start-up as VENTANA does it, up to the end of cargarlista; then
+// The program's start-up as VENTANA does it, up to the end of the index's loading; then
 // the time slept by the picker and the number of contacts go to descriptor
 // `informe` (none when negative) and the process ends.
 [[noreturn]] void hijoindice(int informe)
@@ -358,8 +350,7 @@ std::string esteprograma;
     color = "NEGRO";
     pulsaretorno();
     contandopausas = true;
-    TRATARAMSN* trata = PANTALLACUENTAS(screen, &color, fuente).abre();
-    trata->cargarlista();
+    const std::unique_ptr<TRATARAMSN> trata = PANTALLACUENTAS(screen, &color, fuente, PAUSAS{}).abre(std::nullopt);
     contandopausas = false;
     const std::string texto = std::to_string(dormidons.load()) + " " + std::to_string(trata->lista.ultimo + 1);
     if (informe >= 0 && write(informe, texto.data(), texto.size()) < 0)
@@ -393,13 +384,11 @@ void indicepiso(benchmark::State& estado, const PERFIL& perfil)
 
 void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
 {
-    TRATARAMSN* trata = nullptr;
+    std::unique_ptr<TRATARAMSN> trata;
     double pausa = 0, bruto = 0;
     int contactos = 0;
     for (auto _ : estado) {
-        delete trata;
-        trata = nullptr;
-        olvidalistado();
+        trata.reset();
         calienta(perfil.cache, ".dat");
         const double cpu0 = cpu();
         const auto inicio = reloj::now();
@@ -411,7 +400,7 @@ void indiceretratero(benchmark::State& estado, const PERFIL& perfil)
         estado.SetIterationTime(total - pausa);
         contactos = trata->lista.ultimo + 1;
     }
-    delete trata;
+    trata.reset();
     estado.counters["contactos"] = contactos;
     estado.counters["pausa_s"] = pausa;
     estado.counters["conpausa_s"] = bruto;
@@ -456,7 +445,7 @@ void indiceretrateroproceso(benchmark::State& estado, const PERFIL& perfil)
 // Export benchmarks, all on the 20,000-picture cache: every contender starts with
 // all destinations removed, the file system synced and the sources read once.
 
-TRATARAMSN* exportable = nullptr;
+std::unique_ptr<TRATARAMSN> exportable;
 PERFIL perfilexporta;
 
 std::string destinocopias() { return perfilexporta.casa + dirsaves; }
@@ -490,15 +479,18 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta, const
         estado.SkipWithError(("copied " + std::to_string(n) + " files").c_str());
 }
 
-std::string paginaalbum() { return ALBUM::ruta(cuentamsn, raizguardado()); }
+// The program's settings, for the home that HOME names now.
+AJUSTES ajustes() { return {carpetapersonal(), dirsaves}; }
+
+std::string paginaalbum() { return ALBUM::ruta(exportable->cuenta.direccion, ajustes().raiz()); }
 
 // "Modo Normal" as the menu runs it (VENTANA::exportatodos): the frames and
 // copies, the album page and the copies written out to the disk.
 int modonormal()
 {
     PANTALLAPROGRESO progreso(sdl.screen, &sdl.color, sdl.fuente, resolX);
-    const int resultado = exportable->separaarchivos(progreso, cuentamsn);
-    return progreso.desenlace.paginaalbum == ALBUM::PAGINA::escrita ? resultado : -1;
+    const DESENLACE desenlace = exporta(*exportable, ajustes(), progreso);
+    return desenlace.paginaalbum == ALBUM::PAGINA::escrita ? desenlace.resultado : -1;
 }
 
 // `entera`: with RETRATERO_REFRESCO_ENTERO set, so that every frame updates the
@@ -529,7 +521,7 @@ void exportaretratero(benchmark::State& estado, bool entera, bool repetida = fal
     compruebacopias(estado, destinocopias(), paginaalbum());
 }
 
-// The pictures of every contact in the order separaarchivos takes them.
+// The pictures of every contact in the order exporta takes them.
 struct PASO {
     PASOCOPIA copia;
     std::string carpeta, nombre;
@@ -668,9 +660,9 @@ void exportaenmemoria(benchmark::State& estado)
     setenv("HOME", perfilexporta.casa.c_str(), 1);
 }
 
-// The export walks the index with devsiguiente; on the 20,000-contact index, the
-// same walk against following the links.
-TRATARAMSN* recorrible = nullptr;
+// The carousel walks the index with devsiguiente, the export follows the links;
+// on the 20,000-contact index, the one against the other.
+std::unique_ptr<TRATARAMSN> recorrible;
 
 void recorrido(benchmark::State& estado, const PERFIL& perfil, bool condevsiguiente)
 {

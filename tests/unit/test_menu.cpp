@@ -279,7 +279,7 @@ void pulsaretornodespues()
         SDL_Event evento;
         while (SDL_PeepEvents(&evento, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0)
             std::this_thread::sleep_for(5ms);
-        std::this_thread::sleep_for(400ms);
+        std::this_thread::sleep_for(100ms);
         apoyo::pulsa({SDLK_RETURN});
         apoyo::encola(1);
     }).detach();

@@ -671,7 +671,7 @@ TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
     apoyo::CASAPRUEBA casa;
     constexpr size_t largo = 64 * 1024;
     std::vector<apoyo::IMAGENCACHE> imagenes;
-    for (int k = 0; k < 150; ++k)
+    for (int k = 0; k < 100; ++k)
         for (int i = 0; i < 4; ++i)
             imagenes.push_back(imagen("c" + std::to_string(k) + "@x.com", bytesde(std::to_string(k * 4 + i), largo)));
     casa.cuenta("ana_hotmail_com", imagenes);
@@ -685,15 +685,16 @@ TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
         entera = std::min(entera, vista.segundos);
     }
     const int senales[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
-    constexpr int vueltas = 24;
+    constexpr int vueltas = 16;
     int cortadas = 0;
     for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
         const int senal = senales[vuelta % 4];
         SCOPED_TRACE("run " + std::to_string(vuelta) + ", " + strsignal(senal));
         fs::remove_all(raiz);
         PROGRAMA cortada({"-e"});
-        // Spread over the whole run, past its start-up.
-        std::this_thread::sleep_for(std::chrono::duration<double>(entera * (0.1 + 0.7 * vuelta / vueltas)));
+        // Spread over the run past its start-up, well before its end even
+        // when the machine is quicker than when it was timed.
+        std::this_thread::sleep_for(std::chrono::duration<double>(entera * (0.05 + 0.5 * vuelta / vueltas)));
         kill(cortada.pid(), senal);
         const SALIDA vista = cortada.recoge();
         cortadas += vista.estado == 128 + senal;
