@@ -194,9 +194,10 @@ TEST(Arranque, WithoutAnAmsnFolderEndsWithItsMessage)
 {
     apoyo::CASAPRUEBA casa;
     casa.archivo("notes.amsn", "");
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    const apoyo::FINAL final = programa(cwd, "dummy");
+    const apoyo::FINAL final = apoyo::enhijo([] {
+        apoyo::arrancasdl();
+        VENTANA ventana(apoyo::ajustes(), std::nullopt, PAUSAS::ninguna());
+    });
     EXPECT_EQ(final.estado, 1);
     EXPECT_EQ(final.errores, "No se encontro el direcotrio de amsn");
 }
