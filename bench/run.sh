@@ -23,8 +23,9 @@ echo "== build ($build)" >&2
 cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRETRATERO_BENCH=ON -DRETRATERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-# The other build: its own program, this benchmark. Its contenders are twins of
-# this build's ("<name>@<commit>"), run by its bench_retratero as a server.
+# The other build: its own program, this benchmark (or its own, when its code
+# predates the calls this one makes). Its contenders are twins of this build's
+# ("<name>@<commit>"), run by its bench_retratero as a server.
 otra=
 if [ -n "${BENCH_COMPARA:-}" ]; then
     otra=$(git -C "$raiz" rev-parse --short "$BENCH_COMPARA")
@@ -37,7 +38,12 @@ if [ -n "${BENCH_COMPARA:-}" ]; then
     cp -R "$raiz/bench" "$compara/fuente/bench"
     cmake -S "$compara/fuente" -B "$compara/build" -DCMAKE_BUILD_TYPE=Release -DRETRATERO_BENCH=ON \
         -DRETRATERO_TESTS=OFF >/dev/null
-    cmake --build "$compara/build" -j"$(nproc)" >/dev/null
+    if ! cmake --build "$compara/build" -j"$(nproc)" >/dev/null 2>&1; then
+        echo "== $otra does not build with this bench/: with its own" >&2
+        rm -rf "$compara/fuente/bench"
+        git -C "$raiz" archive "$otra" bench | tar -x -C "$compara/fuente"
+        cmake --build "$compara/build" -j"$(nproc)" >/dev/null
+    fi
     export BENCH_OTRO="$compara/build/bench/bench_retratero" BENCH_OTRO_NOMBRE="$otra"
 fi
 # This build and, when there is one, the other, in a random order: for the
