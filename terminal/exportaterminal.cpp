@@ -33,14 +33,12 @@ std::string juntas(const std::vector<std::string>& direcciones)
     return todas;
 }
 
-// One account exported as "Modo Normal" exports it, its lines told; the save
-// root it wrote into, and whether it ended well.
-bool exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES& ajustes, std::string& raiz)
+// One account exported as "Modo Normal" exports it, and its lines told.
+DESENLACE exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES& ajustes)
 {
     LINEAPROGRESO linea(cuenta.direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
     const TRATARAMSN indice(cuenta, cache, linea, false);
     const DESENLACE d = exporta(indice, ajustes, linea);
-    raiz = d.raiz;
     const int avatares = d.propias[PROPIAS::avatares], emoticonos = d.propias[PROPIAS::emoticonos],
               recibidos = d.propias[PROPIAS::recibidos], propias = d.propiastotal();
     // The account's line tells of the contacts' pictures; the owner's have one of their own.
@@ -54,7 +52,7 @@ bool exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES
     if (d.paginaalbum == ALBUM::PAGINA::escrita)
         printf("Álbum: %s\n", d.album.c_str());
     vaciasalida();
-    return d.completa;
+    return d;
 }
 
 } // namespace
@@ -109,7 +107,9 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             vaciasalida();
             continue;
         }
-        completa = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes, raiz) && completa;
+        const DESENLACE exportada = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes);
+        completa = exportada.completa && completa;
+        raiz = exportada.raiz;
     }
     printf("Copias en: %s\n", raiz.c_str());
     return completa ? 0 : 1;
