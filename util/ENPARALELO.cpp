@@ -24,7 +24,7 @@ bool otroprocesador()
 
 int trabajadores()
 {
-    return std::min(procesadores(), 8);
+    return std::min(procesadores(), maxtrabajadores);
 }
 
 void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo)

@@ -9,11 +9,14 @@
 #include <csignal>
 #include <cstring>
 
+#include "util/ENPARALELO.h"
+
 namespace {
 
-// One place per thread that copies at a time: the export's workers and the
-// thread that writes the album.
-constexpr int npuestos = 16;
+// One place per thread that writes temporary files at a time: an export's
+// workers, at most maxtrabajadores, and the export's own thread, which writes
+// the album. A thread without one cannot copy (abretemporal's ENAMETOOLONG).
+constexpr int npuestos = maxtrabajadores + 1;
 
 enum FASE : int { libre, creando, creado };
 

@@ -19,6 +19,8 @@
 #include <functional>
 #include <thread>
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <map>
 #include <sstream>
 #include <string>
@@ -874,6 +876,56 @@ TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
         EXPECT_EQ(final, (apoyo::FINAL{false, -1, "", "", senal}));
         EXPECT_EQ(casa.lista("ana"), std::vector<std::string>{});
     }
+}
+
+// An export at its largest, its workers and its own thread, each with a
+// temporary file open at the same time: every one has its place, a place comes
+// back when its thread ends, and a signal removes every file.
+TEST(CopiaImagen, EveryThreadOfAnExportAtOnceHasItsTemporaryFileRemovedByASignal)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.carpeta("ana");
+    const std::string carpeta = casa.ruta + "/ana";
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        instalainterrupcion();
+        // The second time, the workers' threads are new ones.
+        for (const bool ultima : {false, true}) {
+            std::barrier juntos(maxtrabajadores + 1);
+            std::atomic<int> sinarchivo{0};
+            const auto usa = [&](bool trabajador) {
+                if (trabajador)
+                    bloqueainterrupcion();
+                std::string temporal;
+                const int fd = abretemporal(carpeta, temporal);
+                sinarchivo += fd < 0;
+                juntos.arrive_and_wait();
+                if (ultima) {
+                    if (trabajador)
+                        pause(); // its file open until the signal
+                    return;
+                }
+                close(fd);
+                unlink(temporal.c_str());
+                olvidatemporal();
+            };
+            std::vector<std::thread> hilos;
+            for (int k = 0; k < maxtrabajadores; ++k)
+                hilos.emplace_back(usa, true);
+            usa(false);
+            if (sinarchivo != 0)
+                _exit(92);
+            if (ultima) {
+                if (casa.lista("ana").size() != static_cast<size_t>(maxtrabajadores + 1))
+                    _exit(93);
+                kill(getpid(), SIGTERM);
+                pause();
+            }
+            for (std::thread& hilo : hilos)
+                hilo.join();
+        }
+    });
+    EXPECT_EQ(final, (apoyo::FINAL{false, -1, "", "", SIGTERM}));
+    EXPECT_EQ(casa.lista("ana"), std::vector<std::string>{});
 }
 
 namespace {
