@@ -16,15 +16,14 @@ int procesadores()
     return std::max(CPU_COUNT(&permitidos), 1);
 }
 
-bool otroprocesador()
+int trabajadores(int procesadores)
 {
-    static const bool hay = procesadores() > 1;
-    return hay;
+    return std::clamp(procesadores, 1, maxtrabajadores);
 }
 
 int trabajadores()
 {
-    return std::min(procesadores(), maxtrabajadores);
+    return trabajadores(procesadores());
 }
 
 void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo)

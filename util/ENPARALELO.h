@@ -9,14 +9,14 @@
 // (util/interrupcion.cpp) are counted from it.
 inline constexpr int maxtrabajadores = 8;
 
-// The processors this process may run on (taskset, a container's cpuset), not
-// the machine's; at least 1.
+// The processors this process may run on now (taskset, a container's cpuset),
+// not the machine's; at least 1. Asked again at every call: what is decided
+// once for a piece of work keeps the answer it was decided by.
 int procesadores();
-// Whether this process had another processor to run on when it started: what
-// copies and their waits decide by, once, instead of asking for each picture.
-bool otroprocesador();
-// Threads for work that waits on the disk: as many as procesadores(), at most
-// maxtrabajadores.
+// Threads for work that waits on the disk on `procesadores` processors: one
+// each, at most maxtrabajadores.
+int trabajadores(int procesadores);
+// The same on the processors this process may run on now.
 int trabajadores();
 
 // Runs trabajo(i) for every i below n, on up to `hilos` threads, the caller's

@@ -26,9 +26,9 @@ inline void respira()
 // takes about as long: so the caller first watches, and only then sleeps. On
 // one processor watching only keeps the copy from running; on a busy machine
 // the watch gives its processor up every few microseconds.
-bool mira(const std::atomic<bool>& hecha)
+bool mira(const std::atomic<bool>& hecha, bool otroprocesador)
 {
-    if (otroprocesador()) {
+    if (otroprocesador) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         for (unsigned vuelta = 1; !hecha.load(std::memory_order_acquire); ++vuelta) {
             respira();
@@ -60,7 +60,9 @@ COPIADOR::COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador)
 {
     for (size_t i = 0; i < encargo.tareas.size(); ++i)
         porcarpeta[encargo.tareas[i].carpeta].push_back(i);
-    const size_t n = std::min(static_cast<size_t>(trabajadores()), porcarpeta.size());
+    const int enprocesadores = procesadores();
+    otroprocesador = enprocesadores > 1;
+    const size_t n = std::min(static_cast<size_t>(trabajadores(enprocesadores)), porcarpeta.size());
     for (size_t k = 0; k < n; ++k)
         hilos.emplace_back(&COPIADOR::trabaja, this);
 }
@@ -74,7 +76,7 @@ COPIADOR::~COPIADOR()
 
 COPIAHECHA COPIADOR::espera(size_t i, const std::function<void()>& entretanto)
 {
-    if (!mira(hechas[i])) {
+    if (!mira(hechas[i], otroprocesador)) {
         std::unique_lock<std::mutex> bloqueo(cerrojo);
         esperada.store(i);
         while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i].load(); })) {
@@ -121,7 +123,7 @@ void COPIADOR::copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA
 {
     const ENCARGO::TAREA& tarea = encargo.tareas[i];
     previa.nombre = tarea.nombre;
-    COPIAHECHA& hecha = resultados[i] = copiaimagen(tarea.paso, previa, colocador);
+    COPIAHECHA& hecha = resultados[i] = copiaimagen(tarea.paso, previa, colocador, true, otroprocesador);
     // The disk is said full once: copies that fail beside the first say only
     // their own line.
     if (discoagotado(hecha.error) && agotado.exchange(true))
@@ -143,7 +145,7 @@ void COPIADOR::anuncia(size_t i)
     // waking it for each picture would take turns with it picture by picture:
     // it wakes on its own every periodocopiando and collects all that is done.
     hechas[i].store(true);
-    if (otroprocesador() && esperada.load() == i) {
+    if (otroprocesador && esperada.load() == i) {
         const std::lock_guard<std::mutex> bloqueo(cerrojo);
         acabada.notify_one();
     }

@@ -49,10 +49,12 @@ private:
 
 // The pictures of different folders are copied at the same time, those of one
 // folder one after another in the export's order, so that every rule of names
-// and numbers gives what one copy at a time would. Its workers:
-// trabajadores(). The caller collects them in the export's order; the workers
-// never wait for it. Once a copy finds the disk takes no more, no further copy
-// is tried: each picture left ends as not tried.
+// and numbers gives what one copy at a time would. Its workers: trabajadores()
+// on the processors the process may run on when it is made, which also decide
+// how the copies and the waits go for the whole export. The caller collects
+// them in the export's order; the workers never wait for it. Once a copy finds
+// the disk takes no more, no further copy is tried: each picture left ends as
+// not tried.
 class COPIADOR {
 public:
     // `colocador` puts the copies in place on the save root's file system.
@@ -74,6 +76,7 @@ private:
 
     const ENCARGO& encargo;
     COLOCADOR& colocador;
+    bool otroprocesador = false; // the process may run on more than one
     std::atomic<bool> agotado{false}; // the disk took no more
     std::vector<std::vector<size_t>> porcarpeta; // each folder's pictures, in order
     std::vector<COPIAHECHA> resultados;

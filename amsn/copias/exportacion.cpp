@@ -16,7 +16,6 @@
 
 #include "amsn/perfil/ORIGENCACHE.h"
 #include "util/DIRECTORIOS.h"
-#include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
 #include "util/textos.h"
 
@@ -267,7 +266,7 @@ using VOLCADO = std::function<COPIA(int destino)>;
 using YAESTA = std::function<std::optional<COPIAHECHA>(int temporal, off_t tamano)>;
 
 // Writes a new copy through a temporary file and puts it in place.
-COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
+COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool adelanta,
                         const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
 {
     // The owner's folders, "<address> (mis imágenes)/<source>", are made only
@@ -293,10 +292,8 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
             return std::move(*yaestaba);
         }
     }
-    // The disk starts writing it now, beside the copies that follow, instead
-    // of all at once when the export writes everything out at its end. That
-    // work is done on this processor: with one, it is left to the system's.
-    if (resultado == COPIA::hecha && otroprocesador())
+    // Out to the disk beside the copies that follow, not all at the export's end.
+    if (resultado == COPIA::hecha && adelanta)
         sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
     // A file system that keeps no times still gets a good copy.
     if (resultado == COPIA::hecha && tiempos)
@@ -321,7 +318,8 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
 
 } // namespace
 
-COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo)
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo,
+                       bool adelanta)
 {
     const ORIGENCACHE origen(paso.origen);
     switch (origen.estado) {
@@ -342,15 +340,18 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
     COPIAHECHA hecha;
     if (!origen.tuberia()) {
         std::optional<COPIAHECHA> yaestaba = anterior(previa, origen.fd, origen.datos.st_size);
-        hecha = yaestaba ? std::move(*yaestaba) : escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) {
-            return nucleo ? vuelcanucleo(origen.fd, fddestino, origen.datos.st_size) : vuelca(origen.fd, fddestino);
-        }, nullptr);
+        hecha = yaestaba ? std::move(*yaestaba)
+                         : escribecopia(paso, previa, colocador, adelanta, tiempos, [&](int fddestino) {
+                               return nucleo ? vuelcanucleo(origen.fd, fddestino, origen.datos.st_size)
+                                             : vuelca(origen.fd, fddestino);
+                           }, nullptr);
         hecha.medidas = medidasde(origen.fd);
         return hecha;
     }
     // A pipe is read once, into the temporary file, which is then compared.
     MEDIDAS medidas;
-    hecha = escribecopia(paso, previa, colocador, tiempos, [&](int fddestino) { return vuelca(origen.fd, fddestino); },
+    hecha = escribecopia(paso, previa, colocador, adelanta, tiempos,
+                         [&](int fddestino) { return vuelca(origen.fd, fddestino); },
                          [&](int temporal, off_t tamano) {
                              medidas = medidasde(temporal);
                              return anterior(previa, temporal, tamano);

@@ -72,5 +72,9 @@ struct COPIAHECHA {
 // message; one that could not be written also names the file and the
 // system's reason. `colocador` puts the copy in place. The kernel copies the
 // bytes where it can; `nucleo` false keeps to reading and writing them, which
-// is what it falls back to.
-COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true);
+// is what it falls back to. `adelanta`: the disk starts writing the copy as
+// soon as it is complete, beside the copies that follow, instead of all at once
+// when the export writes everything out at its end; that work is done on the
+// copying thread's processor, so with one processor it is left to the system.
+COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true,
+                       bool adelanta = true);
