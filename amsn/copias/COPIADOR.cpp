@@ -1,48 +1,13 @@
 #include "amsn/copias/COPIADOR.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "amsn/copias/CARPETAPREVIA.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
-
-namespace {
-
-// Tells the processor this is a wait, so the other hardware thread runs on.
-inline void respira()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Watches for a moment until `hecha` holds. A picture's copy and its report
-// take tens of microseconds, and waking a sleeping thread on another processor
-// takes about as long: so the caller first watches, and only then sleeps. On
-// one processor watching only keeps the copy from running; on a busy machine
-// the watch gives its processor up every few microseconds.
-bool mira(const std::atomic<bool>& hecha, bool otroprocesador)
-{
-    if (otroprocesador) {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        for (unsigned vuelta = 1; !hecha.load(std::memory_order_acquire); ++vuelta) {
-            respira();
-            if (vuelta % 64 != 0)
-                continue;
-            if (std::chrono::steady_clock::now() >= limite)
-                break;
-            sched_yield();
-        }
-    }
-    return hecha.load(std::memory_order_acquire);
-}
-
-} // namespace
 
 void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
                     std::string nombre, const std::optional<std::string>& dueno)
@@ -56,7 +21,7 @@ void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& 
 
 COPIADOR::COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador)
     : encargo(encargo), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
-      hechas(new std::atomic<bool>[encargo.tareas.size()]())
+      hechas(encargo.tareas.size(), false)
 {
     for (size_t i = 0; i < encargo.tareas.size(); ++i)
         porcarpeta[encargo.tareas[i].carpeta].push_back(i);
@@ -76,16 +41,14 @@ COPIADOR::~COPIADOR()
 
 COPIAHECHA COPIADOR::espera(size_t i, const std::function<void()>& entretanto)
 {
-    if (!mira(hechas[i], otroprocesador)) {
-        std::unique_lock<std::mutex> bloqueo(cerrojo);
-        esperada.store(i);
-        while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i].load(); })) {
-            bloqueo.unlock();
-            entretanto();
-            bloqueo.lock();
-        }
-        esperada.store(nadie);
+    std::unique_lock<std::mutex> bloqueo(cerrojo);
+    esperada = i;
+    while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i]; })) {
+        bloqueo.unlock();
+        entretanto();
+        bloqueo.lock();
     }
+    esperada = nadie;
     return std::move(resultados[i]);
 }
 
@@ -140,13 +103,11 @@ void COPIADOR::copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA
 
 void COPIADOR::anuncia(size_t i)
 {
-    // Seen by a caller about to sleep on it: it sets what it waits for, then
-    // looks; this marks, then looks at what it waits for. On one processor,
-    // waking it for each picture would take turns with it picture by picture:
-    // it wakes on its own every periodocopiando and collects all that is done.
-    hechas[i].store(true);
-    if (otroprocesador && esperada.load() == i) {
-        const std::lock_guard<std::mutex> bloqueo(cerrojo);
+    // On one processor, waking the caller for each picture would have it take
+    // turns with the copies picture by picture: it wakes on its own every
+    // periodocopiando and collects all that is done.
+    const std::lock_guard<std::mutex> bloqueo(cerrojo);
+    hechas[i] = true;
+    if (otroprocesador && esperada == i)
         acabada.notify_one();
-    }
 }

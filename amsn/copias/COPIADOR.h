@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,11 +49,12 @@ private:
 // The pictures of different folders are copied at the same time, those of one
 // folder one after another in the export's order, so that every rule of names
 // and numbers gives what one copy at a time would. Its workers: trabajadores()
-// on the processors the process may run on when it is made, which also decide
-// how the copies and the waits go for the whole export. The caller collects
-// them in the export's order; the workers never wait for it. Once a copy finds
-// the disk takes no more, no further copy is tried: each picture left ends as
-// not tried.
+// on the processors the process may run on when it is made; whether there is
+// more than one also decides, for the whole export, whether a copy is written
+// out to the disk at once and whether the caller is woken when the picture it
+// waits for is done. The caller collects them in the export's order; the
+// workers never wait for it. Once a copy finds the disk takes no more, no
+// further copy is tried: each picture left ends as not tried.
 class COPIADOR {
 public:
     // `colocador` puts the copies in place on the save root's file system.
@@ -79,15 +79,15 @@ private:
     bool otroprocesador = false; // the process may run on more than one
     std::atomic<bool> agotado{false}; // the disk took no more
     std::vector<std::vector<size_t>> porcarpeta; // each folder's pictures, in order
-    std::vector<COPIAHECHA> resultados;
-    std::unique_ptr<std::atomic<bool>[]> hechas;
+    std::vector<COPIAHECHA> resultados; // each written by its worker before it is marked done
     std::atomic<size_t> siguientecarpeta{0};
     std::atomic<bool> fin{false};
-    // For the caller's wait once it has watched for a moment, which must wake
-    // on time to run `entretanto`.
+    // Which pictures are done and which one the caller waits for, who also
+    // wakes on its own every periodocopiando to run `entretanto`.
     std::mutex cerrojo;
     std::condition_variable acabada;
+    std::vector<bool> hechas;
     static constexpr size_t nadie = static_cast<size_t>(-1);
-    std::atomic<size_t> esperada{nadie}; // the picture the caller sleeps on
+    size_t esperada = nadie;
     std::vector<std::thread> hilos; // last, so they start with everything above ready
 };
