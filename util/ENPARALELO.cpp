@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,8 +39,14 @@ void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo)
     };
     const size_t otros = std::min(static_cast<size_t>(std::max(hilos, 1) - 1), n / bloque);
     std::vector<std::thread> ayudantes;
-    for (size_t k = 0; k < otros; ++k)
-        ayudantes.emplace_back(toma);
+    ayudantes.reserve(otros);
+    // A thread the system does not start (its user's processes at their limit,
+    // no memory for a stack) leaves its blocks to those that started.
+    try {
+        for (size_t k = 0; k < otros; ++k)
+            ayudantes.emplace_back(toma);
+    } catch (const std::system_error&) {
+    }
     toma();
     for (std::thread& ayudante : ayudantes)
         ayudante.join();

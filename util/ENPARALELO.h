@@ -20,5 +20,6 @@ int trabajadores(int procesadores);
 int trabajadores();
 
 // Runs trabajo(i) for every i below n, on up to `hilos` threads, the caller's
-// among them; returns when all are done. Few items stay on the caller's thread.
+// among them; returns when all are done. Few items stay on the caller's thread,
+// and so do all of them when the system starts no other.
 void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "amsn/copias/CARPETAPREVIA.h"
@@ -28,8 +29,14 @@ COPIADOR::COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador)
     const int enprocesadores = procesadores();
     otroprocesador = enprocesadores > 1;
     const size_t n = std::min(static_cast<size_t>(trabajadores(enprocesadores)), porcarpeta.size());
-    for (size_t k = 0; k < n; ++k)
-        hilos.emplace_back(&COPIADOR::trabaja, this);
+    hilos.reserve(n);
+    // A thread the system does not start (its user's processes at their limit,
+    // no memory for a stack) leaves its folders to those that started.
+    try {
+        for (size_t k = 0; k < n; ++k)
+            hilos.emplace_back(&COPIADOR::trabaja, this);
+    } catch (const std::system_error&) {
+    }
 }
 
 COPIADOR::~COPIADOR()
@@ -42,6 +49,13 @@ COPIADOR::~COPIADOR()
 COPIAHECHA COPIADOR::espera(size_t i, const std::function<void()>& entretanto)
 {
     std::unique_lock<std::mutex> bloqueo(cerrojo);
+    // No worker started: this thread copies the folders in their order, up to
+    // picture i's.
+    while (hilos.empty() && !hechas[i]) {
+        bloqueo.unlock();
+        copiacarpeta(siguientecarpeta.fetch_add(1));
+        bloqueo.lock();
+    }
     esperada = i;
     while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i]; })) {
         bloqueo.unlock();

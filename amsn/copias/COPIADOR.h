@@ -49,7 +49,8 @@ private:
 // The pictures of different folders are copied at the same time, those of one
 // folder one after another in the export's order, so that every rule of names
 // and numbers gives what one copy at a time would. Its workers: trabajadores()
-// on the processors the process may run on when it is made; whether there is
+// on the processors the process may run on when it is made, or as many of them
+// as the system starts, and with none the caller's thread; whether there is
 // more than one also decides, for the whole export, whether a copy is written
 // out to the disk at once and whether the caller is woken when the picture it
 // waits for is done. The caller collects them in the export's order; the
@@ -65,7 +66,8 @@ public:
     COPIADOR& operator=(const COPIADOR&) = delete;
 
     // Waits for picture i of the export and gives its result; `entretanto` runs
-    // every periodocopiando while its copy goes on.
+    // every periodocopiando while a worker's copy goes on (not while this
+    // thread copies, when no worker started).
     COPIAHECHA espera(size_t i, const std::function<void()>& entretanto = [] {});
 
 private:

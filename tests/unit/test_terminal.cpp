@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,13 +17,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,7 +51,63 @@ struct OPCIONES {
     std::string salida;            // where standard output goes, then left unread; empty: a file of its own
     std::vector<std::string> variables; // NAME=value, set in its environment
     bool unprocesador = false;          // on one processor, as taskset -c puts it
+    // As a user of its own, that no other process counts against, when run by
+    // root (who is held to no limit on processes); with a number, that user may
+    // start that many threads beside the program's first (RLIMIT_NPROC).
+    std::optional<int> hilos;
 };
+
+// This process's threads, as /proc counts them.
+int hilosvivos()
+{
+    std::istringstream estado(apoyo::leearchivo("/proc/self/status"));
+    for (std::string linea; std::getline(estado, linea);)
+        if (linea.starts_with("Threads:"))
+            return std::stoi(linea.substr(8));
+    return -1;
+}
+
+// How many threads beside this one the system starts now, up to `mas`; all of
+// them are gone again when it returns. A thread joined is still counted against
+// the limit for a moment, until /proc no longer counts it either.
+int hilosposibles(int mas)
+{
+    std::atomic<bool> suelta{false};
+    std::vector<std::thread> hilos;
+    try {
+        for (int k = 0; k < mas; ++k)
+            hilos.emplace_back([&] {
+                while (!suelta)
+                    usleep(1000);
+            });
+    } catch (const std::system_error&) {
+    }
+    suelta = true;
+    for (std::thread& hilo : hilos)
+        hilo.join();
+    while (hilosvivos() > 1)
+        usleep(1000);
+    return static_cast<int>(hilos.size());
+}
+
+// OPCIONES::hilos, in the child before it becomes the program. Not as root,
+// the user's other processes count too, so only none can be asked; status 94
+// when the system does not start exactly as many as asked.
+void conhilos(int hilos)
+{
+    if (geteuid() == 0) {
+        const uid_t propio = (1u << 30) + static_cast<uid_t>(getpid()); // no other live process has it
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(propio) != 0)
+            _exit(90);
+        prctl(PR_SET_DUMPABLE, 1); // leak checking traces the child at its exit
+    }
+    if (hilos < 0)
+        return;
+    const rlim_t procesos = static_cast<rlim_t>(hilos) + 1;
+    const rlimit limite{procesos, procesos};
+    if (setrlimit(RLIMIT_NPROC, &limite) != 0 || hilosposibles(hilos + 1) != hilos)
+        _exit(94);
+}
 
 // One run of the built program, started at once and collected when asked.
 class PROGRAMA {
@@ -96,6 +158,8 @@ public:
             std::optional<apoyo::UNPROCESADOR> uno;
             if (opciones.unprocesador)
                 uno.emplace();
+            if (opciones.hilos)
+                conhilos(*opciones.hilos);
             std::vector<char*> argv = {const_cast<char*>("retratero")};
             for (const std::string& a : argumentos)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -592,15 +656,30 @@ std::string bytesde(const std::string& nombre, size_t largo)
 
 } // namespace
 
+namespace {
+
+struct VISTA {
+    SALIDA salida;
+    std::map<std::string, ARCHIVOGUARDADO> archivos;
+};
+
 // Every rule of names and numbers over many folders at once: namesakes, two
 // addresses made one folder, the same bytes twice, a file already there, a
-// copy that fails, another account's namesake, the owner's own pictures. One
-// worker (one processor) and several write the same lines and the same files.
-TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
-{
-    if (trabajadores() == 1)
-        GTEST_SKIP() << "one processor: both runs would have one worker";
+// copy that fails, another account's namesake, the owner's own pictures; and
+// enough of one account's pictures for its index to be read on a second thread.
+class MUCHASCARPETAS {
+public:
+    MUCHASCARPETAS();
+    // retratero -e over a save root holding only the user's two files; what it
+    // says and what it leaves there.
+    VISTA exporta(const OPCIONES& opciones);
+
     apoyo::CASAPRUEBA casa;
+    const std::string raiz = casa.ruta + "/saves amsn";
+};
+
+MUCHASCARPETAS::MUCHASCARPETAS()
+{
     std::vector<apoyo::IMAGENCACHE> ana;
     for (int k = 0; k < 40; ++k)
         for (int i = 0; i < 3; ++i) {
@@ -618,25 +697,38 @@ TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
     casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.png", "yo");
     casa.archivo(".amsn/ana_hotmail_com/smileys/s.png", "s");
     casa.archivo(".amsn/ana_hotmail_com/smileys/cache/r.png", "r");
-    const std::string raiz = casa.ruta + "/saves amsn";
-    struct VISTA {
-        SALIDA salida;
-        std::map<std::string, ARCHIVOGUARDADO> archivos;
-    };
-    const auto exporta = [&](bool unprocesador) {
-        fs::remove_all(raiz);
-        casa.archivo("saves amsn/c3/c3_0.png", "del usuario");
-        casa.archivo("saves amsn/c4/c4_1.png", bytesde("c4@x.com1", 3388));
-        // The user's files keep one date across both runs, however far apart.
-        for (const char* propia : {"/c3/c3_0.png", "/c4/c4_1.png"}) {
-            const struct timespec fechas[2] = {{1230768000, 0}, {1230768000, 0}};
-            utimensat(AT_FDCWD, (raiz + propia).c_str(), fechas, 0);
-        }
-        VISTA vista{PROGRAMA({"-e"}, {.unprocesador = unprocesador}).recoge(), {}};
-        vista.archivos = guardados(raiz);
-        return vista;
-    };
-    const VISTA uno = exporta(true), varios = exporta(false);
+}
+
+VISTA MUCHASCARPETAS::exporta(const OPCIONES& opciones)
+{
+    fs::remove_all(raiz);
+    casa.archivo("saves amsn/c3/c3_0.png", "del usuario");
+    casa.archivo("saves amsn/c4/c4_1.png", bytesde("c4@x.com1", 3388));
+    // The user's files keep one date across all runs, however far apart.
+    for (const char* propia : {"/c3/c3_0.png", "/c4/c4_1.png"}) {
+        const struct timespec fechas[2] = {{1230768000, 0}, {1230768000, 0}};
+        utimensat(AT_FDCWD, (raiz + propia).c_str(), fechas, 0);
+    }
+    // A user of its own writes where the user's files are.
+    if (opciones.hilos) {
+        apoyo::abrecasa(casa);
+        for (const std::string& carpeta : {raiz, raiz + "/c3", raiz + "/c4"})
+            chmod(carpeta.c_str(), 0777);
+    }
+    VISTA vista{PROGRAMA({"-e"}, opciones).recoge(), {}};
+    vista.archivos = guardados(raiz);
+    return vista;
+}
+
+} // namespace
+
+// One worker (one processor) and several write the same lines and the same files.
+TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
+{
+    if (trabajadores() == 1)
+        GTEST_SKIP() << "one processor: both runs would have one worker";
+    MUCHASCARPETAS muchas;
+    const VISTA uno = muchas.exporta({.unprocesador = true}), varios = muchas.exporta({});
     EXPECT_EQ(uno.salida.estado, 1) << "dup's third picture has no file";
     EXPECT_EQ(varios.salida.estado, uno.salida.estado);
     EXPECT_EQ(varios.salida.salida, uno.salida.salida);
@@ -662,6 +754,30 @@ TEST(ExportaTerminal, OneWorkerAndSeveralWriteTheSameLinesAndFiles)
     // two, bob's c1 and ana, the owner's three, two albums; the records of c0
     // to c39, of ana's two, of a/b's pair and of dup.
     EXPECT_EQ(uno.archivos.size(), 40u * 3 + 1 + 4 + 2 + 2 + 3 + 2 + 40 + 2 + 1 + 1);
+}
+
+// A system that starts fewer threads than the program asks for (its user's
+// processes at their limit): the index and the copies go on with the threads
+// that started, on the program's own when none did, and write what they write
+// with every thread they ask for.
+TEST(ExportaTerminal, ThreadsTheSystemDoesNotStartChangeNoLineNorFile)
+{
+    MUCHASCARPETAS muchas;
+    const VISTA todos = muchas.exporta({.hilos = -1});
+    ASSERT_EQ(todos.salida.estado, 1) << todos.salida.errores;
+    EXPECT_EQ(todos.archivos.size(), 40u * 3 + 1 + 4 + 2 + 2 + 3 + 2 + 40 + 2 + 1 + 1);
+    for (const int hilos : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(hilos) + " threads beside the first");
+        if (hilos > 0 && geteuid() != 0) {
+            ADD_FAILURE() << "only root can give the program a user whose threads are its own alone";
+            continue;
+        }
+        const VISTA vista = muchas.exporta({.hilos = hilos});
+        EXPECT_EQ(vista.salida.estado, todos.salida.estado) << vista.salida.errores;
+        EXPECT_EQ(vista.salida.salida, todos.salida.salida);
+        EXPECT_EQ(vista.salida.errores, todos.salida.errores);
+        EXPECT_EQ(vista.archivos, todos.archivos);
+    }
 }
 
 // Runs cut short by each signal at many moments of an export over many
