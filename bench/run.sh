@@ -27,6 +27,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 # predates the calls this one makes). Its contenders are twins of this build's
 # ("<name>@<commit>"), run by its bench_retratero as a server.
 otra=
+suyo="this bench/"
 if [ -n "${BENCH_COMPARA:-}" ]; then
     otra=$(git -C "$raiz" rev-parse --short "$BENCH_COMPARA")
     compara="$build/compara-$otra"
@@ -40,6 +41,7 @@ if [ -n "${BENCH_COMPARA:-}" ]; then
         -DRETRATERO_TESTS=OFF >/dev/null
     if ! cmake --build "$compara/build" -j"$(nproc)" >/dev/null 2>&1; then
         echo "== $otra does not build with this bench/: with its own" >&2
+        suyo="its own bench/"
         rm -rf "$compara/fuente/bench"
         git -C "$raiz" archive "$otra" bench | tar -x -C "$compara/fuente"
         cmake --build "$compara/build" -j"$(nproc)" >/dev/null
@@ -91,7 +93,7 @@ cd "$build"
     else
         echo "source: $raiz (not a git checkout)"
     fi
-    [ -z "$otra" ] || echo "compared with: $otra (its sources, this bench/), interleaved"
+    [ -z "$otra" ] || echo "compared with: $otra (its sources, $suyo), interleaved"
 } >"$resultados/maquina.txt"
 
 echo "== 1, 2: index and export, dummy video driver" >&2
