@@ -124,10 +124,10 @@ public:
         papeles = plantilla;
         rutasalida = opciones.salida.empty() ? papeles + "/salida" : opciones.salida;
         rutaerrores = papeles + "/errores";
-        // Nobody may not reach the build folder (a clone inside a private
-        // folder): the program runs from a copy of its own.
+        // Nobody, or a user of its own, may not reach the build folder (a
+        // clone inside a private folder): the program runs from a copy of its own.
         std::string programa = RETRATERO_EXE;
-        if (opciones.comonadie) {
+        if (opciones.comonadie || opciones.hilos) {
             programa = papeles + "/retratero";
             std::error_code error;
             fs::copy_file(RETRATERO_EXE, programa, error);
