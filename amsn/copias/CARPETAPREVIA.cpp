@@ -10,6 +10,7 @@
 #include <climits>
 #include <utility>
 
+#include "amsn/copias/temporales.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {
@@ -31,8 +32,6 @@ long long decimal(const std::string& texto, size_t desde, size_t hasta, long lon
     return valor;
 }
 
-const std::string principiotemporal = ".retratero-", finaltemporal = ".tmp";
-
 std::vector<std::string> entradas(const std::string& carpeta)
 {
     std::vector<std::string> nombres;
@@ -42,11 +41,6 @@ std::vector<std::string> entradas(const std::string& carpeta)
 }
 
 } // namespace
-
-std::string nombretemporal(pid_t dueno, int k)
-{
-    return principiotemporal + std::to_string(dueno) + "-" + std::to_string(k) + finaltemporal;
-}
 
 pid_t duenotemporal(const std::string& entrada)
 {

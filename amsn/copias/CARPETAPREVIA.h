@@ -51,9 +51,7 @@ public:
     int siguientenumero() const;
 };
 
-// .retratero-<pid>-<k>.tmp, the temporary file a copy is written to: its
-// name, and the process that made one (-1 for any other name).
-std::string nombretemporal(pid_t dueno, int k);
+// The process that made a temporary file of this program's (-1 for any other name).
 pid_t duenotemporal(const std::string& entrada);
 // Any name of the temporary files' form, well made or not.
 bool estemporal(const std::string& entrada);

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "amsn/copias/exportacion.h"
+#include "amsn/copias/temporales.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
 #include "util/textos.h"

@@ -8,18 +8,11 @@
 #include "amsn/copias/COLOCADOR.h"
 #include "amsn/copias/MEDIDAS.h"
 #include "amsn/copias/PLANEXPORTACION.h"
+#include "amsn/copias/temporales.h"
 
 // Integer percentage of contador over total: the quotient is taken first, in
 // extended precision, and truncated (53 of 100 gives 52).
 int porcentaje(int contador, int total);
-
-// Creates a temporary file in carpeta (a name no picture has, and no other
-// running copy of the program picks), told to the interrupting signals'
-// handlers before it exists; its descriptor (open for reading and writing),
-// or -1.
-int abretemporal(const std::string& carpeta, std::string& temporal);
-// Writes all of datos; false, with errno, when the file does not take them.
-bool escribetodo(int fd, const char* datos, size_t largo);
 
 // The save root's file system takes no more: full, over quota or read-only.
 bool discoagotado(int error);

@@ -793,14 +793,16 @@ TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
             imagenes.push_back(imagen("c" + std::to_string(k) + "@x.com", bytesde(std::to_string(k * 4 + i), largo)));
     casa.cuenta("ana_hotmail_com", imagenes);
     const std::string raiz = casa.ruta + "/saves amsn";
-    // The quicker of two whole runs, the first of which finds nothing cached.
-    double entera = 1e9;
-    for (int k = 0; k < 2; ++k) {
-        fs::remove_all(raiz);
-        const SALIDA vista = PROGRAMA({"-e"}).recoge();
-        ASSERT_EQ(vista.estado, 0) << vista.errores;
-        entera = std::min(entera, vista.segundos);
-    }
+    ASSERT_EQ(PROGRAMA({"-e"}).recoge().estado, 0) << "a whole run copies everything";
+    // The pictures in place so far, temporary files not counted.
+    const auto copiadas = [&] {
+        size_t n = 0;
+        std::error_code error;
+        for (fs::recursive_directory_iterator entrada(raiz, error), fin; !error && entrada != fin;
+             entrada.increment(error))
+            n += entrada->path().extension() == ".png";
+        return n;
+    };
     const int senales[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
     constexpr int vueltas = 16;
     int cortadas = 0;
@@ -808,10 +810,13 @@ TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
         const int senal = senales[vuelta % 4];
         SCOPED_TRACE("run " + std::to_string(vuelta) + ", " + strsignal(senal));
         fs::remove_all(raiz);
+        // Spread over the copies by how far they have gone, however busy the
+        // machine: from the first picture to nine tenths of them.
+        const size_t umbral = 1 + imagenes.size() * 9 * static_cast<size_t>(vuelta) / (10 * (vueltas - 1));
         PROGRAMA cortada({"-e"});
-        // Spread over the run past its start-up, well before its end even
-        // when the machine is quicker than when it was timed.
-        std::this_thread::sleep_for(std::chrono::duration<double>(entera * (0.05 + 0.5 * vuelta / vueltas)));
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (copiadas() < umbral && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         kill(cortada.pid(), senal);
         const SALIDA vista = cortada.recoge();
         cortadas += vista.estado == 128 + senal;
