@@ -92,10 +92,10 @@ VENTANA* arrancaprograma(const std::optional<AJUSTES>& ajustes, const std::optio
     arrancasdl();
     pulsa({SDLK_RETURN});
     // Held for the rest of the process, as the program holds it.
-    static VENTANA* graficos = nullptr;
-    graficos = new VENTANA(ajustes.value_or(apoyo::ajustes()), carpetaperfil, PAUSAS::ninguna());
+    static VENTANA* ventana = nullptr;
+    ventana = new VENTANA(ajustes.value_or(apoyo::ajustes()), carpetaperfil, PAUSAS::ninguna());
     suelta();
-    return graficos;
+    return ventana;
 }
 
 SESION::SESION()

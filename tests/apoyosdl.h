@@ -40,10 +40,10 @@ void encola(int eventos = 1);
 VENTANA* arrancaprograma(const std::optional<AJUSTES>& ajustes = std::nullopt,
                          const std::optional<std::string>& carpetaperfil = std::nullopt);
 
-// A display and a font, as the graphics controller hands them to the cache
-// processor, and the processor itself once `abre` has run its account picker.
-// Frees the index at the end, which the program never does, so that leak
-// checking stays meaningful.
+// A display and a font, as the window hands them to its way in, and the
+// chosen account's index once `abre` has run the account picker. Frees the
+// index at the end, which the program never does, so that leak checking
+// stays meaningful.
 class SESION {
 public:
     SESION();
