@@ -83,7 +83,6 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             return 2;
         }
     bool completa = true;
-    std::string raiz = ajustes.raiz();
     for (int k = 0; k < perfil.ncuentas(); ++k) {
         const std::string& direccion = direcciones[static_cast<size_t>(k)];
         if (!nombrada(cuentas, direccion))
@@ -107,10 +106,9 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             vaciasalida();
             continue;
         }
-        const DESENLACE exportada = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes);
-        completa = exportada.completa && completa;
-        raiz = exportada.raiz;
+        completa = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes).completa && completa;
     }
-    printf("Copias en: %s\n", raiz.c_str());
+    // Every account's export wrote into this one, and it is said even when none ran.
+    printf("Copias en: %s\n", ajustes.raiz().c_str());
     return completa ? 0 : 1;
 }
