@@ -14,6 +14,7 @@
 #include "amsn/copias/PROPIAS.h"
 #include "amsn/copias/RAIZCOPIAS.h"
 #include "amsn/copias/RECUENTO.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct EXPORTACION {
         const std::string carpeta = plan.carpeta(contacto), &nombre = plan.nombre(contacto);
         rescate.push_back({contacto.contacto, {}});
         for (PASOCOPIA& paso : plan.pasos(contacto)) {
-            encargo.anade(std::move(paso), carpeta, nombre, true, nombre, plan.dueno(contacto));
+            encargo.anade(std::move(paso), carpeta, plan.relativa(contacto), nombre, nombre, plan.dueno(contacto));
             seccion.push_back(rescate.size() - 1);
         }
         propiasdesde = encargo.tareas.size();
@@ -66,17 +67,18 @@ struct EXPORTACION {
         for (const PROPIAS::IMAGENPROPIA& imagen : halladas.imagenes) {
             const std::string carpeta = PROPIAS::carpeta(raiz, cuenta.direccion, imagen.fuente);
             // Numbered after its own stem; the folder's listing after nothing.
-            encargo.anade(PROPIAS::paso(imagen, carpeta), carpeta, "/", false, PROPIAS::raizde(imagen.nombre));
+            encargo.anade(PROPIAS::paso(imagen, carpeta), carpeta, carpeta.substr(raiz.size()), "/",
+                          PROPIAS::raizde(imagen.nombre));
             seccion.push_back(secciones[imagen.fuente]);
         }
     }
 
     // The one export loop: the pictures copied side by side, told in the export's order.
-    void copia(const CLista& lista, COLOCADOR& colocador, AVISOSEXPORTACION& avisos, RECUENTO& recuento,
+    void copia(const CLista& lista, RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos, RECUENTO& recuento,
                DESENLACE& desenlace)
     {
         const std::vector<ENCARGO::TAREA>& tareas = encargo.tareas;
-        COPIADOR copiador(encargo, colocador);
+        COPIADOR copiador(encargo, raiz.descriptor(), raiz.colocador);
         for (size_t i = 0;; ++i) {
             if (i == propiasdesde && contodos && lista.primero)
                 avisos.sincontactos();
@@ -92,13 +94,22 @@ struct EXPORTACION {
             COPIAHECHA hecha = copiador.espera(i, [&] { avisos.copiando(); });
             recuento.anota(hecha.copia);
             desenlace.propiascopiadas += propia && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba);
-            desenlace.registrada = desenlace.registrada && !hecha.sinregistro;
+            desenlace.registrada = desenlace.registrada && hecha.copia != COPIA::sinregistro;
             avisos.hecha(hecha);
             rescate[seccion[i]].imagenes.push_back(std::move(hecha));
         }
         std::copy(std::begin(propias), std::end(propias), desenlace.propias);
     }
 };
+
+// The plan over the save root as the lock holds it: listed once, each
+// folder's record read from it when a contact's rule asks.
+PLANEXPORTACION planea(const CLista& lista, const CACHEAMSN& cache, const RAIZCOPIAS& raiz)
+{
+    return PLANEXPORTACION(lista, cache, raiz.ruta, raiz.carpetas(), [&](const std::string& nombre) {
+        return REGISTROCARPETA::lee(raiz.descriptor(), nombre);
+    });
+}
 
 DESENLACE termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORTACION& avisos, DESENLACE desenlace)
 {
@@ -130,20 +141,23 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     desenlace.contactos = lista.contactos();
     if (!raiz.hecha())
         return termina(recuento.sinraiz(lista.imagenes() + indice.ilegibles), raiz, avisos, desenlace);
-    const PLANEXPORTACION plan(lista, indice.cache, raiz.ruta);
+    const PLANEXPORTACION plan = planea(lista, indice.cache, raiz);
     EXPORTACION exportacion;
     exportacion.contodos = true;
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
         exportacion.anadecontacto(plan, *contacto);
     exportacion.anadepropias(indice.cuenta, raiz.ruta);
     avisos.empieza();
-    exportacion.copia(lista, raiz.colocador, avisos, recuento, desenlace);
+    exportacion.copia(lista, raiz, avisos, recuento, desenlace);
     // A metadata file that could not be read is a picture lost.
     recuento.fallan(indice.ilegibles);
     exportacion.nombra(indice.cuenta, avisos);
-    desenlace.paginaalbum = ALBUM::escribe(indice.cuenta.direccion, exportacion.rescate, raiz.ruta, desenlace.album);
+    int error = 0;
+    desenlace.paginaalbum = ALBUM::escribe(indice.cuenta.direccion, exportacion.rescate, raiz.ruta, raiz.descriptor(),
+                                           desenlace.album, error);
     if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
-        avisos.aviso("No se pudo escribir el álbum: " + desenlace.album + "\n");
+        avisos.aviso("No se pudo escribir el álbum: " + ALBUM::ruta(indice.cuenta.direccion, raiz.ruta) + ": " +
+                     motivo(error) + "\n");
     return termina(recuento, raiz, avisos, desenlace);
 }
 
@@ -169,9 +183,9 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
     if (!raiz.hecha())
         return termina(recuento.sinraiz(recuento.total), raiz, avisos, desenlace);
     EXPORTACION exportacion;
-    exportacion.anadecontacto(PLANEXPORTACION(indice.lista, indice.cache, raiz.ruta), *hallado);
+    exportacion.anadecontacto(planea(indice.lista, indice.cache, raiz), *hallado);
     avisos.empieza();
-    exportacion.copia(indice.lista, raiz.colocador, avisos, recuento, desenlace);
+    exportacion.copia(indice.lista, raiz, avisos, recuento, desenlace);
     return termina(recuento, raiz, avisos, desenlace);
 }
 

@@ -26,12 +26,13 @@ bool espuntoopuntos(const std::string& nombre)
     return nombre == "." || nombre == "..";
 }
 
-int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
+namespace {
+
+// A scandir's entries as names and dirent types; its count, or -1.
+int recoge(dirent** lista, int n, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
 {
     nombres.clear();
     tipos.clear();
-    dirent** lista = nullptr;
-    const int n = scandir(ruta, &lista, nullptr, alphasort);
     if (n < 0)
         return -1;
     nombres.reserve(static_cast<size_t>(n));
@@ -43,6 +44,22 @@ int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vecto
     }
     free(lista);
     return n;
+}
+
+} // namespace
+
+int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
+{
+    dirent** lista = nullptr;
+    const int n = scandir(ruta, &lista, nullptr, alphasort);
+    return recoge(lista, n, nombres, tipos);
+}
+
+int listacarpeta(int carpeta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
+{
+    dirent** lista = nullptr;
+    const int n = scandirat(carpeta, ".", &lista, nullptr, alphasort);
+    return recoge(lista, n, nombres, tipos);
 }
 
 bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned char tipo)
@@ -61,8 +78,13 @@ bool apuntaacarpeta(const std::string& ruta)
 
 int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
 {
+    return leepequeno(AT_FDCWD, ruta, tope, bytes);
+}
+
+int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string& bytes)
+{
     bytes.clear();
-    const int fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(carpeta, ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
     struct stat datos {};

@@ -17,6 +17,8 @@ bool espuntoopuntos(const std::string& nombre);
 // the file system does not say). The count of entries, or -1 with errno when it
 // cannot be listed.
 int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos);
+// The same of the open folder `carpeta`.
+int listacarpeta(int carpeta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos);
 
 // True when the entry `nombre` of the folder `carpeta` (ending in '/') is itself a
 // folder, not a link to one; `tipo` is its dirent type.
@@ -32,6 +34,8 @@ inline constexpr int noesregular = -1;
 // it did, else why not: the errno of its opening or reading (ENOENT when it is
 // not there), EISDIR for a folder, noesregular, EFBIG when it is larger.
 int leepequeno(const std::string& ruta, long long tope, std::string& bytes);
+// The same of `ruta` in the open folder `carpeta`.
+int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string& bytes);
 
 class DIRECTORIOS {
 public:

@@ -1,5 +1,6 @@
 #include "util/interrupcion.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <time.h>
@@ -23,6 +24,7 @@ enum FASE : int { libre, creando, creado };
 struct PUESTO {
     std::atomic<bool> ocupado{false}; // taken by a thread
     std::atomic<int> fase{libre};
+    int carpeta = AT_FDCWD; // the open folder the name is in
     char ruta[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
@@ -84,7 +86,7 @@ void alinterrumpir(int senal)
     for (PUESTO& puesto : puestos) {
         esperacreacion(puesto);
         if (puesto.fase.load() != libre)
-            unlink(puesto.ruta);
+            unlinkat(puesto.carpeta, puesto.ruta, 0);
     }
     struct sigaction predeterminada {};
     predeterminada.sa_handler = SIG_DFL;
@@ -122,7 +124,7 @@ void bloqueainterrupcion()
     pthread_sigmask(SIG_BLOCK, &todas, nullptr);
 }
 
-bool anunciatemporal(const std::string& ruta)
+bool anunciatemporal(int carpeta, const std::string& ruta)
 {
     PUESTO* puesto = mipuesto();
     // The path is written only while the handler cannot be reading it: it reads
@@ -130,6 +132,7 @@ bool anunciatemporal(const std::string& ruta)
     if (!puesto || ruta.size() >= PATH_MAX || terminando.load())
         return false;
     puesto->fase.store(libre);
+    puesto->carpeta = carpeta;
     memcpy(puesto->ruta, ruta.c_str(), ruta.size() + 1);
     puesto->fase.store(creando);
     if (terminando.load()) {

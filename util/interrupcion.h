@@ -8,12 +8,14 @@
 // Installed before SDL starts, so SDL leaves these signals alone.
 void instalainterrupcion();
 
-// The temporary file this thread is about to create, told to the handlers
-// before it exists; false when the program is ending (or the path is too long
-// to be kept), and then it must not be created. Each thread has one at a time:
-// `creadotemporal` says it was made, `olvidatemporal` that it was not, or that
-// the copy is done with it.
-bool anunciatemporal(const std::string& ruta);
+// The temporary file this thread is about to create, `ruta` in the open folder
+// `carpeta` (AT_FDCWD for a path), told to the handlers before it exists: they
+// remove it there even if the folder's path has been made to lead elsewhere.
+// False when the program is ending (or the name is too long to be kept), and
+// then it must not be created. Each thread has one at a time: `creadotemporal`
+// says it was made, `olvidatemporal` that it was not, or that the copy is done
+// with it.
+bool anunciatemporal(int carpeta, const std::string& ruta);
 void creadotemporal();
 void olvidatemporal();
 

@@ -1,5 +1,8 @@
 #include "util/textos.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -157,4 +160,66 @@ std::string utf8reparado(const std::string& texto)
         }
     }
     return bueno;
+}
+
+namespace {
+
+char32_t decodifica(const std::string& texto, size_t i, size_t largo)
+{
+    const auto b = static_cast<unsigned char>(texto[i]);
+    char32_t c = largo == 1 ? b : largo == 2 ? b & 0x1F : largo == 3 ? b & 0x0F : b & 0x07;
+    for (size_t k = 1; k < largo; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
+    return c;
+}
+
+void codifica(std::string& destino, char32_t c)
+{
+    if (c < 0x80) {
+        destino += static_cast<char>(c);
+    } else if (c < 0x800) {
+        destino += static_cast<char>(0xC0 | (c >> 6));
+        destino += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        destino += static_cast<char>(0xE0 | (c >> 12));
+        destino += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        destino += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        destino += static_cast<char>(0xF0 | (c >> 18));
+        destino += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        destino += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        destino += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The C library's Unicode tables, whatever locale the program runs under.
+locale_t unicode()
+{
+    static const locale_t tablas = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return tablas;
+}
+
+} // namespace
+
+std::string plegado(const std::string& texto)
+{
+    const locale_t tablas = unicode();
+    std::string plegada;
+    plegada.reserve(texto.size());
+    for (size_t i = 0; i < texto.size();) {
+        const size_t largo = largocaracter(texto, i);
+        const auto b = static_cast<unsigned char>(texto[i]);
+        if (b < 0x80 || largo == 0 || !tablas) {
+            plegada += b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : texto[i];
+            ++i;
+            continue;
+        }
+        // Upper then lower: the forms a disk's upcase table folds together
+        // (ς and σ, K and the Kelvin sign) come out as one.
+        const auto c = static_cast<wint_t>(decodifica(texto, i, largo));
+        const wint_t doblada = towlower_l(towupper_l(c, tablas), tablas);
+        codifica(plegada, doblada < 0x110000 && (doblada < 0xD800 || doblada > 0xDFFF) ? doblada : c);
+        i += largo;
+    }
+    return plegada;
 }

@@ -34,6 +34,11 @@ size_t largocaracter(const std::string& texto, size_t i);
 // texto with every maximal ill-formed UTF-8 subsequence as U+FFFD.
 std::string utf8reparado(const std::string& texto);
 
+// texto as a disk that ignores letter case sees it: ASCII letters and every
+// well-formed UTF-8 character case-folded, other bytes as they are. Two names
+// with the same folding are one name there.
+std::string plegado(const std::string& texto);
+
 // 1 when buscada occurs in cadena, byte for byte; an empty buscada is in every text.
 int contiene(const char* cadena, const char* buscada);
 

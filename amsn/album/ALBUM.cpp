@@ -1,9 +1,11 @@
 #include "amsn/album/ALBUM.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
@@ -186,24 +188,29 @@ std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>&
 }
 
 ALBUM::PAGINA ALBUM::escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
-                             std::string& destino)
+                             int carpeta, std::string& destino, int& error)
 {
     const std::string html = pagina(cuenta, rescate, raiz, time(nullptr));
     if (html.empty())
         return PAGINA::vacia;
-    destino = ruta(cuenta, raiz);
-    const std::string carpeta = raiz.substr(0, raiz.size() - 1);
+    const std::string ruta = ALBUM::ruta(cuenta, raiz), nombre = ruta.substr(raiz.size());
     borraabandonados(carpeta);
     std::string temporal;
     const int fd = abretemporal(carpeta, temporal);
     bool escrita = fd >= 0 && escribetodo(fd, html.data(), html.size());
-    if (fd >= 0 && close(fd) != 0)
+    error = escrita ? 0 : errno;
+    if (fd >= 0 && close(fd) != 0 && escrita) {
         escrita = false;
-    escrita = escrita && rename(temporal.c_str(), destino.c_str()) == 0;
-    if (!escrita) {
-        if (fd >= 0)
-            unlink(temporal.c_str());
+        error = errno;
     }
+    if (escrita && renameat(carpeta, temporal.c_str(), carpeta, nombre.c_str()) != 0) {
+        escrita = false;
+        error = errno;
+    }
+    if (!escrita && fd >= 0)
+        unlinkat(carpeta, temporal.c_str(), 0);
     olvidatemporal();
+    if (escrita)
+        destino = ruta;
     return escrita ? PAGINA::escrita : PAGINA::fallida;
 }

@@ -32,10 +32,11 @@ public:
     static std::string ruta(const std::string& cuenta, const std::string& raiz);
     enum class PAGINA { vacia, escrita, fallida };
     // Writes the page over the earlier one, through a temporary file in the
-    // save root, its path into `destino`; nothing when no picture would be on
-    // it. Its caller says a failure.
+    // save root (open as `carpeta`), and once it is there its path into
+    // `destino`; nothing when no picture would be on it. Its caller says a
+    // failure, whose system's error is `error`.
     static PAGINA escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
-                          std::string& destino);
+                          int carpeta, std::string& destino, int& error);
 
     // Text as HTML shows it: markup escaped, and every maximal ill-formed
     // UTF-8 subsequence as U+FFFD.

@@ -32,11 +32,11 @@ long long decimal(const std::string& texto, size_t desde, size_t hasta, long lon
     return valor;
 }
 
-std::vector<std::string> entradas(const std::string& carpeta)
+std::vector<std::string> entradas(int carpeta)
 {
     std::vector<std::string> nombres;
     std::vector<unsigned char> tipos;
-    listacarpeta(carpeta.c_str(), nombres, tipos);
+    listacarpeta(carpeta, nombres, tipos);
     return nombres;
 }
 
@@ -64,48 +64,82 @@ bool abandonado(const std::string& entrada)
     return duenotemporal(entrada) > 0;
 }
 
-void borraabandonados(const std::string& carpeta)
+void borraabandonados(int carpeta)
 {
     for (const std::string& entrada : entradas(carpeta))
         if (abandonado(entrada))
-            unlink((carpeta + "/" + entrada).c_str());
+            unlinkat(carpeta, entrada.c_str(), 0);
 }
 
-CARPETAPREVIA::CARPETAPREVIA(std::string carpeta, std::string nombre)
-    : carpeta(std::move(carpeta)), nombre(std::move(nombre))
+CARPETAPREVIA::CARPETAPREVIA(DESCRIPTOR fd, std::string carpeta, std::string nombre)
+    : carpeta(std::move(carpeta)), nombre(std::move(nombre)), fd(std::move(fd))
 {
 }
 
 CARPETAPREVIA CARPETAPREVIA::lee(std::string carpeta, std::string nombre)
 {
-    CARPETAPREVIA previa(std::move(carpeta), std::move(nombre));
-    const int fd = open(previa.carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    previa.hecha = fd >= 0 || errno != ENOENT;
-    if (fd < 0)
-        return previa;
+    DESCRIPTOR fd(open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valido())
+        return CARPETAPREVIA(std::move(fd), std::move(carpeta), std::move(nombre));
+    return lee(std::move(fd), std::move(carpeta), std::move(nombre));
+}
+
+CARPETAPREVIA CARPETAPREVIA::abre(int raiz, const std::string& relativa, std::string carpeta, std::string nombre,
+                                  int& error)
+{
+    error = 0;
+    DESCRIPTOR abierta;
+    bool nueva = false;
+    for (size_t desde = 0; desde <= relativa.size();) {
+        const size_t barra = std::min(relativa.find('/', desde), relativa.size());
+        const std::string parte = relativa.substr(desde, barra - desde);
+        const int dentro = abierta.valido() ? abierta.get() : raiz;
+        nueva = mkdirat(dentro, parte.c_str(), 0777) == 0;
+        if (!nueva && errno != EEXIST) {
+            error = errno;
+            break;
+        }
+        DESCRIPTOR siguiente(openat(dentro, parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!siguiente.valido()) {
+            error = errno;
+            break;
+        }
+        abierta = std::move(siguiente);
+        desde = barra + 1;
+    }
+    if (error != 0)
+        return CARPETAPREVIA(DESCRIPTOR(), std::move(carpeta), std::move(nombre));
+    if (nueva)
+        return CARPETAPREVIA(std::move(abierta), std::move(carpeta), std::move(nombre));
+    return lee(std::move(abierta), std::move(carpeta), std::move(nombre));
+}
+
+CARPETAPREVIA CARPETAPREVIA::lee(DESCRIPTOR fd, std::string carpeta, std::string nombre)
+{
+    CARPETAPREVIA previa(std::move(fd), std::move(carpeta), std::move(nombre));
+    const int abierta = previa.fd.get();
     struct NUMERADO {
         int k;
         ARCHIVO archivo;
     };
     std::vector<NUMERADO> numerados;
-    for (const std::string& entrada : entradas(previa.carpeta)) {
+    for (const std::string& entrada : entradas(abierta)) {
         if (espuntoopuntos(entrada))
             continue;
         if (estemporal(entrada)) {
             if (abandonado(entrada))
-                unlinkat(fd, entrada.c_str(), 0);
+                unlinkat(abierta, entrada.c_str(), 0);
             continue;
         }
         if (entrada == REGISTROCARPETA::archivo) {
-            previa.registro = REGISTROCARPETA::lee(previa.carpeta);
+            previa.registro = REGISTROCARPETA::lee(abierta);
             continue;
         }
         struct stat datos;
-        if (fstatat(fd, entrada.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(datos.st_mode))
+        if (fstatat(abierta, entrada.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(datos.st_mode))
             continue;
         numerados.push_back({previa.numero(entrada), {entrada, datos.st_size}});
     }
-    close(fd);
     // Entries come in byte order; the numbered ones go first, by number.
     std::stable_sort(numerados.begin(), numerados.end(), [](const NUMERADO& a, const NUMERADO& b) {
         if ((a.k >= 0) != (b.k >= 0))
@@ -139,7 +173,7 @@ int CARPETAPREVIA::numero(const std::string& entrada) const
 int CARPETAPREVIA::siguientenumero() const
 {
     int mayor = -1;
-    for (const std::string& entrada : entradas(carpeta))
+    for (const std::string& entrada : entradas(fd.get()))
         mayor = std::max(mayor, numero(entrada));
     return mayor == INT_MAX ? -1 : mayor + 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "amsn/copias/REGISTROCARPETA.h"
+#include "util/DESCRIPTOR.h"
 
 class CARPETAPREVIA {
 public:
@@ -19,22 +20,31 @@ public:
 
     std::string carpeta; // the folder's path, without a final '/'
     std::string nombre;  // its pictures are <nombre>_<k>.png
+    // The folder, open: whatever is read or written in it goes through this,
+    // never through its path, which could be made to lead elsewhere meanwhile.
+    DESCRIPTOR fd;
     // Regular files only (not links, not temporary files, not the folder's
     // record), in the order a picture's holder is chosen: <nombre>_<k>.png by
     // k, then the rest in byte order.
     std::vector<ARCHIVO> archivos;
-    // False when the folder is not there yet: the first copy written into it
-    // makes it, and the folder above it.
-    bool hecha = true;
     // Whose folder it says it is.
     REGISTROCARPETA registro;
 
-    // A folder this export has just made: nothing in it.
-    CARPETAPREVIA(std::string carpeta, std::string nombre);
-    // Reads the folder as it is now (one that is not there holds nothing),
-    // removing first the temporary files that copies cut short left there.
-    // Only while the save root's lock is held.
+    // A folder this export has just made, open as `fd`: nothing in it.
+    CARPETAPREVIA(DESCRIPTOR fd, std::string carpeta, std::string nombre);
+    // Reads the open folder as it is now, removing first the temporary files
+    // that copies cut short left there. Only while the save root's lock is held.
+    static CARPETAPREVIA lee(DESCRIPTOR fd, std::string carpeta, std::string nombre);
+    // The same of the folder at `carpeta`, opened not through a link; one that
+    // cannot be opened holds nothing, and `fd` is not valid.
     static CARPETAPREVIA lee(std::string carpeta, std::string nombre);
+    // The folder `relativa` ('/' between its parts) of the open save root
+    // `raiz`, whose path is `carpeta`: each part made when it is not there and
+    // opened not through a link, then read. When it cannot be, `fd` is not
+    // valid and `error` says why: ELOOP or ENOTDIR for a part that is not a
+    // folder of its own (a link to one included).
+    static CARPETAPREVIA abre(int raiz, const std::string& relativa, std::string carpeta, std::string nombre,
+                              int& error);
 
     // The numbering of a folder's copies, written and read here alone:
     // number k of `nombre` is <nombre>_<k>.png.
@@ -59,5 +69,5 @@ bool estemporal(const std::string& entrada);
 // root's lock while it writes there, so before it writes into a folder, every
 // one there was left by a run cut short, whatever process its name holds.
 bool abandonado(const std::string& entrada);
-// Removes from carpeta every temporary file left by a run cut short.
-void borraabandonados(const std::string& carpeta);
+// Removes from the open folder `carpeta` every temporary file left by a run cut short.
+void borraabandonados(int carpeta);

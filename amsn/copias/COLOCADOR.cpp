@@ -14,19 +14,19 @@ void COLOCADOR::pasaa(FORMA siguiente)
         ;
 }
 
-bool COLOCADOR::coloca(const std::string& temporal, const std::string& destino)
+bool COLOCADOR::coloca(int carpeta, const std::string& temporal, const std::string& destino)
 {
     switch (forma()) {
     case FORMA::sinreemplazar:
-        if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
+        if (renameat2(carpeta, temporal.c_str(), carpeta, destino.c_str(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             return false;
         pasaa(FORMA::enlace);
         [[fallthrough]];
     case FORMA::enlace:
-        if (link(temporal.c_str(), destino.c_str()) == 0) {
-            unlink(temporal.c_str());
+        if (linkat(carpeta, temporal.c_str(), carpeta, destino.c_str(), 0) == 0) {
+            unlinkat(carpeta, temporal.c_str(), 0);
             return true;
         }
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
@@ -37,11 +37,11 @@ bool COLOCADOR::coloca(const std::string& temporal, const std::string& destino)
         break;
     }
     struct stat datos;
-    if (lstat(destino.c_str(), &datos) == 0) {
+    if (fstatat(carpeta, destino.c_str(), &datos, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
     if (errno != ENOENT)
         return false;
-    return rename(temporal.c_str(), destino.c_str()) == 0;
+    return renameat(carpeta, temporal.c_str(), carpeta, destino.c_str()) == 0;
 }

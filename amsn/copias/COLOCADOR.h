@@ -13,9 +13,9 @@ class COLOCADOR {
 public:
     enum class FORMA { sinreemplazar, enlace, comprobado };
 
-    // Puts temporal in place as destino; false with errno, EEXIST when destino
-    // is taken.
-    bool coloca(const std::string& temporal, const std::string& destino);
+    // Puts temporal in place as destino, both names in the open folder
+    // `carpeta`; false with errno, EEXIST when destino is taken.
+    bool coloca(int carpeta, const std::string& temporal, const std::string& destino);
     FORMA forma() const { return actual.load(std::memory_order_relaxed); }
 
 private:

@@ -1,6 +1,6 @@
 #include "amsn/copias/COPIADOR.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <system_error>
@@ -9,19 +9,20 @@
 #include "amsn/copias/CARPETAPREVIA.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
+#include "util/textos.h"
 
-void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
-                    std::string nombre, const std::optional<std::string>& dueno)
+void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& relativa,
+                    const std::string& nombrecarpeta, std::string nombre, const std::optional<std::string>& dueno)
 {
     const auto [vista, nueva] = indices.try_emplace(ruta, carpetas.size());
     if (nueva)
-        carpetas.push_back({ruta, nombrecarpeta, crea, dueno});
+        carpetas.push_back({ruta, relativa, nombrecarpeta, dueno});
     const size_t indice = vista->second;
     tareas.push_back({std::move(paso), indice, std::move(nombre)});
 }
 
-COPIADOR::COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador)
-    : encargo(encargo), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
+COPIADOR::COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador)
+    : encargo(encargo), raiz(raiz), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
       hechas(encargo.tareas.size(), false)
 {
     for (size_t i = 0; i < encargo.tareas.size(); ++i)
@@ -80,39 +81,73 @@ void COPIADOR::copiacarpeta(size_t indice)
     const ENCARGO::CARPETA& carpeta = encargo.carpetas[indice];
     // What the folder held before this export first wrote into it: what the
     // export itself copies there is never taken for an earlier copy.
-    CARPETAPREVIA previa = carpeta.crea && mkdir(carpeta.ruta.c_str(), 0777) == 0
-                               ? CARPETAPREVIA(carpeta.ruta, carpeta.nombre)
-                               : CARPETAPREVIA::lee(carpeta.ruta, carpeta.nombre);
-    // A folder that names someone already is never written a record again.
-    bool registrada = !carpeta.dueno || previa.registro.valido();
+    int error = 0;
+    CARPETAPREVIA previa = CARPETAPREVIA::abre(raiz, carpeta.relativa, carpeta.ruta, carpeta.nombre, error);
+    COPIAHECHA causa;
+    const bool cerrada = impedida(carpeta, previa, error, causa);
     for (const size_t i : porcarpeta[indice]) {
         if (fin.load(std::memory_order_relaxed))
             return;
-        if (agotado.load(std::memory_order_relaxed))
-            resultados[i].copia = COPIA::detenida;
-        else
-            copiauna(carpeta, i, previa, registrada);
+        COPIAHECHA& hecha = resultados[i];
+        if (cerrada && causa.copia != COPIA::sindestino) {
+            // Its line once, with the first of its pictures.
+            hecha.copia = causa.copia;
+            hecha.aviso = std::exchange(causa.aviso, {});
+        } else if (agotado.load(std::memory_order_relaxed)) {
+            hecha.copia = COPIA::detenida;
+        } else if (cerrada) {
+            hecha = copiafallida(COPIA::sindestino, encargo.tareas[i].paso, error);
+            callasiagotado(hecha);
+        } else {
+            copiauna(i, previa);
+        }
         anuncia(i);
     }
 }
 
-void COPIADOR::copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA& previa, bool& registrada)
+bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& previa, int error, COPIAHECHA& causa)
 {
-    const ENCARGO::TAREA& tarea = encargo.tareas[i];
-    previa.nombre = tarea.nombre;
-    COPIAHECHA& hecha = resultados[i] = copiaimagen(tarea.paso, previa, colocador, true, otroprocesador);
+    if (error == ELOOP || error == ENOTDIR) {
+        causa.copia = COPIA::noescarpeta;
+        causa.aviso = "No es una carpeta normal: " + carpeta.ruta + "\n";
+        return true;
+    }
+    if (error != 0) {
+        causa.copia = COPIA::sindestino;
+        return true;
+    }
+    // A folder that names someone already is never written a record again.
+    if (!carpeta.dueno || previa.registro.valido())
+        return false;
+    if (agotado.load(std::memory_order_relaxed)) {
+        causa.copia = COPIA::detenida;
+        return true;
+    }
+    const int fallo = REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador);
+    if (fallo == 0)
+        return false;
+    causa.copia = COPIA::sinregistro;
+    causa.aviso = "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + motivo(fallo) + "\n";
+    // The disk is said full once: the record's line says it.
+    if (discoagotado(fallo) && agotado.exchange(true))
+        causa.aviso.clear();
+    return true;
+}
+
+void COPIADOR::callasiagotado(COPIAHECHA& hecha)
+{
     // The disk is said full once: copies that fail beside the first say only
     // their own line.
     if (discoagotado(hecha.error) && agotado.exchange(true))
         hecha.aviso.resize(hecha.aviso.find('\n') + 1);
-    if (!registrada && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba)) {
-        registrada = true;
-        const std::string razon = REGISTROCARPETA::escribe(carpeta.ruta, *carpeta.dueno, colocador);
-        if (!razon.empty()) {
-            hecha.aviso += "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + razon + "\n";
-            hecha.sinregistro = true;
-        }
-    }
+}
+
+void COPIADOR::copiauna(size_t i, CARPETAPREVIA& previa)
+{
+    const ENCARGO::TAREA& tarea = encargo.tareas[i];
+    previa.nombre = tarea.nombre;
+    resultados[i] = copiaimagen(tarea.paso, previa, colocador, true, otroprocesador);
+    callasiagotado(resultados[i]);
 }
 
 void COPIADOR::anuncia(size_t i)

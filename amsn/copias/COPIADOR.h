@@ -22,12 +22,10 @@ inline constexpr std::chrono::milliseconds periodocopiando{2};
 struct ENCARGO {
     struct CARPETA {
         std::string ruta;
-        std::string nombre; // what its listing is numbered after
-        // A contact's folder is made when the export reaches it; the owner's
-        // are read, and made by the first copy written there.
-        bool crea;
-        // A contact's folder: the address its record names, written with its
-        // first picture there when it has no record.
+        std::string relativa; // below the save root, '/' between its parts
+        std::string nombre;   // what its listing is numbered after
+        // A contact's folder: the address its record names, written before
+        // any picture goes there when it has no record.
         std::optional<std::string> dueno;
     };
     struct TAREA {
@@ -38,9 +36,11 @@ struct ENCARGO {
     std::vector<CARPETA> carpetas; // in the order the pictures first reach them
     std::vector<TAREA> tareas;
 
-    // Adds a picture; its folder is the one already named `ruta`, or a new one.
-    void anade(PASOCOPIA paso, const std::string& ruta, const std::string& nombrecarpeta, bool crea,
-               std::string nombre, const std::optional<std::string>& dueno = std::nullopt);
+    // Adds a picture; its folder is the one already named `ruta`, or a new one
+    // (`relativa` below the save root).
+    void anade(PASOCOPIA paso, const std::string& ruta, const std::string& relativa,
+               const std::string& nombrecarpeta, std::string nombre,
+               const std::optional<std::string>& dueno = std::nullopt);
 
 private:
     std::unordered_map<std::string, size_t> indices; // of carpetas, by path
@@ -55,11 +55,14 @@ private:
 // out to the disk at once and whether the caller is woken when the picture it
 // waits for is done. The caller collects them in the export's order; the
 // workers never wait for it. Once a copy finds the disk takes no more, no
-// further copy is tried: each picture left ends as not tried.
+// further copy is tried: each picture left ends as not tried. Every folder is
+// opened from the save root, never through a link, and a contact's folder gets
+// its record before its first picture; a folder that cannot have it gets none.
 class COPIADOR {
 public:
-    // `colocador` puts the copies in place on the save root's file system.
-    COPIADOR(const ENCARGO& encargo, COLOCADOR& colocador);
+    // `raiz` is the open save root; `colocador` puts the copies in place on its
+    // file system.
+    COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador);
     // Stops at the copies in flight.
     ~COPIADOR();
     COPIADOR(const COPIADOR&) = delete;
@@ -73,10 +76,14 @@ public:
 private:
     void trabaja();
     void copiacarpeta(size_t carpeta);
-    void copiauna(const ENCARGO::CARPETA& carpeta, size_t i, CARPETAPREVIA& previa, bool& registrada);
+    void copiauna(size_t i, CARPETAPREVIA& previa);
+    // Why no picture may go into the folder: its line and how its pictures end.
+    bool impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& previa, int error, COPIAHECHA& causa);
+    void callasiagotado(COPIAHECHA& hecha);
     void anuncia(size_t i);
 
     const ENCARGO& encargo;
+    int raiz;
     COLOCADOR& colocador;
     bool otroprocesador = false; // the process may run on more than one
     std::atomic<bool> agotado{false}; // the disk took no more

@@ -6,18 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
-
+#include "util/DIRECTORIOS.h"
+#include "util/textos.h"
 
 RAIZCOPIAS::RAIZCOPIAS(std::string carpeta, AVISOS& avisos) : ruta(std::move(carpeta))
 {
+    // The save root itself may lead to another disk: it is followed.
     const bool hay = mkdir(ruta.c_str(), 0777) == 0 || errno == EEXIST;
     if (hay)
         fd = open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        avisos.aviso("No se pudo crear el destino: " + ruta + "\n");
+        avisos.aviso("No se pudo crear el destino: " + ruta + ": " + motivo(errno) + "\n");
         return;
     }
     // The lock goes with the descriptor: a process killed while it holds it
@@ -28,8 +29,12 @@ RAIZCOPIAS::RAIZCOPIAS(std::string carpeta, AVISOS& avisos) : ruta(std::move(car
         while ((tomado = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
     }
-    if (tomado != 0)
-        avisos.aviso("No se pudo bloquear " + ruta + ": " + strerror(errno) + "\n");
+    // Unlocked, two exports would take each other's copies for leftovers.
+    if (tomado != 0) {
+        avisos.aviso("No se pudo bloquear " + ruta + ": " + motivo(errno) + "\n");
+        close(fd);
+        fd = -1;
+    }
 }
 
 RAIZCOPIAS::~RAIZCOPIAS()
@@ -44,4 +49,12 @@ bool RAIZCOPIAS::asegura(AVISOS& avisos) const
         return true;
     avisos.aviso("No se pudieron asegurar las copias en el disco: " + ruta + "\n");
     return false;
+}
+
+std::vector<std::string> RAIZCOPIAS::carpetas() const
+{
+    std::vector<std::string> nombres;
+    std::vector<unsigned char> tipos;
+    listacarpeta(fd, nombres, tipos);
+    return nombres;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "util/AVISOS.h"
 #include "amsn/copias/COLOCADOR.h"
@@ -11,7 +12,8 @@ class RAIZCOPIAS {
 public:
     // Makes the save root `carpeta` (ending in '/') and takes it for this export,
     // waiting while another process holds it; the front end hears when the
-    // wait begins, and of a root that cannot be made or entered, or locked.
+    // wait begins, and of a root that cannot be made or entered, or locked:
+    // then it is not `hecha`, and nothing may be written there.
     RAIZCOPIAS(std::string carpeta, AVISOS& avisos);
     // Lets the next export in.
     ~RAIZCOPIAS();
@@ -22,6 +24,10 @@ public:
     // How its file system takes the copies, decided by the first that needs to.
     COLOCADOR colocador;
     bool hecha() const { return fd >= 0; }
+    // The root, open: every folder and file below it is reached through it.
+    int descriptor() const { return fd; }
+    // The names it holds, in byte order.
+    std::vector<std::string> carpetas() const;
     // Asks the system to write out the file system the save root is on; false,
     // and said, when it cannot.
     bool asegura(AVISOS& avisos) const;

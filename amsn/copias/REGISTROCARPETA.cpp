@@ -1,10 +1,12 @@
 #include "amsn/copias/REGISTROCARPETA.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "amsn/copias/temporales.h"
+#include "util/DESCRIPTOR.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
 #include "util/textos.h"
@@ -16,10 +18,10 @@ constexpr long long mayorregistro = 4096;
 
 } // namespace
 
-REGISTROCARPETA REGISTROCARPETA::lee(const std::string& carpeta)
+REGISTROCARPETA REGISTROCARPETA::lee(int carpeta)
 {
     REGISTROCARPETA registro;
-    const int leido = leepequeno(carpeta + "/" + archivo, mayorregistro, registro.contenido);
+    const int leido = leepequeno(carpeta, archivo, mayorregistro, registro.contenido);
     registro.estado = leido == 0                              ? ESTADO::leido
                       : leido == ENOENT || leido == ENOTDIR ? ESTADO::falta
                                                             : ESTADO::ilegible;
@@ -28,33 +30,51 @@ REGISTROCARPETA REGISTROCARPETA::lee(const std::string& carpeta)
     return registro;
 }
 
-std::string REGISTROCARPETA::escribe(const std::string& carpeta, const std::string& direccion, COLOCADOR& colocador)
+REGISTROCARPETA REGISTROCARPETA::lee(const std::string& carpeta)
+{
+    return lee(AT_FDCWD, carpeta);
+}
+
+REGISTROCARPETA REGISTROCARPETA::lee(int raiz, const std::string& carpeta)
+{
+    const DESCRIPTOR fd(openat(raiz, carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valido())
+        return lee(fd.get());
+    REGISTROCARPETA registro;
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+        registro.estado = ESTADO::ilegible;
+    return registro;
+}
+
+int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador)
 {
     const std::string linea = direccion + "\n";
     std::string temporal;
     const int fd = abretemporal(carpeta, temporal);
     if (fd < 0)
-        return motivo(errno);
+        return errno;
     bool bien = escribetodo(fd, linea.data(), linea.size());
     int error = errno;
     if (close(fd) != 0 && bien) {
         bien = false;
         error = errno;
     }
-    if (bien && !colocador.coloca(temporal, carpeta + "/" + archivo)) {
+    if (bien && !colocador.coloca(carpeta, temporal, archivo)) {
         bien = false;
         error = errno;
     }
     if (!bien)
-        unlink(temporal.c_str());
+        unlinkat(carpeta, temporal.c_str(), 0);
     olvidatemporal();
-    return bien ? std::string() : motivo(error);
+    return bien ? 0 : error;
 }
 
 bool REGISTROCARPETA::nombra(const std::string& direccion) const
 {
-    return estado == ESTADO::leido && contenido.size() == direccion.size() + 1 && contenido.back() == '\n' &&
-           contenido.compare(0, direccion.size(), direccion) == 0;
+    if (estado != ESTADO::leido || contenido.empty() || contenido.back() != '\n')
+        return false;
+    const std::string_view nombrada(contenido.data(), contenido.size() - 1);
+    return nombrada == direccion || (valido() && plegado(std::string(nombrada)) == plegado(direccion));
 }
 
 bool REGISTROCARPETA::valido() const

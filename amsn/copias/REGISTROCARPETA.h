@@ -1,6 +1,7 @@
 // ".contacto": whose a contact folder of the save tree is. It holds the address
 // exactly as indexed and one newline, so that another account, or a later run,
-// never puts someone else's pictures there.
+// never puts someone else's pictures there. Messenger addresses ignore letter
+// case: so does the record.
 #pragma once
 
 #include <string>
@@ -19,15 +20,19 @@ public:
     ESTADO estado = ESTADO::falta;
     std::string contenido;
 
-    // The folder's record as it stands now.
+    // The record of the open folder `carpeta` as it stands now.
+    static REGISTROCARPETA lee(int carpeta);
+    // The same of the folder `carpeta` of the open folder `raiz` (AT_FDCWD for
+    // a path); one that is not a folder (a link included) holds none.
+    static REGISTROCARPETA lee(int raiz, const std::string& carpeta);
     static REGISTROCARPETA lee(const std::string& carpeta);
-    // Puts a record naming `direccion` into carpeta as a copy is put there: a
-    // temporary file put in place by `colocador`, never replacing what is
-    // there. Empty when done, else the system's reason.
-    static std::string escribe(const std::string& carpeta, const std::string& direccion, COLOCADOR& colocador);
+    // Puts a record naming `direccion` into the open folder `carpeta` as a copy
+    // is put there: a temporary file put in place by `colocador`, never
+    // replacing what is there. 0 when done, else the system's error.
+    static int escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador);
 
     bool hay() const { return estado != ESTADO::falta; }
-    // Its whole content is `direccion` and one newline.
+    // Its whole content is `direccion`, whatever the letter case, and one newline.
     bool nombra(const std::string& direccion) const;
     // It names someone, whoever that is: nothing is written over it.
     bool valido() const;

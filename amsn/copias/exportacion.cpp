@@ -1,10 +1,12 @@
 #include "amsn/copias/exportacion.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,6 +32,43 @@ int porcentaje(int contador, int total)
 bool discoagotado(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EROFS;
+}
+
+COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error)
+{
+    COPIAHECHA hecha;
+    hecha.copia = copia;
+    switch (copia) {
+    case COPIA::sinorigen:
+        hecha.aviso = "No se pudo abrir el origen: " + paso.origen + "\n";
+        break;
+    case COPIA::noesnormal:
+        hecha.aviso = "No es un archivo normal: " + paso.origen + "\n";
+        break;
+    case COPIA::demasiado:
+        hecha.aviso = "Demasiado grande: " + paso.origen + "\n";
+        break;
+    case COPIA::errorlectura:
+        hecha.aviso = "Error al leer el origen.\n";
+        break;
+    case COPIA::sindestino:
+        hecha.aviso = "No se pudo crear el destino: " + paso.destino + ": " + motivo(error) + "\n";
+        // A full disk is told by this line already.
+        if (discoagotado(error))
+            hecha.error = error;
+        return hecha;
+    case COPIA::sindatos:
+        hecha.aviso = "Sin datos durante " + std::to_string(ORIGENCACHE::sindatos.count()) + " s: " + paso.origen +
+                      "\n";
+        break;
+    default:
+        hecha.aviso = "Error al escribir el destino.\n";
+        hecha.error = error;
+        break;
+    }
+    if (hecha.error != 0)
+        hecha.aviso += "No se pudo escribir " + paso.destino + ": " + motivo(hecha.error) + "\n";
+    return hecha;
 }
 
 namespace {
@@ -82,6 +121,39 @@ COPIA vuelca(int origen, int destino, off_t copiados = 0)
     }
 }
 
+// A pipe's bytes as they come, never waiting on it for good: a writer that
+// gives nothing for `sindatos` (or never comes) abandons the copy.
+COPIA vuelcatuberia(int origen, int destino)
+{
+    using namespace std::chrono;
+    char bloque[largobloque];
+    off_t copiados = 0;
+    for (auto limite = steady_clock::now() + ORIGENCACHE::sindatos;;) {
+        const auto quedan = duration_cast<milliseconds>(limite - steady_clock::now()).count();
+        if (quedan <= 0)
+            return COPIA::sindatos;
+        pollfd espera{origen, POLLIN, 0};
+        const int listos = poll(&espera, 1, static_cast<int>(std::min<long long>(quedan, 1000)));
+        if (listos < 0 && errno != EINTR)
+            return COPIA::errorlectura;
+        if (listos <= 0)
+            continue;
+        const ssize_t leidos = leebloque(origen, bloque, sizeof bloque);
+        if (leidos < 0 && errno == EAGAIN)
+            continue;
+        if (leidos < 0)
+            return COPIA::errorlectura;
+        if (leidos == 0)
+            return COPIA::hecha;
+        copiados += leidos;
+        if (copiados > ORIGENCACHE::mayor)
+            return COPIA::demasiado;
+        if (!escribetodo(destino, bloque, static_cast<size_t>(leidos)))
+            return COPIA::errorescritura;
+        limite = steady_clock::now() + ORIGENCACHE::sindatos;
+    }
+}
+
 // The kernel copies, or shares the blocks where the file system can, as cp does.
 // Where it cannot (another file system, an old kernel), or fails midway, the
 // read/write loop goes on from where it stopped, and tells which side failed.
@@ -108,19 +180,20 @@ COPIA vuelcanucleo(int origen, int destino, off_t tamano)
 
 // An earlier copy is only read to be compared: its access time stays where
 // the system allows.
-int abreparacomparar(const std::string& ruta)
+int abreparacomparar(int carpeta, const std::string& nombre)
 {
-    const int fd = open(ruta.c_str(), O_RDONLY | O_NOATIME | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(carpeta, nombre.c_str(), O_RDONLY | O_NOATIME | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 || errno != EPERM)
         return fd;
-    return open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return openat(carpeta, nombre.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-// Whether the regular file at ruta holds the `tamano` bytes of `bytes` (a file
-// read from its start), block by block; also the date it carries.
-bool mismosbytes(const std::string& ruta, int bytes, off_t tamano, time_t& fecha)
+// Whether the regular file `nombre` of the open folder `carpeta` holds the
+// `tamano` bytes of `bytes` (a file read from its start), block by block; also
+// the date it carries.
+bool mismosbytes(int carpeta, const std::string& nombre, int bytes, off_t tamano, time_t& fecha)
 {
-    const int fd = abreparacomparar(ruta);
+    const int fd = abreparacomparar(carpeta, nombre);
     if (fd < 0)
         return false;
     struct stat datos {};
@@ -148,21 +221,20 @@ std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, int bytes, off_t
     for (const CARPETAPREVIA::ARCHIVO& archivo : previa.archivos) {
         if (archivo.tamano != tamano)
             continue;
-        const std::string ruta = previa.carpeta + "/" + archivo.nombre;
-        if (time_t fecha = 0; mismosbytes(ruta, bytes, tamano, fecha))
-            return COPIAHECHA{COPIA::yaestaba, ruta, {}, fecha};
+        if (time_t fecha = 0; mismosbytes(previa.fd.get(), archivo.nombre, bytes, tamano, fecha))
+            return COPIAHECHA{COPIA::yaestaba, previa.carpeta + "/" + archivo.nombre, {}, fecha};
     }
     return std::nullopt;
 }
 
 // The planned name when it is free, else the next number of the folder's
-// numbering as the folder stands then.
+// numbering as the folder stands then; `final` is the name it took.
 COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
              std::string& final)
 {
-    final = paso.destino;
+    final = paso.archivo;
     for (int probado = previa.numeroplaneado(paso.archivo);;) {
-        if (colocador.coloca(temporal, final))
+        if (colocador.coloca(previa.fd.get(), temporal, final))
             return COPIA::hecha;
         if (errno != EEXIST || probado == INT_MAX)
             return COPIA::errorescritura;
@@ -172,7 +244,7 @@ COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPR
             errno = EEXIST;
             return COPIA::errorescritura;
         }
-        final = previa.carpeta + "/" + CARPETAPREVIA::numerado(previa.nombre, probado);
+        final = CARPETAPREVIA::numerado(previa.nombre, probado);
     }
 }
 
@@ -184,40 +256,6 @@ MEDIDAS medidasde(int fd)
     return leidos > 0 ? MEDIDAS::de(std::string_view(cabecera, static_cast<size_t>(leidos))) : MEDIDAS{};
 }
 
-// A copy that failed, with its line(s) for standard error.
-COPIAHECHA fallida(COPIA copia, const PASOCOPIA& paso, int error)
-{
-    COPIAHECHA hecha;
-    hecha.copia = copia;
-    switch (copia) {
-    case COPIA::sinorigen:
-        hecha.aviso = "No se pudo abrir el origen: " + paso.origen + "\n";
-        break;
-    case COPIA::noesnormal:
-        hecha.aviso = "No es un archivo normal: " + paso.origen + "\n";
-        break;
-    case COPIA::demasiado:
-        hecha.aviso = "Demasiado grande: " + paso.origen + "\n";
-        break;
-    case COPIA::errorlectura:
-        hecha.aviso = "Error al leer el origen.\n";
-        break;
-    case COPIA::sindestino:
-        hecha.aviso = "No se pudo crear el destino: " + paso.destino + "\n";
-        // A folder the user may not write into says no more than today.
-        if (discoagotado(error))
-            hecha.error = error;
-        break;
-    default:
-        hecha.aviso = "Error al escribir el destino.\n";
-        hecha.error = error;
-        break;
-    }
-    if (hecha.error != 0)
-        hecha.aviso += "No se pudo escribir " + paso.destino + ": " + motivo(hecha.error) + "\n";
-    return hecha;
-}
-
 using VOLCADO = std::function<COPIA(int destino)>;
 // Given the temporary file with the picture written whole, the earlier file
 // with its bytes, when there is one: then the copy is not put in place.
@@ -227,25 +265,17 @@ using YAESTA = std::function<std::optional<COPIAHECHA>(int temporal, off_t taman
 COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool adelanta,
                         const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
 {
-    // The owner's folders, "<address> (mis imágenes)/<source>", are made only
-    // when a copy is written there; a folder that cannot be made tells why
-    // no temporary file could be.
-    int errorcarpeta = 0;
-    if (!previa.hecha) {
-        mkdir(previa.carpeta.substr(0, previa.carpeta.rfind('/')).c_str(), 0777);
-        if (mkdir(previa.carpeta.c_str(), 0777) != 0 && errno != EEXIST)
-            errorcarpeta = errno;
-    }
     std::string temporal;
-    const int fddestino = abretemporal(previa.carpeta, temporal);
+    const int carpeta = previa.fd.get();
+    const int fddestino = abretemporal(carpeta, temporal);
     if (fddestino < 0)
-        return fallida(COPIA::sindestino, paso, errorcarpeta != 0 ? errorcarpeta : errno);
+        return copiafallida(COPIA::sindestino, paso, errno);
     COPIA resultado = vuelcaen(fddestino);
     int error = errno;
     if (resultado == COPIA::hecha && yaesta) {
         if (std::optional<COPIAHECHA> yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR))) {
             close(fddestino);
-            unlink(temporal.c_str());
+            unlinkat(carpeta, temporal.c_str(), 0);
             olvidatemporal();
             return std::move(*yaestaba);
         }
@@ -266,12 +296,12 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
         error = errno;
     }
     if (resultado != COPIA::hecha) {
-        unlink(temporal.c_str());
+        unlinkat(carpeta, temporal.c_str(), 0);
         olvidatemporal();
-        return fallida(resultado, paso, error);
+        return copiafallida(resultado, paso, error);
     }
     olvidatemporal();
-    return {COPIA::hecha, final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};
+    return {COPIA::hecha, previa.carpeta + "/" + final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};
 }
 
 } // namespace
@@ -284,11 +314,11 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
     case ORIGENCACHE::ESTADO::abierto:
         break;
     case ORIGENCACHE::ESTADO::noesnormal:
-        return fallida(COPIA::noesnormal, paso, 0);
+        return copiafallida(COPIA::noesnormal, paso, 0);
     case ORIGENCACHE::ESTADO::demasiado:
-        return fallida(COPIA::demasiado, paso, 0);
+        return copiafallida(COPIA::demasiado, paso, 0);
     default:
-        return fallida(COPIA::sinorigen, paso, 0);
+        return copiafallida(COPIA::sinorigen, paso, 0);
     }
     // The times as they were before this read, as cp -p takes them, unless
     // aMSN noted when the picture came.
@@ -309,7 +339,7 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
     // A pipe is read once, into the temporary file, which is then compared.
     MEDIDAS medidas;
     hecha = escribecopia(paso, previa, colocador, adelanta, tiempos,
-                         [&](int fddestino) { return vuelca(origen.fd, fddestino); },
+                         [&](int fddestino) { return vuelcatuberia(origen.fd, fddestino); },
                          [&](int temporal, off_t tamano) {
                              medidas = medidasde(temporal);
                              return anterior(previa, temporal, tamano);

@@ -19,18 +19,23 @@ bool discoagotado(int error);
 
 // How one picture's copy ended: copied, or found already in the contact's
 // folder (both count as copied), or one of the failures: no source, a source
-// that is not the profile's own picture or is too large, no temporary file,
-// a failed read or write, or not tried once the disk took no more.
+// that is not the profile's own picture or is too large, a pipe that gave
+// nothing for too long, no temporary file, a failed read or write, not tried
+// once the disk took no more, not tried because its folder is not a folder of
+// its own or its record could not be written.
 enum class COPIA {
     hecha,
     yaestaba,
     sinorigen,
     noesnormal,
     demasiado,
+    sindatos,
     sindestino,
     errorlectura,
     errorescritura,
-    detenida
+    detenida,
+    noescarpeta,
+    sinregistro
 };
 
 struct COPIAHECHA {
@@ -42,9 +47,6 @@ struct COPIAHECHA {
     std::string aviso;
     // The date that file carries: the day aMSN received the picture.
     time_t fecha = 0;
-    // The picture is in its folder, but the folder's record could not be
-    // written there: its message follows the copy's in `aviso`.
-    bool sinregistro = false;
     // The system's error of a copy that could not be written (errno), else 0.
     int error = 0;
     // The picture's own size, by its header.
@@ -52,6 +54,10 @@ struct COPIAHECHA {
 
     bool operator==(const COPIAHECHA&) const = default;
 };
+
+// A copy that failed as `copia` says, with its line(s) for standard error;
+// `error` is the system's.
+COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error);
 
 // Copies a picture into the folder `previa` tells of, never replacing a file:
 // when a file the folder held before has the picture's bytes, nothing is

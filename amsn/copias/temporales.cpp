@@ -16,15 +16,15 @@ std::string nombretemporal(pid_t dueno, int k)
 // A name no picture file can have (they never start with '.') and no other
 // running copy can pick. The handlers of an interrupting signal know it before
 // it exists.
-int abretemporal(const std::string& carpeta, std::string& temporal)
+int abretemporal(int carpeta, std::string& temporal)
 {
     for (int intento = 0; intento < 100; ++intento) {
-        temporal = carpeta + "/" + nombretemporal(getpid(), intento);
-        if (!anunciatemporal(temporal)) {
+        temporal = nombretemporal(getpid(), intento);
+        if (!anunciatemporal(carpeta, temporal)) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        const int fd = open(temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = openat(carpeta, temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         const int error = errno;
         if (fd >= 0)
             creadotemporal();

@@ -12,10 +12,10 @@
 inline constexpr std::string_view principiotemporal = ".retratero-", finaltemporal = ".tmp";
 std::string nombretemporal(pid_t dueno, int k);
 
-// Creates a temporary file in carpeta (a name no picture has, and no other
-// running copy of the program picks), told to the interrupting signals'
-// handlers before it exists; its descriptor (open for reading and writing),
-// or -1.
-int abretemporal(const std::string& carpeta, std::string& temporal);
+// Creates a temporary file in the open folder `carpeta` (a name no picture
+// has, and no other running copy of the program picks), told to the
+// interrupting signals' handlers before it exists; its descriptor (open for
+// reading and writing) and its name in `temporal`, or -1.
+int abretemporal(int carpeta, std::string& temporal);
 // Writes all of datos; false, with errno, when the file does not take them.
 bool escribetodo(int fd, const char* datos, size_t largo);

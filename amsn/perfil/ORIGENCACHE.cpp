@@ -20,10 +20,8 @@ ORIGENCACHE::ORIGENCACHE(const std::string& ruta)
         estado = ESTADO::demasiado;
         return;
     }
-    // A pipe is waited on until its writer comes, as the tests freeze a copy
-    // with one; anything else that took its place meanwhile is not waited on.
-    const int bloqueo = S_ISFIFO(antes.st_mode) ? 0 : O_NONBLOCK;
-    fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | bloqueo);
+    // A pipe's reader waits for its bytes, not for its writer to come.
+    fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         estado = error == ELOOP ? ESTADO::noesnormal : ESTADO::sinabrir;

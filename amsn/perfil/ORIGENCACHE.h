@@ -1,16 +1,20 @@
 // A file of the aMSN profile opened to be read. Only the profile's own files
 // are: a regular file no larger than any picture aMSN kept, or a named pipe,
-// never through a link; opening one never waits on a device.
+// never through a link; opening one never waits on a device or a pipe.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 
 class ORIGENCACHE {
 public:
     // aMSN never kept a picture of even 1 MB.
     static constexpr off_t mayor = 64 * 1024 * 1024;
+    // A pipe that gives no byte for this long, counted from its opening or its
+    // last byte, is given up.
+    static constexpr std::chrono::seconds sindatos{30};
 
     enum class ESTADO {
         abierto,

@@ -229,10 +229,19 @@ def contactos(entradas):
 
 
 def segura(nombre):
-    """A name made safe for one folder level: '/' -> '_', and "", ".",
-    ".." get a leading '_'."""
+    """A name made safe for one folder level on any disk: '/' -> '_', and
+    "", ".", ".." get a leading '_'; then each character FAT refuses and each
+    dot or space at the end becomes '_'."""
     nombre = nombre.replace("/", "_")
-    return "_" + nombre if nombre in ("", ".", "..") else nombre
+    nombre = "_" + nombre if nombre in ("", ".", "..") else nombre
+    nombre = "".join("_" if c in '"*:<>?\\|' or ord(c) < 0x20 or c == "\x7f" else c for c in nombre)
+    final = len(nombre.rstrip(". "))
+    return nombre[:final] + "_" * (len(nombre) - final)
+
+
+def plegada(nombre):
+    """A name as a disk that ignores letter case sees it."""
+    return nombre.upper().lower()
 
 
 def partedeusuario(direccion):
@@ -242,11 +251,15 @@ def partedeusuario(direccion):
 
 def carpetasde(direcciones):
     """{address: folder under the save root}: the user part, or, for every
-    contact whose user part another contact shares byte for byte, the whole
-    address."""
-    veces = collections.Counter(partedeusuario(d) for d in direcciones)
-    return {d: partedeusuario(d) if veces[partedeusuario(d)] == 1 else segura(d)
-            for d in direcciones}
+    contact whose user part another person shares whatever the letter case,
+    the whole address. Addresses that differ only in case are one person,
+    whose folder is the first one's."""
+    personas = {}
+    for d in sorted(direcciones):
+        personas.setdefault(plegada(d), d)
+    veces = collections.Counter(plegada(partedeusuario(d)) for d in personas.values())
+    return {d: partedeusuario(p) if veces[plegada(partedeusuario(p))] == 1 else segura(p)
+            for d in direcciones for p in [personas[plegada(d)]]}
 
 
 def _plan(entradas, solo):

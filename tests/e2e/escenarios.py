@@ -783,8 +783,8 @@ def casaporcontacto(casa, carpeta, perfiles):
 COPIAS_PORCONTACTO = {
     "ana@hotmail.com/ana@hotmail.com_0.png": "ac0", "ana@hotmail.com/ana@hotmail.com_1.png": "ac1",
     "ana@hotmail.com/ana@hotmail.com_2.png": "ac2", "ana@hotmail.es/ana@hotmail.es_0.png": "ae0",
-    "ana.datos/ana.datos_0.png": "ad0", "MARTA.GIL/MARTA.GIL_0.png": "MG0",
-    "marta.gil/marta.gil_0.png": "mg0", "marta.gil/marta.gil_1.png": "mg1",
+    "ana.datos/ana.datos_0.png": "ad0", "MARTA.GIL@HOTMAIL.COM/MARTA.GIL@HOTMAIL.COM_0.png": "MG0",
+    "marta.gil@live.com/marta.gil@live.com_0.png": "mg0", "marta.gil@live.com/marta.gil@live.com_1.png": "mg1",
 }
 
 

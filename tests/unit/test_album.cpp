@@ -2,6 +2,7 @@
 // reaches the disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "amsn/album/ALBUM.h"
 #include "amsn/album/LIBRETA.h"
 #include "apoyo.h"
+#include "util/DESCRIPTOR.h"
 
 using namespace std::string_literals;
 
@@ -113,7 +115,8 @@ TEST(Album, ContactsInIndexOrderPicturesNewestFirstEachFileOnce)
     EXPECT_EQ(ALBUM::pagina("yo@x", {{"nadie@x", {en("", 0, COPIA::sinorigen)}}}, raiz, 0), "")
         << "no picture, no page";
     EXPECT_EQ(ALBUM::ruta("a/b@x", raiz), raiz + "a_b@x.html");
-    EXPECT_EQ(ALBUM::ruta("..", raiz), raiz + "_...html");
+    EXPECT_EQ(ALBUM::ruta("..", raiz), raiz + "___.html");
+    EXPECT_EQ(ALBUM::ruta("a|b@x", raiz), raiz + "a_b@x.html") << "a name every disk takes";
 }
 
 TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
@@ -130,16 +133,20 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
     casa.archivo("saves amsn/" + abandonado, "a medias");
     const std::vector<RESCATE> rescate = {{"ana@x", {en(raiz + "ana/ana_0.png", 1136073600)}}};
 
+    const DESCRIPTOR abierta(open(raiz.c_str(), O_RDONLY | O_DIRECTORY));
     std::string destino;
-    EXPECT_EQ(ALBUM::escribe("yo@x", rescate, raiz, destino), ALBUM::PAGINA::escrita);
+    int error = -1;
+    EXPECT_EQ(ALBUM::escribe("yo@x", rescate, raiz, abierta.get(), destino, error), ALBUM::PAGINA::escrita);
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(destino, raiz + "yo@x.html");
     EXPECT_NE(casa.lee("saves amsn/yo@x.html").find("<h2>ana@x</h2>"), std::string::npos);
     EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana", "yo@x.html"}))
         << "the leftover is gone, no temporary stays";
 
     std::string ninguno;
-    EXPECT_EQ(ALBUM::escribe("yo@x", {{"ana@x", {en("", 0, COPIA::sinorigen)}}}, raiz, ninguno),
+    EXPECT_EQ(ALBUM::escribe("yo@x", {{"ana@x", {en("", 0, COPIA::sinorigen)}}}, raiz, abierta.get(), ninguno, error),
               ALBUM::PAGINA::vacia);
+    EXPECT_EQ(ninguno, "");
     EXPECT_NE(casa.lee("saves amsn/yo@x.html").find("<h2>ana@x</h2>"), std::string::npos) << "the earlier one stays";
 
     // A save root the user cannot write into.
@@ -148,11 +155,13 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
     const apoyo::FINAL final = apoyo::enhijo([&] {
         apoyo::comonadie();
         std::string fallido;
-        const bool fallida = ALBUM::escribe("otra@x", rescate, raiz, fallido) == ALBUM::PAGINA::fallida;
-        _exit(fallida && fallido == raiz + "otra@x.html" ? 0 : 1);
+        int razon = 0;
+        const bool fallida =
+            ALBUM::escribe("otra@x", rescate, raiz, abierta.get(), fallido, razon) == ALBUM::PAGINA::fallida;
+        _exit(fallida && fallido.empty() && razon == EACCES ? 0 : 1);
     });
     chmod(raiz.c_str(), 0755);
-    EXPECT_EQ(final, (apoyo::FINAL{true, 0, "", ""})) << "its path is given, and its caller says it";
+    EXPECT_EQ(final, (apoyo::FINAL{true, 0, "", ""})) << "no path for a page not written, and the system's reason";
     EXPECT_EQ(casa.lista("saves amsn"), (std::vector<std::string>{"ana", "yo@x.html"}));
 }
 

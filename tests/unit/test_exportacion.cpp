@@ -45,6 +45,7 @@
 #include "ventana/dibujo.h"
 #include "ventana/PANTALLACUENTAS.h"
 #include "montaje.h"
+#include "util/DESCRIPTOR.h"
 #include "util/DIRECTORIOS.h"
 
 namespace fs = std::filesystem;
@@ -97,16 +98,16 @@ extern "C" int renameat2(int desde, const char* viejo, int hacia, const char* nu
     return real(desde, viejo, hacia, nuevo, banderas);
 }
 
-extern "C" int link(const char* viejo, const char* nuevo)
+extern "C" int linkat(int desde, const char* viejo, int hacia, const char* nuevo, int banderas)
 {
     ++enlazados;
     if (sinreemplazo) {
         errno = EPERM;
         return -1;
     }
-    using LINK = int (*)(const char*, const char*);
-    static const LINK real = reinterpret_cast<LINK>(dlsym(RTLD_NEXT, "link"));
-    return real(viejo, nuevo);
+    using LINKAT = int (*)(int, const char*, int, const char*, int);
+    static const LINKAT real = reinterpret_cast<LINKAT>(dlsym(RTLD_NEXT, "linkat"));
+    return real(desde, viejo, hacia, nuevo, banderas);
 }
 
 namespace {
@@ -234,9 +235,11 @@ TEST(Recuento, FramesCountEveryPictureAndTheResultOnlyTheCopiedOnes)
 TEST(RutasExportacion, UserPartStaysOneFolderBelowTheRoot)
 {
     const std::pair<std::string, std::string> casos[] = {
-        {"ana", "ana"},          {"../../x", ".._.._x"}, {"..", "_.."},   {".", "_."},
-        {"", "_"},               {"a/b", "a_b"},         {"/", "_"},      {"...", "..."},
-        {".hidden", ".hidden"},  {"a..b", "a..b"},
+        {"ana", "ana"},          {"../../x", ".._.._x"}, {"..", "___"},   {".", "__"},
+        {"", "_"},               {"a/b", "a_b"},         {"/", "_"},      {"...", "___"},
+        {".hidden", ".hidden"},  {"a..b", "a..b"},       {"a|b", "a_b"},  {"x. . ", "x____"},
+        {"a\"*:<>?\\|b", "a________b"}, {"c\x01\x1f\x7f", "c___"}, {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {" ana", " ana"},
     };
     for (const auto& [usuario, esperado] : casos)
         EXPECT_EQ(partesegura(usuario), esperado) << usuario;
@@ -274,13 +277,30 @@ TEST(PlanExportacion, NoTwoContactsShareAFile)
         {"namesakes only after '/' becomes '_'",
          {{"a/b@x.com", 1}, {"a_b@y.com", 1}},
          {"a_b@x.com/a_b@x.com_0.png", "a_b@y.com/a_b@y.com_0.png"}},
-        {"case keeps two folders",
+        {"one person under two letter cases: one folder, the numbers run on",
          {{"MARTA.GIL@HOTMAIL.COM", 1}, {"marta.gil@hotmail.com", 1}},
-         {"MARTA.GIL/MARTA.GIL_0.png", "marta.gil/marta.gil_0.png"}},
+         {"MARTA.GIL/MARTA.GIL_0.png", "MARTA.GIL/MARTA.GIL_1.png"}},
+        {"user parts that differ only in case are namesakes",
+         {{"Ana@x.com", 1}, {"ana@y.com", 1}},
+         {"Ana@x.com/Ana@x.com_0.png", "ana@y.com/ana@y.com_0.png"}},
+        {"and so are Unicode ones",
+         {{"\xC3\x89lise@x.com", 1}, {"\xC3\xA9lise@y.com", 1}, {"\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1@x", 1},
+          {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1@x", 1}},
+         {"\xC3\x89lise@x.com/\xC3\x89lise@x.com_0.png", "\xC3\xA9lise@y.com/\xC3\xA9lise@y.com_0.png",
+          "\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1/\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1_0.png",
+          "\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1/\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1_1.png"}},
+        {"characters a FAT disk refuses",
+         {{"a|b@x.com", 1}, {"c:d*e@x", 1}, {"f?\"<g>\\@x", 1}, {"h\ti@x", 1}},
+         {"a_b/a_b_0.png", "c_d_e/c_d_e_0.png", "f___g__/f___g___0.png", "h_i/h_i_0.png"}},
+        {"names that come out equal share a folder",
+         {{"a|b@x.com", 1}, {"a_b@x.com", 1}},
+         {"a_b@x.com/a_b@x.com_0.png", "a_b@x.com/a_b@x.com_1.png"}},
         {"even whole addresses meet: the numbers run on",
          {{"a/b@x", 2}, {"a_b@x", 2}},
          {"a_b@x/a_b@x_0.png", "a_b@x/a_b@x_1.png", "a_b@x/a_b@x_2.png", "a_b@x/a_b@x_3.png"}},
         {"empty user parts", {{"@x", 1}, {"@y", 1}, {"", 1}}, {"_/__0.png", "@x/@x_0.png", "@y/@y_0.png"}},
+        {"dots and spaces at the end", {{"ana.@x", 1}, {"bob @x", 1}, {".@y", 1}, {"..@z", 1}},
+         {"___/____0.png", "__/___0.png", "ana_/ana__0.png", "bob_/bob__0.png"}},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -337,7 +357,44 @@ TEST(PlanExportacion, AFolderIsOnePersonsByItsRecord)
          {"ana@x", "bob@x", "luz@x", "sol@x"},
          {{"ana", {ESTADO::ilegible, ""}}, {"bob", {ESTADO::leido, "bob@x"}}, {"luz", {ESTADO::leido, "luz@x\n\n"}},
           {"sol", {ESTADO::leido, "SOL@x\n"}}},
-         {{"ana@x", "ana@x"}, {"bob@x", "bob@x"}, {"luz@x", "luz@x"}, {"sol@x", "sol@x"}}},
+         {{"ana@x", "ana@x"}, {"bob@x", "bob@x"}, {"luz@x", "luz@x"}, {"sol", "sol@x"}}},
+        {"a record names an address whatever its case, across accounts",
+         {"marta.gil@hotmail.com"},
+         {{"MARTA.GIL", nombra("MARTA.GIL@HOTMAIL.COM")}},
+         {{"MARTA.GIL", "marta.gil@hotmail.com"}}},
+        {"a folder differing only in case is the same folder",
+         {"ana@y.com"},
+         {{"Ana", nombra("Ana@x.com")}},
+         {{"ana@y.com", "ana@y.com"}}},
+        {"an earlier archive's case twins: the one whose record names it",
+         {"ana@y.com"},
+         {{"ANA", {}}, {"Ana", nombra("ana@y.com")}, {"ana", nombra("ana@z.com")}},
+         {{"Ana", "ana@y.com"}}},
+        {"else the one of exactly its name",
+         {"ana@y.com"},
+         {{"ANA", {}}, {"ana", {}}},
+         {{"ana", "ana@y.com"}}},
+        {"else the first of them in byte order",
+         {"ana@y.com"},
+         {{"Ana", {}}, {"aNa", {}}},
+         {{"Ana", "ana@y.com"}}},
+        {"a whole-address folder naming someone else is not taken",
+         {"ana@hotmail.com"},
+         {{"ana", nombra("ana@hotmail.es")}, {"ana@hotmail.com", nombra("zed@x.com")}},
+         {{"ana@hotmail.com (2)", "ana@hotmail.com"}}},
+        {"nor the numbered ones after it",
+         {"ana@hotmail.com"},
+         {{"ana", nombra("ana@hotmail.es")}, {"ana@hotmail.com", nombra("zed@x.com")},
+          {"ana@hotmail.com (2)", nombra("zed@y.com")}, {"ANA@HOTMAIL.COM (3)", {ESTADO::ilegible, ""}}},
+         {{"ana@hotmail.com (4)", "ana@hotmail.com"}}},
+        {"a numbered folder naming it is its own, before a free user part",
+         {"ana@hotmail.com"},
+         {{"ana@hotmail.com", nombra("zed@x.com")}, {"ana@hotmail.com (2)", nombra("ana@hotmail.com")}},
+         {{"ana@hotmail.com (2)", "ana@hotmail.com"}}},
+        {"a folder made under the old safe name goes on",
+         {"a|b@x.com", "c.@x.com"},
+         {{"a|b", nombra("a|b@x.com")}, {"c.", nombra("c.@x.com")}},
+         {{"a|b", "a|b@x.com"}, {"c.", "c.@x.com"}}},
         {"crafted addresses share a folder, recorded for the first",
          {"a/b@x.com", "a_b@x.com"},
          {},
@@ -357,11 +414,12 @@ TEST(PlanExportacion, AFolderIsOnePersonsByItsRecord)
         CACHEAMSN cache;
         apoyo::ANOTADOS avisos;
         cache.recorre("/c/", {}, {}, avisos);
-        std::vector<std::string> leidas;
-        const PLANEXPORTACION plan(lista, cache, "/h/s/", [&](const std::string& carpeta) {
+        std::vector<std::string> leidas, existentes;
+        for (const auto& [carpeta, registro] : caso.registros)
+            existentes.push_back(carpeta);
+        const PLANEXPORTACION plan(lista, cache, "/h/s/", existentes, [&](const std::string& carpeta) {
             leidas.push_back(carpeta);
-            const auto registro = caso.registros.find(carpeta.substr(strlen("/h/s/")));
-            return registro == caso.registros.end() ? REGISTROCARPETA{} : registro->second;
+            return caso.registros.at(carpeta);
         });
         std::vector<std::pair<std::string, std::string>> vistos;
         for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
@@ -377,8 +435,15 @@ TEST(PlanExportacion, AFolderIsOnePersonsByItsRecord)
     CACHEAMSN cache;
     apoyo::ANOTADOS avisos;
     cache.recorre("/c/", {}, {}, avisos);
-    const PLANEXPORTACION plan(lista, cache, "/h/s/", [](const std::string&) { return REGISTROCARPETA{}; });
+    const PLANEXPORTACION plan(lista, cache, "/h/s/", {}, [](const std::string&) { return REGISTROCARPETA{}; });
     EXPECT_EQ(plan.pasos(*lista.primero->sig).front().archivo, "a_b@x.com_2.png");
+    // A numbered folder's pictures keep the address's name.
+    CLista sola;
+    sola.insertar(new CNodo("ana@x", {"", "1.dat"}));
+    const PLANEXPORTACION numerada(sola, cache, "/h/s/", {"ana", "ana@x"}, [](const std::string& carpeta) {
+        return REGISTROCARPETA{ESTADO::leido, carpeta == "ana" ? "ana@y\n" : "zed@x\n"};
+    });
+    EXPECT_EQ(numerada.pasos(*sola.primero).front().destino, "/h/s/ana@x (2)/ana@x_0.png");
 }
 
 TEST(PlanExportacion, SourcesLieBesideTheirMetadataInEitherLayout)
@@ -549,11 +614,12 @@ TEST(Copiador, CopiesAFoldersPicturesOneAfterAnotherAsCopiaimagenDoes)
     apoyo::CAPTURA captura;
     ENCARGO encargo;
     for (const auto& [nombre, k] : {std::pair{"a.png", 0}, {"b.png", 2}, {"c.png", 1}, {"a.png", 3}})
-        encargo.anade(paso(casa.ruta + "/" + nombre, carpeta, "d", k), carpeta, "d", true, "d");
+        encargo.anade(paso(casa.ruta + "/" + nombre, carpeta, "d", k), carpeta, "destino", "d", "d");
     std::vector<COPIAHECHA> resultados;
     {
+        const DESCRIPTOR raiz(open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY));
         COLOCADOR colocador;
-        COPIADOR copiador(encargo, colocador);
+        COPIADOR copiador(encargo, raiz.get(), colocador);
         for (size_t i = 0; i < encargo.tareas.size(); ++i)
             resultados.push_back(copiador.espera(i));
     }
@@ -580,11 +646,12 @@ TEST(Copiador, TheCallerAndOtherFoldersGoOnWhileAPictureIsCopied)
     const std::string tuberia = casa.ruta + "/lento.png";
     ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
     ENCARGO encargo;
-    encargo.anade(paso(tuberia, casa.ruta + "/ana", "ana", 0), casa.ruta + "/ana", "ana", true, "ana");
-    encargo.anade(paso(casa.ruta + "/b.png", casa.ruta + "/bob", "bob", 0), casa.ruta + "/bob", "bob", true, "bob");
+    encargo.anade(paso(tuberia, casa.ruta + "/ana", "ana", 0), casa.ruta + "/ana", "ana", "ana", "ana");
+    encargo.anade(paso(casa.ruta + "/b.png", casa.ruta + "/bob", "bob", 0), casa.ruta + "/bob", "bob", "bob", "bob");
     ASSERT_EQ(encargo.carpetas.size(), 2u);
+    const DESCRIPTOR raiz(open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY));
     COLOCADOR colocador;
-        COPIADOR copiador(encargo, colocador);
+    COPIADOR copiador(encargo, raiz.get(), colocador);
     const int fd = open(tuberia.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     if (trabajadores() > 1) {
@@ -603,7 +670,7 @@ TEST(Copiador, TheCallerAndOtherFoldersGoOnWhileAPictureIsCopied)
 
 TEST(CarpetaPrevia, NumbersAndTemporaryFilesAreKnownByTheirWholeName)
 {
-    const CARPETAPREVIA previa("/x", "ana_1");
+    const CARPETAPREVIA previa(DESCRIPTOR(), "/x", "ana_1");
     const std::pair<const char*, int> numeros[] = {
         {"ana_1_0.png", 0}, {"ana_1_12.png", 12}, {"ana_1_2147483647.png", 2147483647}, {"ana_1_012.png", -1},
         {"ana_1_00.png", -1}, {"ana_1_.png", -1}, {"ana_1_2147483648.png", -1}, {"ana_1_-1.png", -1},
@@ -654,7 +721,7 @@ TEST(CarpetaPrevia, RegularFilesInTheOrderAHolderIsChosenAndEveryLeftoverTempora
     EXPECT_EQ(previa.siguientenumero(), 31) << "links and folders hold numbers too";
     EXPECT_EQ(previa.registro.contenido, "ana_2.png") << "the record is read, and is no picture";
     EXPECT_EQ(CARPETAPREVIA::lee(casa.ruta + "/nada", "ana").archivos.size(), 0u);
-    EXPECT_EQ(CARPETAPREVIA(casa.ruta + "/nada", "ana").siguientenumero(), 0);
+    EXPECT_EQ(CARPETAPREVIA(DESCRIPTOR(), casa.ruta + "/nada", "ana").siguientenumero(), 0);
 }
 
 TEST(RegistroCarpeta, NamesAnAddressOnlyAsARegularFileOfThatLine)
@@ -706,16 +773,16 @@ TEST(RegistroCarpeta, NamesAnAddressOnlyAsARegularFileOfThatLine)
     // Written as a copy is: whole, with the plain create mode, never over what is there.
     const std::string carpeta = casa.ruta + "/nueva";
     mkdir(carpeta.c_str(), 0755);
+    const DESCRIPTOR abierta(open(carpeta.c_str(), O_RDONLY | O_DIRECTORY));
     COLOCADOR colocador;
     const mode_t antes = umask(022);
-    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "a/b@x.com", colocador), "");
+    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "a/b@x.com", colocador), 0);
     umask(antes);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(modo(carpeta + "/.contacto"), 0644);
-    EXPECT_EQ(REGISTROCARPETA::escribe(carpeta, "otra@x.com", colocador), "File exists");
+    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "otra@x.com", colocador), EEXIST);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(casa.lista("nueva"), std::vector<std::string>{".contacto"}) << "no temporary file stays";
-    EXPECT_EQ(REGISTROCARPETA::escribe(casa.ruta + "/no hay", "ana@x", colocador), "No such file or directory");
 }
 
 TEST(CopiaImagen, NothingIsEverReplacedAndAPictureAlreadyThereIsNotCopiedAgain)
@@ -861,9 +928,10 @@ TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
         const apoyo::FINAL final = apoyo::enhijo([&] {
             instalainterrupcion();
             ENCARGO encargo;
-            encargo.anade(paso(tuberia, carpeta, "ana", 0), carpeta, "ana", true, "ana");
+            encargo.anade(paso(tuberia, carpeta, "ana", 0), carpeta, "ana", "ana", "ana");
+            const DESCRIPTOR raiz(open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY));
             COLOCADOR colocador;
-        COPIADOR copiador(encargo, colocador);
+            COPIADOR copiador(encargo, raiz.get(), colocador);
             // Half a picture, and the copy waits for the rest with its temporary file open.
             const int fd = open(tuberia.c_str(), O_WRONLY);
             if (fd < 0 || write(fd, "mitad", 5) != 5)
@@ -888,6 +956,7 @@ TEST(CopiaImagen, EveryThreadOfAnExportAtOnceHasItsTemporaryFileRemovedByASignal
     const std::string carpeta = casa.ruta + "/ana";
     const apoyo::FINAL final = apoyo::enhijo([&] {
         instalainterrupcion();
+        const DESCRIPTOR abierta(open(carpeta.c_str(), O_RDONLY | O_DIRECTORY));
         // The second time, the workers' threads are new ones.
         for (const bool ultima : {false, true}) {
             std::barrier juntos(maxtrabajadores + 1);
@@ -896,7 +965,7 @@ TEST(CopiaImagen, EveryThreadOfAnExportAtOnceHasItsTemporaryFileRemovedByASignal
                 if (trabajador)
                     bloqueainterrupcion();
                 std::string temporal;
-                const int fd = abretemporal(carpeta, temporal);
+                const int fd = abretemporal(abierta.get(), temporal);
                 sinarchivo += fd < 0;
                 juntos.arrive_and_wait();
                 if (ultima) {
@@ -905,7 +974,7 @@ TEST(CopiaImagen, EveryThreadOfAnExportAtOnceHasItsTemporaryFileRemovedByASignal
                     return;
                 }
                 close(fd);
-                unlink(temporal.c_str());
+                unlinkat(abierta.get(), temporal.c_str(), 0);
                 olvidatemporal();
             };
             std::vector<std::thread> hilos;
@@ -1129,8 +1198,9 @@ TEST_F(Exportacion, ReadOnlyContactFolderKeepsTheEarlierCopy)
     });
     ASSERT_TRUE(final.salio);
     EXPECT_EQ(final.estado, 0);
-    EXPECT_EQ(final.errores,
-              "No se pudo crear el destino: " + casa.ruta + "/saves amsn/ana/ana_0.png\n" + finrecorrido);
+    EXPECT_EQ(final.errores, "No se pudo escribir " + casa.ruta + "/saves amsn/ana/.contacto: Permission denied\n" +
+                                 finrecorrido)
+        << "a folder without a record gets one before any picture";
     EXPECT_EQ(final.salida, "50") << "one of two copied: below 100, the menu shows its note";
     EXPECT_EQ(guardado("ana/ana_0.png"), "anterior");
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png"}));
@@ -1306,11 +1376,11 @@ TEST_F(Exportacion, CraftedAddressesStayInsideTheSaveRoot)
     EXPECT_EQ(errores, finrecorrido);
     EXPECT_EQ(casa.lista(""), (std::vector<std::string>{".amsn", "saves amsn"}));
     EXPECT_EQ(fs::exists("/tmp/x"), habiax);
-    EXPECT_EQ(carpeta(""), (std::vector<std::string>{".._.._x", ".._x", "_", "_.", "_..", "a_b"}));
+    EXPECT_EQ(carpeta(""), (std::vector<std::string>{".._.._x", ".._x", "_", "__", "___", "a_b"}));
     EXPECT_EQ(guardado(".._.._x/.._.._x_0.png"), "1");
     EXPECT_EQ(guardado(".._x/.._x_0.png"), "2");
-    EXPECT_EQ(guardado("_../_.._0.png"), "3");
-    EXPECT_EQ(guardado("_./_._0.png"), "4");
+    EXPECT_EQ(guardado("___/____0.png"), "3");
+    EXPECT_EQ(guardado("__/___0.png"), "4");
     EXPECT_EQ(guardado("_/__0.png"), "5");
     EXPECT_EQ(guardado("a_b/a_b_0.png"), "6");
 }
@@ -1466,8 +1536,10 @@ TEST_F(Exportacion, AnExportRepeatedOverAMixedArchiveWritesNothing)
         EXPECT_TRUE(nombre.ends_with(".html") || estemporal(nombre)) << "only the album page is written anew: " << nombre;
 }
 
-// A record that cannot be written: a folder of its name in the way, a folder
-// that cannot be written. The pictures stay; the export ends as after a failed copy.
+// A record that cannot be written: a folder that cannot be written. Its
+// contact's pictures are not put there, even one already there; the export
+// ends as after a failed copy. A folder of the record's name in the way is
+// someone else's record: its contact takes a folder of its own.
 TEST_F(Exportacion, ARecordThatCannotBeWrittenIsSaidAndTheExportFails)
 {
     casa.carpeta("saves amsn/ana/.contacto");
@@ -1486,11 +1558,12 @@ TEST_F(Exportacion, ARecordThatCannotBeWrittenIsSaidAndTheExportFails)
     });
     chmod((casa.ruta + "/saves amsn/bob").c_str(), 0755);
     ASSERT_TRUE(final.salio);
-    EXPECT_EQ(final.salida, "99 2 0") << "at most 99, so the menu shows its note; no picture counts as failed";
+    EXPECT_EQ(final.salida, "50 2 1") << "bob's picture counts as not copied";
     const std::string raiz = casa.ruta + "/saves amsn/";
-    EXPECT_EQ(final.errores, "No se pudo escribir " + raiz + "ana@x.com/.contacto: File exists\n" +
-                                 "No se pudo escribir " + raiz + "bob/.contacto: Permission denied\n" + finrecorrido);
-    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana@x.com/ana@x.com_0.png", "a"}, {"bob/bob_0.png", "b"}}));
+    EXPECT_EQ(final.errores, "No se pudo escribir " + raiz + "bob/.contacto: Permission denied\n" + finrecorrido);
+    EXPECT_EQ(copias(),
+              (std::map<std::string, std::string>{{"ana@x.com (2)/ana@x.com_0.png", "a"}, {"bob/bob_0.png", "b"}}));
+    EXPECT_EQ(casa.lee("saves amsn/ana@x.com (2)/.contacto"), "ana@x.com\n");
     EXPECT_FALSE(casa.existe("saves amsn/bob/.contacto"));
     EXPECT_EQ(casa.lista("saves amsn/bob"), std::vector<std::string>{"bob_0.png"}) << "no temporary file stays";
 }
@@ -1727,7 +1800,7 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     g->borrarconfondo();
     SDL_Surface* antes = copiapantalla(g->screen);
     EXPECT_EQ(todos(), 0);
-    EXPECT_EQ(errores, "No se pudo crear el destino: " + sincasa + "/saves amsn/\n");
+    EXPECT_EQ(errores, "No se pudo crear el destino: " + sincasa + "/saves amsn/: No such file or directory\n");
     EXPECT_EQ(g->exportada.intentadas, 3);
     EXPECT_EQ(g->exportada.fallidas, 3);
     EXPECT_EQ(g->exportada.album, "");

@@ -332,7 +332,7 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     chmod((guardada.ruta + "/saves amsn").c_str(), 0755);
     EXPECT_EQ(sinalbum.estado, 1);
     EXPECT_EQ(sinalbum.errores,
-              "No se pudo escribir el álbum: " + guardada.ruta + "/saves amsn/ana@hotmail.com.html\n");
+              "No se pudo escribir el álbum: " + guardada.ruta + "/saves amsn/ana@hotmail.com.html: Permission denied\n");
     EXPECT_EQ(sinalbum.salida, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nCopias en: " +
                                    guardada.ruta + "/saves amsn/\n");
 
@@ -400,8 +400,9 @@ TEST(ExportaTerminal, ARecordThatCannotBeWrittenEndsWithOne)
     const SALIDA salida = corre({"-e"}, nullptr, false, true);
     EXPECT_EQ(salida.estado, 1);
     EXPECT_EQ(salida.errores, "No se pudo escribir " + casa.ruta + "/saves amsn/pepe/.contacto: Permission denied\n");
-    EXPECT_EQ(salida.salida, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
-                                 "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
+    EXPECT_EQ(salida.salida, "ana@hotmail.com: 0 de 1 imágenes copiadas (1 contacto)\nCopias en: " + casa.ruta +
+                                 "/saves amsn/\n")
+        << "no picture goes into a folder without its record, even one already there";
 }
 
 TEST(ExportaTerminal, ProgressOnlyOnATerminalAndErrorsClearItFirst)
@@ -581,7 +582,7 @@ TEST(ExportaTerminal, ASaveRootThatCannotBeMadeIsSaidOnceAndNothingIsTried)
     EXPECT_EQ(vista.estado, 1);
     EXPECT_EQ(vista.salida, "Perfil de aMSN: " + casa.ruta + "/.amsn\nana@hotmail.com: 0 de 3 imágenes copiadas "
                             "(2 contactos)\nCopias en: " + raiz + "\n");
-    EXPECT_EQ(vista.errores, "No se pudo crear el destino: " + raiz + "\n");
+    EXPECT_EQ(vista.errores, "No se pudo crear el destino: " + raiz + ": No such file or directory\n");
     EXPECT_FALSE(casa.existe("nadie"));
 }
 
@@ -1011,7 +1012,8 @@ TEST(ExportaTerminal, OnlyTheProfilesOwnFilesAreRead)
                   "ana@hotmail.com: 1 de 2 imágenes copiadas (" + std::to_string(contactos) +
                       (contactos == 1 ? " contacto)" : " contactos)"));
         if (casa.existe("saves amsn/ana")) {
-            EXPECT_EQ(casa.lista("saves amsn/ana"), std::vector<std::string>{}) << "the folder made, nothing in it";
+            EXPECT_EQ(casa.lista("saves amsn/ana"), std::vector<std::string>{".contacto"})
+                << "the folder made with its record, no picture in it";
         }
         EXPECT_EQ(casa.lista("saves amsn/bob"), (std::vector<std::string>{".contacto", "bob_0.png"}));
         const std::string pagina = casa.lee("saves amsn/ana@hotmail.com.html");
