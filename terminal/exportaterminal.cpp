@@ -19,12 +19,6 @@ bool nombrada(const std::vector<std::string>& cuentas, const std::string& direcc
     return cuentas.empty() || std::find(cuentas.begin(), cuentas.end(), direccion) != cuentas.end();
 }
 
-// A cache that is there but cannot be listed, or whose account folder cannot be entered.
-bool ilegible(const DIRECTORIOS& cache)
-{
-    return cache.nentradas < 0 && cache.error != 0 && cache.error != ENOENT && cache.error != ENOTDIR;
-}
-
 std::string juntas(const std::vector<std::string>& direcciones)
 {
     std::string todas;
@@ -89,12 +83,9 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             continue;
         const DIRECTORIOS cache = perfil.abrecuenta(k);
         const bool usable = PERFILAMSN::usable(cache);
-        if (!usable && ilegible(cache)) {
+        if (!usable && PERFILAMSN::ilegible(cache)) {
             // Its pictures cannot even be counted: one picture, not copied.
-            std::string ruta = cache.ruta;
-            if (ruta.ends_with('/'))
-                ruta.pop_back();
-            fprintf(stderr, "No se pudo leer la carpeta %s: %s\n", ruta.c_str(), motivo(cache.error).c_str());
+            fputs(perfil.rechazo(k, cache).c_str(), stderr);
             printf("%s: 0 de 1 imágenes copiadas (0 contactos)\n", direccion.c_str());
             vaciasalida();
             completa = false;

@@ -74,11 +74,12 @@ void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& se
     SDL_Flip(screen);
 }
 
-void PANTALLACUENTAS::muestrarechazo(const PERFILAMSN& perfil, int fila, SDL_Surface* respaldo)
+void PANTALLACUENTAS::muestrarechazo(const PERFILAMSN& perfil, int fila, const DIRECTORIOS& cache,
+                                     SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "AMARILLO";
-    fputs(perfil.rechazo(fila).c_str(), stderr);
+    fputs(perfil.rechazo(fila, cache).c_str(), stderr);
     pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
               resolX / 2 - 165, 10);
     SDL_Flip(screen);
@@ -106,7 +107,7 @@ int PANTALLACUENTAS::ejecuta(const PERFILAMSN& perfil, DIRECTORIOS& cache)
                 exit(1);
             }
             if (jugada.desenlace == DESENLACE::rechaza) {
-                muestrarechazo(perfil, jugada.fila, respaldo);
+                muestrarechazo(perfil, jugada.fila, cache, respaldo);
                 registro.olvida();
             }
             if (jugada.vertical.arriba)

@@ -30,7 +30,9 @@ public:
 private:
     [[noreturn]] void sinamsn();
     void dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
-    void muestrarechazo(const PERFILAMSN& perfil, int fila, SDL_Surface* respaldo);
+    // The refusal shown; on standard error its line, the folder's reason for
+    // a cache that cannot be read.
+    void muestrarechazo(const PERFILAMSN& perfil, int fila, const DIRECTORIOS& cache, SDL_Surface* respaldo);
 
     SDL_Surface* screen;
     COLOR* color;

@@ -1,9 +1,11 @@
 #include "amsn/perfil/PERFILAMSN.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "amsn/perfil/PERFILES.h"
 #include "amsn/perfil/buscaamsn.h"
+#include "util/textos.h"
 
 PERFILAMSN::PERFILAMSN(const std::optional<std::string>& carpetaperfil) : carpeta(carpetaamsn(carpetaperfil))
 {
@@ -45,4 +47,19 @@ std::string PERFILAMSN::rechazo(int k) const
 {
     return "Error!! El contacto " + cuentas[static_cast<size_t>(k)].direccion +
            " no tiene imágenes guardadas o caché\n";
+}
+
+bool PERFILAMSN::ilegible(const DIRECTORIOS& cache)
+{
+    return cache.nentradas < 0 && cache.error != 0 && cache.error != ENOENT && cache.error != ENOTDIR;
+}
+
+std::string PERFILAMSN::rechazo(int k, const DIRECTORIOS& cache) const
+{
+    if (!ilegible(cache))
+        return rechazo(k);
+    std::string ruta = cache.ruta;
+    if (ruta.ends_with('/'))
+        ruta.pop_back();
+    return "No se pudo leer la carpeta " + ruta + ": " + motivo(cache.error) + "\n";
 }

@@ -42,4 +42,11 @@ public:
     static bool usable(const DIRECTORIOS& cache) { return cache.nentradas >= 3; }
     // The line for standard error that says why account k was refused.
     std::string rechazo(int k) const;
+    // A cache that is there but cannot be listed, or whose account folder
+    // cannot be entered: its pictures cannot even be counted.
+    static bool ilegible(const DIRECTORIOS& cache);
+    // The line for standard error that says why account k, whose cache
+    // listing is `cache`, was refused: its folder's reason when it is
+    // unreadable.
+    std::string rechazo(int k, const DIRECTORIOS& cache) const;
 };

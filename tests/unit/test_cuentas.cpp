@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -483,18 +485,27 @@ TEST(Picker, ReturnOnSalirEndsWithStatusOne)
 
 TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)
 {
+    enum class CACHE { vacia, sincarpeta, ilegible };
     struct CASO {
         const char* nombre;
-        bool concache;
+        CACHE cache;
     };
-    const CASO casos[] = {{"empty cache", true}, {"no cache folder", false}};
+    const CASO casos[] = {{"empty cache", CACHE::vacia},
+                          {"no cache folder", CACHE::sincarpeta},
+                          {"a cache that cannot be read", CACHE::ilegible}};
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         apoyo::CASAPRUEBA casa;
-        if (caso.concache)
+        const std::string cacheana = casa.ruta + "/.amsn/ana_hotmail_com/displaypic/cache";
+        if (caso.cache == CACHE::vacia) {
             casa.cuenta("ana_hotmail_com", {});
-        else
-            casa.carpeta(".amsn/ana_hotmail_com");
+        } else {
+            casa.carpeta(".amsn/ana_hotmail_com/displaypic");
+            // A link to itself cannot be listed, whoever runs the test.
+            if (caso.cache == CACHE::ilegible) {
+                ASSERT_EQ(symlink(cacheana.c_str(), cacheana.c_str()), 0);
+            }
+        }
         const std::string cachebob = casa.cuenta("bob_hotmail_es", unaimagen);
         SESION sesion;
         sesion.pausas.mensaje = 0.2f;
@@ -504,7 +515,11 @@ TEST(Picker, RefusesAnAccountWithoutCacheThenAcceptsTheNext)
         TRATARAMSN& trata = sesion.abre({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN});
         const auto espera = std::chrono::steady_clock::now() - antes;
         const std::string salida = captura.salida();
-        EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
+        EXPECT_EQ(captura.errores(), caso.cache == CACHE::ilegible
+                                         ? "No se pudo leer la carpeta " + cacheana +
+                                               ": Too many levels of symbolic links\n"
+                                         : "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n")
+            << "an unreadable cache is said as the terminal says it";
         // The list drawn again after the refusal, on row 0: nothing held moves it.
         EXPECT_EQ(salida, "0\nDOWN1\nEncontrados 4 archivos de los que son imagenes 1\n"
                           "Hay 4 archivos en los que buscar :-s\n");

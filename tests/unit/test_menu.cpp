@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -257,6 +258,8 @@ TEST(ResumenCopia, SaysWhereTheCopiesAreAndHowManyFailed)
     }
 }
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class MenuPrincipal : public ::testing::Test {
@@ -495,6 +498,39 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
         EXPECT_EQ(captura.salida(), caso.resultado < 100 ? "Refresco\n" + std::to_string(caso.resultado) + "Refresco\n"
                                                          : "Refresco\n100");
         SDL_Surface* esperada = pantallaesperada(g, antes, caso.resultado, caso.carpeta, caso.fallos, caso.lineaalbum);
+        EXPECT_TRUE(mismospixeles(g->screen, esperada));
+        SDL_FreeSurface(esperada);
+        SDL_FreeSurface(antes);
+    }
+}
+
+// The screen names the album only once it is on the disk: a folder where the
+// page goes keeps it from being written.
+TEST_F(MenuPrincipal, TheCompletionScreenNamesTheAlbumOnlyOnceWritten)
+{
+    for (const bool estorbo : {true, false}) {
+        SCOPED_TRACE(estorbo ? "the page cannot be written" : "the page is written");
+        const std::string pagina = casa.ruta + "/saves amsn/yo@hotmail.com.html";
+        if (estorbo)
+            casa.carpeta("saves amsn/yo@hotmail.com.html/ocupada");
+        else
+            fs::remove_all(pagina);
+        apoyo::CAPTURA captura;
+        const int resultado = g->exportatodos();
+        const std::string errores = captura.errores();
+        EXPECT_EQ(resultado, 100) << "every picture copied";
+        EXPECT_EQ(g->exportada.paginaalbum, estorbo ? ALBUM::PAGINA::fallida : ALBUM::PAGINA::escrita);
+        EXPECT_EQ(g->exportada.album, estorbo ? "" : pagina);
+        EXPECT_EQ(errores.find("No se pudo escribir el álbum: " + pagina + ": Is a directory\n") != std::string::npos,
+                  estorbo)
+            << errores;
+        g->borrarconfondo();
+        SDL_Surface* antes = copiapantalla(g->screen);
+        apoyo::CAPTURA pantalla;
+        g->pantallafinal(100);
+        pantalla.salida();
+        SDL_Surface* esperada = pantallaesperada(g, antes, 100, "Copias en: " + casa.ruta + "/saves amsn/", "",
+                                                 estorbo ? "" : "Álbum: " + pagina);
         EXPECT_TRUE(mismospixeles(g->screen, esperada));
         SDL_FreeSurface(esperada);
         SDL_FreeSurface(antes);
