@@ -458,12 +458,12 @@ TEST(LineaProgreso, FitsTheTerminalAndCutsTheAddressAtItsStart)
 
 namespace {
 
-// What a run preloaded with falsosyncfs sees: RETRATERO_SYNCFS=modo. A program
+// What a run preloaded with falsosistema sees: RETRATERO_SYNCFS=modo. A program
 // built with AddressSanitizer must be told not to mind it.
 OPCIONES consyncfs(const char* modo)
 {
     const char* asan = getenv("ASAN_OPTIONS");
-    return {.variables = {std::string("LD_PRELOAD=") + RETRATERO_FALSOSYNCFS, std::string("RETRATERO_SYNCFS=") + modo,
+    return {.variables = {std::string("LD_PRELOAD=") + RETRATERO_FALSOSISTEMA, std::string("RETRATERO_SYNCFS=") + modo,
                           std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"}};
 }
 
@@ -1132,4 +1132,225 @@ TEST(ExportaTerminal, TheAlbumNamesContactsByTheAccountsBook)
         EXPECT_EQ(salida.errores, errores);
         EXPECT_NE(casa.lee("saves amsn/ana@hotmail.com.html").find(caso.encabezado), std::string::npos);
     }
+}
+
+namespace {
+
+// What breaks "a folder holds a picture only with its record" in the save root
+// `raiz`, given each picture's person by its bytes: every folder holding a
+// picture has a record naming one person, and its pictures are that person's.
+// Empty when nothing does; pictures may be missing.
+std::string sinregistro(const std::string& raiz, const std::map<std::string, std::string>& duenode)
+{
+    std::error_code error;
+    for (const fs::directory_entry& carpeta : fs::directory_iterator(raiz, error)) {
+        const std::string nombre = carpeta.path().filename();
+        if (!carpeta.is_directory() || nombre.ends_with(" (mis imágenes)"))
+            continue;
+        const std::string registro = apoyo::leearchivo(carpeta.path() / ".contacto");
+        for (const fs::directory_entry& archivo : fs::directory_iterator(carpeta.path())) {
+            if (archivo.path().extension() != ".png")
+                continue;
+            const auto dueno = duenode.find(apoyo::leearchivo(archivo.path()));
+            if (dueno == duenode.end())
+                return archivo.path().string() + " is no one's picture";
+            if (registro != dueno->second + "\n")
+                return archivo.path().string() + " is " + dueno->second + "'s, its folder's record says \"" +
+                       registro + "\"";
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+// A run killed at any moment, by anyone: no folder ever holds a picture whose
+// person its record does not name, and the next runs complete the set.
+TEST(ExportaTerminal, NoKilledRunLeavesAPictureInAFolderWithoutItsRecord)
+{
+    apoyo::CASAPRUEBA casa;
+    std::map<std::string, std::vector<std::string>> fotos; // by the address the record names
+    std::map<std::string, std::string> duenode;
+    std::vector<apoyo::IMAGENCACHE> ana, bob;
+    const auto foto = [&](std::vector<apoyo::IMAGENCACHE>& cuenta, const std::string& direccion,
+                          const std::string& persona, const std::string& cual) {
+        const std::string bytes = bytesde(persona + " " + cual, 16 * 1024);
+        cuenta.push_back(imagen(direccion, bytes));
+        if (duenode.emplace(bytes, persona).second)
+            fotos[persona].push_back(bytes);
+    };
+    for (int k = 0; k < 30; ++k) {
+        const std::string direccion = "c" + std::to_string(k) + "@x.com";
+        for (int i = 0; i < 3; ++i)
+            foto(ana, direccion, direccion, std::to_string(i));
+        // The other account knows some of them in capitals, with one picture in common.
+        if (k % 3 == 0) {
+            std::string mayusculas = direccion;
+            std::transform(mayusculas.begin(), mayusculas.end(), mayusculas.begin(), ::toupper);
+            foto(bob, mayusculas, direccion, "0");
+            foto(bob, mayusculas, direccion, "b");
+        }
+    }
+    for (const char* direccion : {"ana@hotmail.com", "ana@hotmail.es"})
+        foto(ana, direccion, direccion, "0");
+    foto(bob, "ANA@hotmail.es", "ana@hotmail.es", "b");
+    foto(bob, "Ana@live.com", "Ana@live.com", "0");
+    casa.cuenta("ana_hotmail_com", ana);
+    casa.cuenta("bob_hotmail_com", bob);
+    const std::string raiz = casa.ruta + "/saves amsn";
+    const auto copiadas = [&] {
+        size_t n = 0;
+        std::error_code error;
+        for (fs::recursive_directory_iterator entrada(raiz, error), fin; !error && entrada != fin;
+             entrada.increment(error))
+            n += entrada->path().extension() == ".png";
+        return n;
+    };
+    constexpr int vueltas = 32;
+    int cortadas = 0;
+    for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
+        SCOPED_TRACE("run " + std::to_string(vuelta));
+        // Every fourth run starts on an empty save root; the others go on from what the last left.
+        if (vuelta % 4 == 0)
+            fs::remove_all(raiz);
+        // Killed once it has copied from one more picture to seven eighths of those left.
+        const size_t antes = copiadas(), quedan = duenode.size() - std::min(antes, duenode.size());
+        const size_t umbral = antes + 1 + quedan * static_cast<size_t>(vuelta % 8) / 8;
+        PROGRAMA cortada({"-e"});
+        const auto acabada = [&] {
+            siginfo_t estado{};
+            return waitid(P_PID, static_cast<id_t>(cortada.pid()), &estado, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   estado.si_pid != 0;
+        };
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (copiadas() < umbral && !acabada() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        kill(cortada.pid(), SIGKILL);
+        cortadas += cortada.recoge().estado == 128 + SIGKILL;
+        EXPECT_EQ(sinregistro(raiz, duenode), "");
+    }
+    EXPECT_GE(cortadas, vueltas / 2) << "a run that ends before it is killed tells nothing";
+    const SALIDA entera = PROGRAMA({"-e"}).recoge();
+    EXPECT_EQ(entera.estado, 0) << entera.errores;
+    EXPECT_EQ(apoyo::unapersonaporcarpeta(raiz, fotos), "");
+}
+
+// A USB stick ignores letter case: two people whose user parts differ only in
+// case never share a folder there, and one person under two spellings has one.
+TEST(ExportaTerminal, AnExfatSaveRootKeepsEveryPersonInAFolderOfTheirOwn)
+{
+    apoyo::CASAPRUEBA casa;
+    const MONTAJE disco(MONTAJE::TIPO::exfat, casa.ruta + "/saves amsn", "64M");
+    if (!disco.montado)
+        GTEST_SKIP() << "no exFAT here (root, a loop device, FUSE and exfat-fuse are needed)";
+    std::map<std::string, std::vector<std::string>> fotos;
+    const auto foto = [&](const std::string& direccion, const std::string& persona, int k) {
+        const std::string bytes = bytesde(persona + " " + std::to_string(k), 20000);
+        if (std::find(fotos[persona].begin(), fotos[persona].end(), bytes) == fotos[persona].end())
+            fotos[persona].push_back(bytes);
+        return imagen(direccion, bytes);
+    };
+    std::vector<apoyo::IMAGENCACHE> una, otra;
+    for (int k = 0; k < 8; ++k) {
+        una.push_back(foto("Ana@x.com", "Ana@x.com", k));
+        una.push_back(foto("ana@y.com", "ana@y.com", k));
+        una.push_back(foto("otro" + std::to_string(k) + "@x.com", "otro" + std::to_string(k) + "@x.com", k));
+        otra.push_back(foto("ANA@X.COM", "Ana@x.com", k + 4));
+        otra.push_back(foto("Luz|Sol@x.com", "Luz|Sol@x.com", k));
+    }
+    casa.cuenta("ana_hotmail_com", una);
+    casa.cuenta("bob_hotmail_com", otra);
+    const SALIDA primera = corre({"-e"});
+    EXPECT_EQ(primera.estado, 0) << primera.errores;
+    const std::string raiz = casa.ruta + "/saves amsn";
+    EXPECT_EQ(apoyo::unapersonaporcarpeta(raiz, fotos), "");
+    EXPECT_TRUE(fs::is_directory(raiz + "/Ana@x.com"));
+    EXPECT_TRUE(fs::is_directory(raiz + "/ana@y.com"));
+    EXPECT_TRUE(fs::is_directory(raiz + "/Luz_Sol")) << "a name the stick takes";
+    const SALIDA segunda = corre({"-e"});
+    EXPECT_EQ(segunda.estado, 0);
+    EXPECT_EQ(segunda.salida, primera.salida);
+    EXPECT_EQ(apoyo::unapersonaporcarpeta(raiz, fotos), "") << "a second export changes nothing";
+}
+
+// Nothing is written through a link inside the save root: a contact folder
+// that is one is said and its pictures not copied; one swapped for a link
+// while a copy is held still gets it where the folder is, never where the link
+// leads.
+TEST(ExportaTerminal, NothingIsWrittenThroughALinkInTheSaveRoot)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string raiz = casa.ruta + "/saves amsn";
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@x.com", "l0")});
+    casa.carpeta("saves amsn");
+    casa.carpeta("fuera");
+    fs::create_directory_symlink(casa.ruta + "/fuera", raiz + "/pepe");
+    const SALIDA enlazada = corre({"-e"});
+    EXPECT_EQ(enlazada.estado, 1);
+    EXPECT_EQ(enlazada.errores, "No es una carpeta normal: " + raiz + "/pepe\n");
+    EXPECT_TRUE(enlazada.salida.starts_with("ana@hotmail.com: 1 de 2 imágenes copiadas (2 contactos)\n"))
+        << enlazada.salida;
+    EXPECT_EQ(casa.lista("fuera"), std::vector<std::string>{});
+
+    apoyo::CASAPRUEBA otra;
+    const std::string cache = otra.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+    const std::string tuberia = cache + "/" + apoyo::nombrehex(1) + ".png";
+    apoyo::haztuberia(tuberia);
+    const std::string suya = otra.ruta + "/saves amsn/pepe";
+    PROGRAMA detenida({"-e"});
+    // The copy waits on the pipe with its temporary file open in the folder.
+    ASSERT_TRUE(apoyo::esperaque([&] {
+        std::error_code error;
+        for (fs::directory_iterator entrada(suya, error), fin; !error && entrada != fin; entrada.increment(error))
+            if (entrada->path().filename().string().starts_with(".retratero-"))
+                return true;
+        return false;
+    }));
+    fs::rename(suya, suya + ".movida");
+    otra.carpeta("fuera");
+    fs::create_directory_symlink(otra.ruta + "/fuera", suya);
+    ASSERT_TRUE(apoyo::escribe(tuberia, "la foto"));
+    const SALIDA vista = detenida.recoge();
+    EXPECT_EQ(vista.estado, 0) << vista.errores;
+    EXPECT_EQ(otra.lista("fuera"), std::vector<std::string>{}) << "nothing where the link leads";
+    EXPECT_EQ(otra.lista("saves amsn/pepe.movida"), (std::vector<std::string>{".contacto", "pepe_0.png"}));
+    EXPECT_EQ(otra.lee("saves amsn/pepe.movida/pepe_0.png"), "la foto");
+}
+
+// A save root that cannot be locked for any reason but another export is no
+// save root: said once, nothing copied, status 1.
+TEST(ExportaTerminal, NoExportWithoutTheLock)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@x.com", "l0")});
+    const char* asan = getenv("ASAN_OPTIONS");
+    const SALIDA vista = PROGRAMA({"-e"}, {.variables = {std::string("LD_PRELOAD=") + RETRATERO_FALSOSISTEMA,
+                                                          "RETRATERO_FLOCK=falla",
+                                                          std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                                              ":verify_asan_link_order=0"}})
+                             .recoge();
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    EXPECT_EQ(vista.estado, 1);
+    EXPECT_EQ(vista.errores, "No se pudo bloquear " + raiz + ": No locks available\n");
+    EXPECT_EQ(vista.salida, "ana@hotmail.com: 0 de 2 imágenes copiadas (2 contactos)\nCopias en: " + raiz + "\n");
+    EXPECT_EQ(casa.lista("saves amsn"), std::vector<std::string>{});
+}
+
+// A cached picture that is a pipe nobody writes to is given up after its
+// wait; the other pictures are copied meanwhile and the export ends.
+TEST(ExportaTerminal, APipeThatNeverGivesAByteIsGivenUp)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string cache =
+        casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@x.com", "l0"), imagen("sol@x.com", "s0")});
+    const std::string tuberia = cache + "/" + apoyo::nombrehex(1) + ".png";
+    apoyo::haztuberia(tuberia);
+    const SALIDA vista = corre({"-e"});
+    EXPECT_EQ(vista.estado, 1);
+    EXPECT_EQ(vista.errores, "Sin datos durante 30 s: " + tuberia + "\n");
+    EXPECT_GE(vista.segundos, 30);
+    EXPECT_LT(vista.segundos, 40);
+    EXPECT_TRUE(vista.salida.starts_with("ana@hotmail.com: 2 de 3 imágenes copiadas (3 contactos)\n")) << vista.salida;
+    EXPECT_EQ(casa.lee("saves amsn/luz/luz_0.png"), "l0");
+    EXPECT_EQ(casa.lee("saves amsn/sol/sol_0.png"), "s0");
 }
