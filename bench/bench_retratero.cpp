@@ -551,9 +551,10 @@ void exportasolocopia(benchmark::State& estado)
         COLOCADOR colocador;
         int fallos = 0;
         for (const PASO& paso : pasos) {
-            if (!previa || previa->carpeta != paso.carpeta)
-                previa = mkdir(paso.carpeta.c_str(), 0777) == 0 ? CARPETAPREVIA(paso.carpeta, paso.nombre)
-                                                                : CARPETAPREVIA::lee(paso.carpeta, paso.nombre);
+            if (!previa || previa->carpeta != paso.carpeta) {
+                int error = 0;
+                previa = CARPETAPREVIA::abre(AT_FDCWD, paso.carpeta, paso.carpeta, paso.nombre, error);
+            }
             fallos += copiaimagen(paso.copia, *previa, colocador).copia != COPIA::hecha;
         }
         sync();

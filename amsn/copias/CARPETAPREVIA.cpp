@@ -88,9 +88,10 @@ CARPETAPREVIA CARPETAPREVIA::abre(int raiz, const std::string& relativa, std::st
                                   int& error)
 {
     error = 0;
-    DESCRIPTOR abierta;
+    // A path from the root starts there.
+    DESCRIPTOR abierta(relativa.starts_with('/') ? open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     bool nueva = false;
-    for (size_t desde = 0; desde <= relativa.size();) {
+    for (size_t desde = relativa.starts_with('/') ? 1 : 0; desde <= relativa.size();) {
         const size_t barra = std::min(relativa.find('/', desde), relativa.size());
         const std::string parte = relativa.substr(desde, barra - desde);
         const int dentro = abierta.valido() ? abierta.get() : raiz;
