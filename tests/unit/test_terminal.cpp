@@ -1020,6 +1020,70 @@ TEST(ExportaTerminal, OnlyTheProfilesOwnFilesAreRead)
     }
 }
 
+namespace {
+
+// One run given up on after `segundos`: killed then, its status 128 + SIGKILL.
+SALIDA correhasta(const std::vector<std::string>& argumentos, int segundos)
+{
+    PROGRAMA programa(argumentos);
+    const bool termino = apoyo::esperaque(
+        [&] {
+            siginfo_t datos{};
+            return waitid(P_PID, static_cast<id_t>(programa.pid()), &datos, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   datos.si_pid == programa.pid();
+        },
+        segundos);
+    if (!termino)
+        kill(programa.pid(), SIGKILL);
+    return programa.recoge();
+}
+
+} // namespace
+
+// What the profile holds in place of one of its files (a pipe no one writes
+// to, a link to a device that never ends) is never waited on nor read: each
+// export ends at once with its line.
+TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
+{
+    struct CASO {
+        const char* nombre;
+        const char* archivo; // below ~/.amsn
+        bool tuberia;        // else a link to /dev/zero
+        std::string errores; // # for the file's path
+        int estado;
+        std::string salida; // $ for the save root
+    };
+    const std::string sinperfiles = "ana_b@hotmail.com: 2 de 2 imágenes copiadas (2 contactos)\n"
+                                    "Álbum: $ana_b@hotmail.com.html\nCopias en: $\n";
+    const CASO casos[] = {
+        {"profiles, a pipe", "profiles", true, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+        {"profiles, /dev/zero", "profiles", false, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.cuenta("ana_b_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@y.es", "l0")});
+        casa.archivo(".amsn/profiles", "amsn_profiles_version 1\nana.b@hotmail.com 0\n");
+        const std::string ruta = casa.ruta + "/.amsn/" + caso.archivo, raiz = casa.ruta + "/saves amsn/";
+        if (caso.tuberia) {
+            apoyo::haztuberia(ruta);
+        } else {
+            unlink(ruta.c_str());
+            symlink("/dev/zero", ruta.c_str());
+        }
+        const auto pon = [](std::string texto, char marca, const std::string& valor) {
+            for (size_t donde; (donde = texto.find(marca)) != std::string::npos;)
+                texto.replace(donde, 1, valor);
+            return texto;
+        };
+        const SALIDA salida = correhasta({"-e"}, 10);
+        EXPECT_EQ(salida.estado, caso.estado);
+        EXPECT_EQ(salida.errores, pon(caso.errores, '#', ruta));
+        EXPECT_EQ(salida.salida, pon(caso.salida, '$', raiz));
+        EXPECT_LT(salida.segundos, 5);
+    }
+}
+
 // Folders that are there but cannot be listed (as nobody): a contact folder
 // of the cache, the cache, the account folder. Each is one picture not copied.
 TEST(ExportaTerminal, AFolderThatCannotBeReadIsAFailure)
