@@ -1047,7 +1047,7 @@ TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
 {
     struct CASO {
         const char* nombre;
-        const char* archivo; // below ~/.amsn
+        std::string archivo; // below ~/.amsn
         bool tuberia;        // else a link to /dev/zero
         std::string errores; // # for the file's path
         int estado;
@@ -1055,9 +1055,15 @@ TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
     };
     const std::string sinperfiles = "ana_b@hotmail.com: 2 de 2 imágenes copiadas (2 contactos)\n"
                                     "Álbum: $ana_b@hotmail.com.html\nCopias en: $\n";
+    const std::string cuenta = "ana_b_hotmail_com/";
+    const std::string dat = cuenta + "displaypic/cache/" + apoyo::nombrehex(1) + ".dat";
+    const std::string unperdido = "ana.b@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\n"
+                                  "Álbum: $ana.b@hotmail.com.html\nCopias en: $\n";
     const CASO casos[] = {
         {"profiles, a pipe", "profiles", true, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
         {"profiles, /dev/zero", "profiles", false, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+        {"a cached picture's .dat, a pipe", dat, true, "Fallo al abrir #\n", 1, unperdido},
+        {"a cached picture's .dat, /dev/zero", dat, false, "Fallo al abrir #\n", 1, unperdido},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
