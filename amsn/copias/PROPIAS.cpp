@@ -1,6 +1,6 @@
 #include "amsn/copias/PROPIAS.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +19,17 @@ const std::string extension = ".png";
 
 // The import time a display picture's .dat gives: aMSN names it after the
 // picture's stem, or after its whole name for one downloaded from the server.
-time_t importada(const std::string& carpeta, const std::string& nombre)
+// One that is not a regular file is not read: its path goes to `rechazado`.
+time_t importada(const std::string& carpeta, const std::string& nombre, std::string& rechazado)
 {
     for (const std::string& dat : {PROPIAS::raizde(nombre) + ".dat", nombre + ".dat"}) {
-        const int fd = open((carpeta + dat).c_str(), O_RDONLY | O_CLOEXEC);
+        int error = 0;
+        const int fd = abrepequeno(carpeta + dat, mayormetadatos, error);
+        if (fd < 0 && (error == noesregular || error == EISDIR)) {
+            rechazado = carpeta + dat;
+            return 0;
+        }
+        // One missing, unreadable or too large gives no time, as none.
         if (fd < 0)
             continue;
         bool fallo = false;
@@ -31,6 +38,14 @@ time_t importada(const std::string& carpeta, const std::string& nombre)
         return fallo ? 0 : recibida;
     }
     return 0;
+}
+
+bool esnormal(const std::string& ruta, unsigned char tipo)
+{
+    if (tipo != DT_UNKNOWN)
+        return tipo == DT_REG;
+    struct stat datos;
+    return lstat(ruta.c_str(), &datos) == 0 && S_ISREG(datos.st_mode);
 }
 
 } // namespace
@@ -52,13 +67,18 @@ PROPIAS PROPIAS::busca(const std::string& cuenta)
         std::vector<unsigned char> tipos;
         if (listacarpeta(carpeta.c_str(), nombres, tipos) < 0)
             continue;
-        for (const std::string& nombre : nombres) {
-            struct stat datos;
-            if (!nombre.ends_with(extension) || lstat((carpeta + nombre).c_str(), &datos) != 0 ||
-                !S_ISREG(datos.st_mode))
+        for (size_t i = 0; i < nombres.size(); ++i) {
+            const std::string& nombre = nombres[i];
+            if (!nombre.ends_with(extension))
                 continue;
-            propias.imagenes.push_back(
-                {fuente, carpeta + nombre, nombre, fuente == avatares ? importada(carpeta, nombre) : 0});
+            std::string rechazado;
+            if (!esnormal(carpeta + nombre, tipos[i]))
+                rechazado = carpeta + nombre;
+            const time_t recibida = rechazado.empty() && fuente == avatares ? importada(carpeta, nombre, rechazado) : 0;
+            if (!rechazado.empty())
+                propias.rechazos.push_back("No es un archivo normal: " + rechazado + "\n");
+            else
+                propias.imagenes.push_back({fuente, carpeta + nombre, nombre, recibida});
         }
     }
     return propias;

@@ -1047,30 +1047,48 @@ TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
 {
     struct CASO {
         const char* nombre;
-        std::string archivo; // below ~/.amsn
+        std::string archivo; // below the account folder, or ~/.amsn's with "../"
         bool tuberia;        // else a link to /dev/zero
         std::string errores; // # for the file's path
         int estado;
         std::string salida; // $ for the save root
     };
-    const std::string sinperfiles = "ana_b@hotmail.com: 2 de 2 imágenes copiadas (2 contactos)\n"
-                                    "Álbum: $ana_b@hotmail.com.html\nCopias en: $\n";
-    const std::string cuenta = "ana_b_hotmail_com/";
-    const std::string dat = cuenta + "displaypic/cache/" + apoyo::nombrehex(1) + ".dat";
-    const std::string unperdido = "ana.b@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\n"
-                                  "Álbum: $ana.b@hotmail.com.html\nCopias en: $\n";
+    // The account's lines: its address, the contacts' pictures copied and
+    // tried, its contacts, and the owner's pictures copied.
+    const auto lineas = [](const std::string& direccion, int copiadas, int intentadas, int contactos, int propias) {
+        return direccion + ": " + std::to_string(copiadas) + " de " + std::to_string(intentadas) +
+               " imágenes copiadas (" + std::to_string(contactos) +
+               (contactos == 1 ? " contacto)\n" : " contactos)\n") + direccion + ": " + std::to_string(propias) +
+               " de " + std::to_string(propias) + " imágenes propias copiadas (" + std::to_string(propias) +
+               (propias == 1 ? " avatar" : " avatares") +
+               ", 0 emoticonos, 0 emoticonos recibidos)\nÁlbum: $" + direccion + ".html\nCopias en: $\n";
+    };
+    const std::string dat = "displaypic/cache/" + apoyo::nombrehex(1) + ".dat";
+    const std::string sinperfiles = lineas("ana_b@hotmail.com", 2, 2, 2, 2);
+    const std::string sinlacache = lineas("ana.b@hotmail.com", 1, 2, 1, 2);
+    // The owner's picture not taken is tried by the account, and no avatar.
+    const std::string sinlapropia = lineas("ana.b@hotmail.com", 2, 3, 2, 1);
+    const std::string noesnormal = "No es un archivo normal: #\n";
     const CASO casos[] = {
-        {"profiles, a pipe", "profiles", true, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
-        {"profiles, /dev/zero", "profiles", false, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
-        {"a cached picture's .dat, a pipe", dat, true, "Fallo al abrir #\n", 1, unperdido},
-        {"a cached picture's .dat, /dev/zero", dat, false, "Fallo al abrir #\n", 1, unperdido},
+        {"profiles, a pipe", "../profiles", true, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+        {"profiles, /dev/zero", "../profiles", false, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+        {"a cached picture's .dat, a pipe", dat, true, "Fallo al abrir #\n", 1, sinlacache},
+        {"a cached picture's .dat, /dev/zero", dat, false, "Fallo al abrir #\n", 1, sinlacache},
+        {"a display picture's .dat, a pipe", "displaypic/yo.dat", true, noesnormal, 1, sinlapropia},
+        {"a display picture's .dat, /dev/zero", "displaypic/yo.dat", false, noesnormal, 1, sinlapropia},
+        {"a display picture, a pipe", "displaypic/yo.png", true, noesnormal, 1, sinlapropia},
+        {"a display picture, /dev/zero", "displaypic/yo.png", false, noesnormal, 1, sinlapropia},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         apoyo::CASAPRUEBA casa;
         casa.cuenta("ana_b_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@y.es", "l0")});
         casa.archivo(".amsn/profiles", "amsn_profiles_version 1\nana.b@hotmail.com 0\n");
-        const std::string ruta = casa.ruta + "/.amsn/" + caso.archivo, raiz = casa.ruta + "/saves amsn/";
+        casa.archivo(".amsn/ana_b_hotmail_com/displaypic/yo.png", "yo");
+        casa.archivo(".amsn/ana_b_hotmail_com/displaypic/yo.dat", "1230768000\nyo.png\n");
+        casa.archivo(".amsn/ana_b_hotmail_com/displaypic/zz.png", "zz");
+        const std::string ruta = fs::path(casa.ruta + "/.amsn/ana_b_hotmail_com/" + caso.archivo).lexically_normal();
+        const std::string raiz = casa.ruta + "/saves amsn/";
         if (caso.tuberia) {
             apoyo::haztuberia(ruta);
         } else {
@@ -1087,6 +1105,12 @@ TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
         EXPECT_EQ(salida.errores, pon(caso.errores, '#', ruta));
         EXPECT_EQ(salida.salida, pon(caso.salida, '$', raiz));
         EXPECT_LT(salida.segundos, 5);
+        const std::string avatares = "saves amsn/" +
+                                     std::string(caso.archivo == "../profiles" ? "ana_b" : "ana.b") +
+                                     "@hotmail.com (mis imágenes)/avatares/";
+        EXPECT_EQ(casa.existe(avatares + "yo.png"), !caso.archivo.starts_with("displaypic/yo"))
+            << "only a picture not taken is not copied";
+        EXPECT_EQ(casa.lee(avatares + "zz.png"), "zz");
     }
 }
 
