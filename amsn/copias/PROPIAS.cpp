@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/indice/metadatos.h"
 #include "util/DIRECTORIOS.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -60,13 +62,24 @@ PROPIAS PROPIAS::busca(const std::string& cuenta)
     PROPIAS propias;
     if (cuenta.empty())
         return propias;
+    bool emoticonosilegibles = false;
     for (int f = 0; f < nfuentes; ++f) {
         const FUENTE fuente = static_cast<FUENTE>(f);
         const std::string carpeta = cuenta + subcarpetas[f] + "/";
         std::vector<std::string> nombres;
         std::vector<unsigned char> tipos;
-        if (listacarpeta(carpeta.c_str(), nombres, tipos) < 0)
+        if (listacarpeta(carpeta.c_str(), nombres, tipos) < 0) {
+            const int error = errno;
+            const bool falta = error == ENOENT || error == ENOTDIR;
+            // The received ones lie below the emoticons: when neither can be
+            // listed, the line said of the emoticons' covers both.
+            if (!falta && !(fuente == recibidos && emoticonosilegibles))
+                propias.rechazos.push_back("No se pudo leer la carpeta " + cuenta + subcarpetas[f] + ": " +
+                                           motivo(error) + "\n");
+            if (fuente == emoticonos)
+                emoticonosilegibles = !falta;
             continue;
+        }
         for (size_t i = 0; i < nombres.size(); ++i) {
             const std::string& nombre = nombres[i];
             if (!nombre.ends_with(extension))

@@ -29,8 +29,9 @@ public:
 
     // Every regular file whose name ends in ".png" directly in each source of
     // the account folder `cuenta` (ending in '/'). Anything else so named (a
-    // link, a device, a pipe, a socket, a folder), and a display picture whose
-    // .dat is such, is not taken, and is a line of `rechazos`.
+    // link, a device, a pipe, a socket, a folder), a display picture whose
+    // .dat is such, and a source that is there but cannot be listed, is not
+    // taken, and is a line of `rechazos`; a source that is not there is none.
     static PROPIAS busca(const std::string& cuenta);
 
     // Where a source's copies go: <raiz><address made safe> (mis imágenes)/<subfolder>.

@@ -1114,6 +1114,58 @@ TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
     }
 }
 
+// The owner's folders that are there but cannot be listed (as nobody): each
+// said once and one picture not copied, as the account's; one not there is
+// nothing. The received ones lie below the emoticons and are read whenever
+// they can be reached.
+TEST(ExportaTerminal, AnOwnersFolderThatCannotBeReadIsAFailure)
+{
+    struct CASO {
+        const char* nombre;
+        const char* carpeta; // below the account folder
+        int modo;            // -1: the folder removed
+        int estado;
+        std::string cuenta, propias; // the account's lines
+    };
+    const std::string fallan = "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\n";
+    const CASO casos[] = {
+        {"display pictures entered, not listed", "displaypic", 0311, 1, fallan,
+         "2 de 2 imágenes propias copiadas (0 avatares, 1 emoticono, 1 emoticono recibido)"},
+        {"emoticons, closed", "smileys", 0, 1, fallan,
+         "1 de 1 imágenes propias copiadas (1 avatar, 0 emoticonos, 0 emoticonos recibidos)"},
+        {"emoticons entered, not listed", "smileys", 0311, 1, fallan,
+         "2 de 2 imágenes propias copiadas (1 avatar, 0 emoticonos, 1 emoticono recibido)"},
+        {"received, closed", "smileys/cache", 0, 1, fallan,
+         "2 de 2 imágenes propias copiadas (1 avatar, 1 emoticono, 0 emoticonos recibidos)"},
+        {"no emoticons at all", "smileys", -1, 0, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n",
+         "1 de 1 imágenes propias copiadas (1 avatar, 0 emoticonos, 0 emoticonos recibidos)"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cuenta = casa.ruta + "/.amsn/ana_hotmail_com/", raiz = casa.ruta + "/saves amsn/";
+        casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+        casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.png", "yo");
+        casa.archivo(".amsn/ana_hotmail_com/smileys/s.png", "s");
+        casa.archivo(".amsn/ana_hotmail_com/smileys/cache/r.png", "r");
+        casa.carpeta("saves amsn");
+        apoyo::abrecasa(casa);
+        chmod(raiz.c_str(), 0777);
+        const std::string cerrada = cuenta + caso.carpeta;
+        if (caso.modo < 0)
+            fs::remove_all(cerrada);
+        else
+            chmod(cerrada.c_str(), static_cast<mode_t>(caso.modo));
+        const SALIDA salida = corre({"-e"}, nullptr, false, true);
+        chmod(cerrada.c_str(), 0755);
+        EXPECT_EQ(salida.estado, caso.estado);
+        EXPECT_EQ(salida.errores, caso.estado == 0 ? ""
+                                                   : "No se pudo leer la carpeta " + cerrada + ": Permission denied\n");
+        EXPECT_EQ(salida.salida, caso.cuenta + "ana@hotmail.com: " + caso.propias + "\nÁlbum: " + raiz +
+                                     "ana@hotmail.com.html\nCopias en: " + raiz + "\n");
+    }
+}
+
 // Folders that are there but cannot be listed (as nobody): a contact folder
 // of the cache, the cache, the account folder. Each is one picture not copied.
 TEST(ExportaTerminal, AFolderThatCannotBeReadIsAFailure)
