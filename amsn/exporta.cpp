@@ -25,6 +25,7 @@ struct EXPORTACION {
     std::vector<size_t> seccion; // of each picture, in rescate
     size_t propiasdesde = 0;     // the first of the owner's pictures
     int propias[PROPIAS::nfuentes] = {};
+    int rechazadas = 0;          // the owner's pictures found and not taken
     bool contodos = false; // of every contact: says when the walk passes the last
 
     void anadecontacto(const PLANEXPORTACION& plan, const CNodo& contacto)
@@ -51,9 +52,12 @@ struct EXPORTACION {
     }
 
     // The owner's display pictures head the album, their emoticons close it.
-    void anadepropias(const CUENTA& cuenta, const std::string& raiz)
+    void anadepropias(const CUENTA& cuenta, const std::string& raiz, AVISOS& avisos)
     {
         const PROPIAS halladas = PROPIAS::busca(cuenta.carpeta);
+        for (const std::string& rechazo : halladas.rechazos)
+            avisos.aviso(rechazo);
+        rechazadas = static_cast<int>(halladas.rechazos.size());
         for (int f = 0; f < PROPIAS::nfuentes; ++f)
             propias[f] = halladas.cuantas(static_cast<PROPIAS::FUENTE>(f));
         if (halladas.imagenes.empty())
@@ -146,11 +150,13 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     exportacion.contodos = true;
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
         exportacion.anadecontacto(plan, *contacto);
-    exportacion.anadepropias(indice.cuenta, raiz.ruta);
+    exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);
     avisos.empieza();
     exportacion.copia(lista, raiz, avisos, recuento, desenlace);
-    // A metadata file that could not be read is a picture lost.
-    recuento.fallan(indice.ilegibles);
+    // A metadata file that could not be read is a picture lost, and so is one
+    // of the owner's not taken.
+    recuento.total += exportacion.rechazadas;
+    recuento.fallan(indice.ilegibles + exportacion.rechazadas);
     exportacion.nombra(indice.cuenta, avisos);
     int error = 0;
     desenlace.paginaalbum = ALBUM::escribe(indice.cuenta.direccion, exportacion.rescate, raiz.ruta, raiz.descriptor(),

@@ -76,6 +76,50 @@ bool apuntaacarpeta(const std::string& ruta)
     return stat(ruta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
 }
 
+namespace {
+
+// What keeps a file from being read as a small one: 0 when nothing does.
+int noespequeno(const struct stat& datos, long long tope)
+{
+    if (S_ISDIR(datos.st_mode))
+        return EISDIR;
+    if (!S_ISREG(datos.st_mode))
+        return noesregular;
+    return datos.st_size > tope ? EFBIG : 0;
+}
+
+} // namespace
+
+int abrepequeno(const std::string& ruta, long long tope, int& error)
+{
+    return abrepequeno(AT_FDCWD, ruta, tope, error);
+}
+
+int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error)
+{
+    // Opening a device may already do something there, even without waiting.
+    struct stat datos {};
+    if (fstatat(carpeta, ruta.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return -1;
+    }
+    if ((error = noespequeno(datos, tope)) != 0)
+        return -1;
+    const int fd = openat(carpeta, ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A link put in its place meanwhile.
+        error = errno == ELOOP ? noesregular : errno;
+        return -1;
+    }
+    // Whatever else took its place meanwhile is not read either.
+    error = fstat(fd, &datos) != 0 ? errno : noespequeno(datos, tope);
+    if (error != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
 {
     return leepequeno(AT_FDCWD, ruta, tope, bytes);
@@ -84,19 +128,10 @@ int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
 int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string& bytes)
 {
     bytes.clear();
-    const int fd = openat(carpeta, ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat datos {};
     int error = 0;
-    if (fstat(fd, &datos) != 0)
-        error = errno;
-    else if (S_ISDIR(datos.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(datos.st_mode))
-        error = noesregular;
-    else if (datos.st_size > tope)
-        error = EFBIG;
+    const int fd = abrepequeno(carpeta, ruta, tope, error);
+    if (fd < 0)
+        return error;
     char bloque[65536];
     for (ssize_t leidos; error == 0 && (leidos = read(fd, bloque, sizeof bloque)) != 0;) {
         if (leidos < 0 && errno != EINTR)
@@ -109,6 +144,11 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string
     }
     close(fd);
     return error;
+}
+
+std::string motivopequeno(int error)
+{
+    return error == noesregular ? "Not a regular file" : motivo(error);
 }
 
 void DIRECTORIOS::vacia()

@@ -27,15 +27,25 @@ bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned c
 // True when ruta is a folder or a link that leads to one.
 bool apuntaacarpeta(const std::string& ruta);
 
-// A file that is not a folder nor a regular one: for leepequeno.
+// A file that is not a folder nor a regular one (a link, a device, a pipe, a
+// socket): for abrepequeno and leepequeno.
 inline constexpr int noesregular = -1;
-// Reads the regular file ruta whole into `bytes` when it holds at most `tope`
-// bytes, never through a link and never waiting on a device or a pipe. 0 when
-// it did, else why not: the errno of its opening or reading (ENOENT when it is
-// not there), EISDIR for a folder, noesregular, EFBIG when it is larger.
-int leepequeno(const std::string& ruta, long long tope, std::string& bytes);
+// Opens the regular file ruta to read when it holds at most `tope` bytes, never
+// through a link and never waiting on a device or a pipe: what an lstat shows
+// is not a regular file is not even opened. The descriptor, which the caller
+// closes, or -1 and why not in `error`: the errno of its opening (ENOENT when
+// it is not there), EISDIR for a folder, noesregular, EFBIG when it is larger.
+int abrepequeno(const std::string& ruta, long long tope, int& error);
 // The same of `ruta` in the open folder `carpeta`.
+int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error);
+// Reads the file abrepequeno opens whole into `bytes`. 0 when it did, else why
+// not: abrepequeno's answer, the errno of its reading, or EFBIG when it grew
+// past `tope` meanwhile.
+int leepequeno(const std::string& ruta, long long tope, std::string& bytes);
 int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string& bytes);
+// The reason for a line that says why abrepequeno or leepequeno did not: the
+// system's text, or one of its own for noesregular.
+std::string motivopequeno(int error);
 
 class DIRECTORIOS {
 public:

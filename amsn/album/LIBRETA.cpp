@@ -203,7 +203,7 @@ LIBRETA LIBRETA::lee(const std::string& carpetacuenta, std::string& aviso)
     const int leido = leepequeno(ruta, mayor, bytes);
     if (leido == ENOENT)
         return {};
-    std::string error = leido == noesregular ? "Not a regular file" : leido != 0 ? motivo(leido) : "";
+    std::string error = leido != 0 ? motivopequeno(leido) : "";
     LIBRETA libreta;
     if (error.empty())
         libreta = analiza(bytes, error);

@@ -1,14 +1,16 @@
 #include "amsn/copias/PROPIAS.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/indice/metadatos.h"
 #include "util/DIRECTORIOS.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -19,10 +21,17 @@ const std::string extension = ".png";
 
 // The import time a display picture's .dat gives: aMSN names it after the
 // picture's stem, or after its whole name for one downloaded from the server.
-time_t importada(const std::string& carpeta, const std::string& nombre)
+// One that is not a regular file is not read: its path goes to `rechazado`.
+time_t importada(const std::string& carpeta, const std::string& nombre, std::string& rechazado)
 {
     for (const std::string& dat : {PROPIAS::raizde(nombre) + ".dat", nombre + ".dat"}) {
-        const int fd = open((carpeta + dat).c_str(), O_RDONLY | O_CLOEXEC);
+        int error = 0;
+        const int fd = abrepequeno(carpeta + dat, mayormetadatos, error);
+        if (fd < 0 && (error == noesregular || error == EISDIR)) {
+            rechazado = carpeta + dat;
+            return 0;
+        }
+        // One missing, unreadable or too large gives no time, as none.
         if (fd < 0)
             continue;
         bool fallo = false;
@@ -31,6 +40,14 @@ time_t importada(const std::string& carpeta, const std::string& nombre)
         return fallo ? 0 : recibida;
     }
     return 0;
+}
+
+bool esnormal(const std::string& ruta, unsigned char tipo)
+{
+    if (tipo != DT_UNKNOWN)
+        return tipo == DT_REG;
+    struct stat datos;
+    return lstat(ruta.c_str(), &datos) == 0 && S_ISREG(datos.st_mode);
 }
 
 } // namespace
@@ -45,20 +62,36 @@ PROPIAS PROPIAS::busca(const std::string& cuenta)
     PROPIAS propias;
     if (cuenta.empty())
         return propias;
+    bool emoticonosilegibles = false;
     for (int f = 0; f < nfuentes; ++f) {
         const FUENTE fuente = static_cast<FUENTE>(f);
         const std::string carpeta = cuenta + subcarpetas[f] + "/";
         std::vector<std::string> nombres;
         std::vector<unsigned char> tipos;
-        if (listacarpeta(carpeta.c_str(), nombres, tipos) < 0)
+        if (listacarpeta(carpeta.c_str(), nombres, tipos) < 0) {
+            const int error = errno;
+            const bool falta = error == ENOENT || error == ENOTDIR;
+            // The received ones lie below the emoticons: when neither can be
+            // listed, the line said of the emoticons' covers both.
+            if (!falta && !(fuente == recibidos && emoticonosilegibles))
+                propias.rechazos.push_back("No se pudo leer la carpeta " + cuenta + subcarpetas[f] + ": " +
+                                           motivo(error) + "\n");
+            if (fuente == emoticonos)
+                emoticonosilegibles = !falta;
             continue;
-        for (const std::string& nombre : nombres) {
-            struct stat datos;
-            if (!nombre.ends_with(extension) || lstat((carpeta + nombre).c_str(), &datos) != 0 ||
-                !S_ISREG(datos.st_mode))
+        }
+        for (size_t i = 0; i < nombres.size(); ++i) {
+            const std::string& nombre = nombres[i];
+            if (!nombre.ends_with(extension))
                 continue;
-            propias.imagenes.push_back(
-                {fuente, carpeta + nombre, nombre, fuente == avatares ? importada(carpeta, nombre) : 0});
+            std::string rechazado;
+            if (!esnormal(carpeta + nombre, tipos[i]))
+                rechazado = carpeta + nombre;
+            const time_t recibida = rechazado.empty() && fuente == avatares ? importada(carpeta, nombre, rechazado) : 0;
+            if (!rechazado.empty())
+                propias.rechazos.push_back("No es un archivo normal: " + rechazado + "\n");
+            else
+                propias.imagenes.push_back({fuente, carpeta + nombre, nombre, recibida});
         }
     }
     return propias;

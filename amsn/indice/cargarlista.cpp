@@ -1,9 +1,10 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <utility>
 #include <vector>
 
-#include "amsn/perfil/ORIGENCACHE.h"
 #include "amsn/indice/TRATARAMSN.h"
 #include "amsn/indice/metadatos.h"
 #include "util/DIRECTORIOS.h"
@@ -32,14 +33,16 @@ void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
         leidos.assign(imagenes.size(), {});
         enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
             // A plain descriptor: a stream would add a 4 KB buffer and a lock
-            // per byte to each of tens of thousands of files. A link, a device
-            // or a folder is not opened, as one that cannot be.
-            const ORIGENCACHE archivo(cache.rutametadatos(imagenes[i]));
-            if (!archivo.abierto()) {
+            // per byte to each of tens of thousands of files. A link, a pipe,
+            // a device or a folder is not opened, as one that cannot be.
+            int error = 0;
+            const int fd = abrepequeno(cache.rutametadatos(imagenes[i]), mayormetadatos, error);
+            if (fd < 0) {
                 leidos[i].ilegible = true;
                 return;
             }
-            leidos[i].metadatos = leemetadatos(archivo.fd, ahora, leidos[i].ilegible);
+            leidos[i].metadatos = leemetadatos(fd, ahora, leidos[i].ilegible);
+            close(fd);
         });
         for (size_t i = 0; i < imagenes.size(); ++i) {
             IMAGEN& imagen = imagenes[i];

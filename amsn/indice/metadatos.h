@@ -13,6 +13,10 @@ inline constexpr size_t largodireccion = 254;
 // a smaller number is something else.
 inline constexpr time_t primerarecibida = 946684800;
 
+// A metadata file is a few dozen bytes; past this (the bound of the pictures
+// themselves) it is not read.
+inline constexpr long long mayormetadatos = 64 * 1024 * 1024;
+
 struct METADATOS {
     std::string direccion;
     // Unix time the picture was received; 0 when the first line is not one.

@@ -17,7 +17,11 @@ PERFILAMSN::PERFILAMSN(const std::optional<std::string>& carpetaperfil) : carpet
         listado.listar();
     if (listado.nentradas < 0)
         return;
-    const PERFILES perfiles = PERFILES::lee(rutaamsn + "profiles");
+    const std::string rutaperfiles = rutaamsn + "profiles";
+    const PERFILES perfiles = PERFILES::lee(rutaperfiles);
+    // The folders' names give the addresses then, as with no such file.
+    if (perfiles.error != 0 && perfiles.error != ENOENT)
+        fprintf(stderr, "No se pudo leer %s: %s\n", rutaperfiles.c_str(), motivopequeno(perfiles.error).c_str());
     for (const std::string& entrada : listado.entradas) {
         if (!escuenta(rutaamsn, entrada))
             continue;

@@ -26,7 +26,8 @@ public:
     // Finds the aMSN folder in `carpetaperfil` (or ~/.amsn without one) and,
     // up to maxcuentas, every folder of it that holds a picture cache or whose
     // name says hotmail, in listing order, each with its address: the login
-    // aMSN's profiles file gives for it, else what the name tells.
+    // aMSN's profiles file gives for it, else what the name tells. A profiles
+    // file that is there but cannot be read is said on standard error.
     explicit PERFILAMSN(const std::optional<std::string>& carpetaperfil);
 
     std::string carpeta;  // without a final '/'; empty when there is none

@@ -1,8 +1,8 @@
 #include "amsn/perfil/PERFILES.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "util/DIRECTORIOS.h"
 
 namespace {
 
@@ -27,9 +27,11 @@ std::string_view primerapalabra(std::string_view linea)
 
 PERFILES PERFILES::lee(const std::string& ruta)
 {
-    std::ifstream archivo(ruta, std::ios::binary);
-    const std::string texto((std::istreambuf_iterator<char>(archivo)), std::istreambuf_iterator<char>());
-    return interpreta(texto);
+    std::string texto;
+    const int error = leepequeno(ruta, mayor, texto);
+    PERFILES perfiles = error == 0 ? interpreta(texto) : PERFILES{};
+    perfiles.error = error;
+    return perfiles;
 }
 
 PERFILES PERFILES::interpreta(std::string_view texto)

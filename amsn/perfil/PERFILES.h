@@ -12,7 +12,15 @@ public:
     // profiles file.
     std::vector<std::string> logins;
     bool aceptado = false; // the text is an aMSN profiles file, logins or none
+    // Why the file was not read, as leepequeno says it: 0 when it was, ENOENT
+    // when it is not there.
+    int error = 0;
 
+    // A list of a few accounts is a few hundred bytes: a larger file is not aMSN's.
+    static constexpr long long mayor = 1024 * 1024;
+
+    // Only a regular file of at most `mayor` bytes, never through a link, never
+    // waiting on a pipe or a device.
     static PERFILES lee(const std::string& ruta);
     static PERFILES interpreta(std::string_view texto);
 

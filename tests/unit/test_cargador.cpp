@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -429,6 +430,60 @@ TEST(Cargarlista, LinksInTheCacheAreNotFollowedAsContactFolders)
     EXPECT_EQ(captura.errores(), "Fallo al abrir " + cache + "/enlace.dat\n");
     EXPECT_EQ(donde(trata.lista), (std::vector<std::pair<std::string, std::vector<std::string>>>{
                                       {"ana@hotmail.com", {"1.dat"}}}));
+}
+
+// Only a regular metadata file within its bound is read; anything else in its
+// place is one that cannot be opened, and the reading never waits on it. Each
+// loading runs in a child given up on after 5 seconds.
+TEST(Cargarlista, OnlyARegularMetadataFileWithinItsBoundIsRead)
+{
+    struct CASO {
+        const char* nombre;
+        std::function<void(const std::string& ruta)> prepara; // of a contact folder's 1.dat
+        bool leido;
+    };
+    const auto enlace = [](const std::string& destino) {
+        return [destino](const std::string& ruta) {
+            unlink(ruta.c_str());
+            symlink(destino.c_str(), ruta.c_str());
+        };
+    };
+    // Its two lines, then nothing up to its size.
+    const auto mide = [](off_t largo) {
+        return [largo](const std::string& ruta) { truncate(ruta.c_str(), largo); };
+    };
+    const CASO casos[] = {
+        {"exactly the bound", mide(mayormetadatos), true},
+        {"a byte past it", mide(mayormetadatos + 1), false},
+        {"a named pipe", [](const std::string& ruta) { apoyo::haztuberia(ruta); }, false},
+        {"a link to /dev/zero", enlace("/dev/zero"), false},
+        {"a link to a pipe", [&](const std::string& ruta) {
+             // Beside it, under a name that is no metadata file's.
+             const std::string tuberia = ruta.substr(0, ruta.rfind('/')) + "/tuberia";
+             apoyo::haztuberia(tuberia);
+             enlace(tuberia)(ruta);
+         }, false},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cache = llenacache(casa, {{"ana@hotmail.com/1.dat", dat("ana@hotmail.com")},
+                                                    {"ana@hotmail.com/1.png", "p"},
+                                                    {"2.dat", dat("bob@hotmail.com")}, {"2.png", "p"}});
+        const std::string ruta = cache + "/ana@hotmail.com/1.dat";
+        caso.prepara(ruta);
+        const apoyo::FINAL final = apoyo::enhijo(
+            [&] {
+                SESION sesion;
+                for (const auto& [direccion, imagenes] : donde(sesion.abre().lista))
+                    printf("%s %s\n", direccion.c_str(), imagenes.at(0).c_str());
+            },
+            5);
+        EXPECT_EQ(final.senal, 0) << "it ended by itself";
+        const std::string ana = caso.leido ? "ana@hotmail.com ana@hotmail.com/1.dat\n" : "";
+        EXPECT_EQ(final.salida.substr(final.salida.find(":-s\n") + 4), ana + "bob@hotmail.com 2.dat\n");
+        EXPECT_EQ(final.errores, caso.leido ? "" : "Fallo al abrir " + ruta + "\n");
+    }
 }
 
 TEST(Cargarlista, AContactFolderThatCannotBeListedIsReportedAndTheRestRead)

@@ -4,12 +4,15 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -221,6 +224,74 @@ TEST(Descubre, OffersAccountsOfEveryDomainWithTheirExactAddresses)
         }
         EXPECT_EQ(nombres, caso.cuentas);
         EXPECT_EQ(direcciones, caso.direcciones);
+    }
+}
+
+// A profiles file that is there but not read is said, and the folders' names
+// give the addresses as with none; it is never waited on nor read past its
+// bound. Each reading runs in a child given up on after 5 seconds.
+TEST(Descubre, AProfilesFileThatCannotBeReadIsSaidAndTheNamesTellTheAddresses)
+{
+    const std::string buena = "amsn_profiles_version 1\nana.b@hotmail.com 0\n";
+    // Exactly the bound, the padding a blank line that names no login.
+    std::string llena = buena + std::string(PERFILES::mayor - buena.size() - 1, ' ') + "\n";
+    struct CASO {
+        const char* nombre;
+        std::function<void(apoyo::CASAPRUEBA& casa, const std::string& ruta)> prepara;
+        const char* razon; // null: no line
+        const char* direccion;
+        bool comonadie = false;
+    };
+    const auto enlace = [](const std::string& destino) {
+        return [destino](apoyo::CASAPRUEBA& casa, const std::string& ruta) {
+            symlink((destino.starts_with('/') ? destino : casa.ruta + "/" + destino).c_str(), ruta.c_str());
+        };
+    };
+    const CASO casos[] = {
+        {"missing", [](apoyo::CASAPRUEBA&, const std::string&) {}, nullptr, "ana_b@hotmail.com"},
+        {"read", [&](apoyo::CASAPRUEBA& casa, const std::string&) { casa.archivo(".amsn/profiles", buena); }, nullptr,
+         "ana.b@hotmail.com"},
+        {"exactly 1 MiB", [&](apoyo::CASAPRUEBA& casa, const std::string&) { casa.archivo(".amsn/profiles", llena); },
+         nullptr, "ana.b@hotmail.com"},
+        {"one byte more", [&](apoyo::CASAPRUEBA& casa, const std::string&) {
+             casa.archivo(".amsn/profiles", llena + " ");
+         }, "File too large", "ana_b@hotmail.com"},
+        {"a named pipe", [](apoyo::CASAPRUEBA&, const std::string& ruta) { apoyo::haztuberia(ruta); },
+         "Not a regular file", "ana_b@hotmail.com"},
+        {"a link to /dev/zero", enlace("/dev/zero"), "Not a regular file", "ana_b@hotmail.com"},
+        {"a link to a good one", [&](apoyo::CASAPRUEBA& casa, const std::string& ruta) {
+             casa.archivo("otros", buena);
+             enlace("otros")(casa, ruta);
+         }, "Not a regular file", "ana_b@hotmail.com"},
+        {"a folder", [](apoyo::CASAPRUEBA&, const std::string& ruta) { mkdir(ruta.c_str(), 0755); },
+         "Is a directory", "ana_b@hotmail.com"},
+        {"unreadable", [&](apoyo::CASAPRUEBA& casa, const std::string& ruta) {
+             casa.archivo(".amsn/profiles", buena);
+             apoyo::abrecasa(casa);
+             chmod(ruta.c_str(), 0);
+         }, "Permission denied", "ana_b@hotmail.com", true},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.carpeta(".amsn/ana_b_hotmail_com/displaypic/cache");
+        const std::string ruta = casa.ruta + "/.amsn/profiles";
+        caso.prepara(casa, ruta);
+        const apoyo::FINAL final = apoyo::enhijo(
+            [&] {
+                if (caso.comonadie)
+                    apoyo::comonadie();
+                const PERFILAMSN perfil(std::nullopt);
+                for (const CUENTA& cuenta : perfil.cuentas)
+                    printf("%s\n", cuenta.direccion.c_str());
+                // Given its folder, it is found by its accounts all the same
+                // (and says the line again).
+                const PERFILAMSN dado(casa.ruta + "/.amsn");
+                exit(dado.hay() && dado.ncuentas() == 1 ? 0 : 1);
+            },
+            5);
+        const std::string linea = caso.razon ? "No se pudo leer " + ruta + ": " + caso.razon + "\n" : "";
+        EXPECT_EQ(final, (apoyo::FINAL{true, 0, std::string(caso.direccion) + "\n", linea + linea}));
     }
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "apoyo.h"
@@ -168,4 +173,71 @@ TEST(Directorios, StartUpWithAnUnreadableWorkingFolderTakesRoot)
     });
     EXPECT_EQ(final.estado, 0);
     EXPECT_EQ(final.errores, "No se puedo obtener el directorio principal tomaremos \"/\"");
+}
+
+// Only a regular file within its bound is read; nothing else is waited on or
+// read, whatever it leads to. Each read runs in a child that is given up on
+// after 5 seconds, so a wait fails the case instead of the whole run.
+TEST(LeePequeno, OnlyARegularFileWithinItsBoundIsRead)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("otro", "de otro");
+    struct CASO {
+        const char* nombre;
+        std::function<void(const std::string& ruta)> prepara;
+        int error;
+        std::string bytes;
+        bool comonadie = false;
+        const char* ruta = nullptr; // one of the system's; null: one of the home's
+    };
+    const auto enlace = [](const std::string& destino) {
+        return [destino](const std::string& ruta) { symlink(destino.c_str(), ruta.c_str()); };
+    };
+    const auto contenido = [&](const std::string& bytes) {
+        return [&casa, bytes](const std::string& ruta) { casa.archivo(ruta.substr(casa.ruta.size() + 1), bytes); };
+    };
+    const CASO casos[] = {
+        {"within the bound", contenido("hola"), 0, "hola"},
+        {"empty", contenido(""), 0, ""},
+        {"one byte past it", contenido("hola!"), EFBIG, ""},
+        {"missing", [](const std::string&) {}, ENOENT, ""},
+        {"a folder", [](const std::string& ruta) { mkdir(ruta.c_str(), 0755); }, EISDIR, ""},
+        {"a named pipe", [](const std::string& ruta) { apoyo::haztuberia(ruta); }, noesregular, ""},
+        {"a link to a regular file", enlace(casa.ruta + "/otro"), noesregular, ""},
+        {"a link to /dev/zero", enlace("/dev/zero"), noesregular, ""},
+        {"a link to a pipe", [&](const std::string& ruta) {
+             apoyo::haztuberia(casa.ruta + "/tuberia");
+             symlink((casa.ruta + "/tuberia").c_str(), ruta.c_str());
+         }, noesregular, ""},
+        {"a device", [](const std::string&) {}, noesregular, "", false, "/dev/zero"},
+        {"unreadable", [&](const std::string& ruta) {
+             contenido("hola")(ruta);
+             apoyo::abrecasa(casa);
+             chmod(ruta.c_str(), 0);
+         }, EACCES, "", true},
+    };
+    int n = 0;
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const std::string ruta = caso.ruta ? caso.ruta : casa.ruta + "/caso" + std::to_string(n++);
+        caso.prepara(ruta);
+        const apoyo::FINAL final = apoyo::enhijo(
+            [&] {
+                if (caso.comonadie)
+                    apoyo::comonadie();
+                std::string bytes = "antes";
+                const int error = leepequeno(ruta, 4, bytes);
+                int abierto = 0;
+                const int fd = abrepequeno(ruta, 4, abierto);
+                if (fd >= 0)
+                    close(fd);
+                // Both say the same, and the descriptor comes with no error only.
+                printf("%d %s", error, bytes.c_str());
+                exit(abierto == error && (fd >= 0) == (abierto == 0) ? 0 : 1);
+            },
+            5);
+        EXPECT_EQ(final, (apoyo::FINAL{true, 0, std::to_string(caso.error) + " " + caso.bytes, ""}));
+    }
+    EXPECT_EQ(motivopequeno(noesregular), "Not a regular file");
+    EXPECT_EQ(motivopequeno(EFBIG), "File too large");
 }

@@ -1888,9 +1888,11 @@ TEST_F(Exportacion, TheOwnersOwnPicturesKeepTheirNamesAndReplaceNothing)
         if (fila.dat)
             casa.archivo(".amsn/yo_hotmail_com/" + std::string(fila.dat), fila.primera + "\n"s + "x.png\n");
     }
-    // Left alone: a link, a folder named like a picture.
+    // Not taken, each said and a picture not copied: a link, a folder named like a picture.
     ASSERT_EQ(symlink((cuenta + "smileys/risa.png").c_str(), (cuenta + "smileys/enlace.png").c_str()), 0);
     casa.carpeta(".amsn/yo_hotmail_com/smileys/cache/carpeta.png");
+    const std::string noanormales = "No es un archivo normal: " + cuenta + "smileys/enlace.png\n"
+                                    "No es un archivo normal: " + cuenta + "smileys/cache/carpeta.png\n";
     // The user's earlier files, dated alike each time they are made again.
     const auto anteriores = [&] {
         for (const auto& [nombre, bytes] : {std::pair{"risa.png", "risa vieja"}, {"risa_4.png", "otra"},
@@ -1903,10 +1905,10 @@ TEST_F(Exportacion, TheOwnersOwnPicturesKeepTheirNamesAndReplaceNothing)
     anteriores();
     const std::map<std::string, GUARDADO> antes = arbolde(propias);
 
-    EXPECT_EQ(todos(), 100);
-    EXPECT_EQ(errores, finrecorrido);
-    EXPECT_EQ(g->exportada.intentadas, 1 + 10);
-    EXPECT_EQ(g->exportada.fallidas, 0);
+    EXPECT_EQ(todos(), 11 * 100 / 13);
+    EXPECT_EQ(errores, noanormales + finrecorrido);
+    EXPECT_EQ(g->exportada.intentadas, 1 + 10 + 2);
+    EXPECT_EQ(g->exportada.fallidas, 2);
     std::map<std::string, GUARDADO> esperado = antes;
     for (const auto& [ruta, guardado] : std::initializer_list<std::pair<std::string, GUARDADO>>{
              {"/avatares", {"<carpeta>", 0}},
@@ -1941,13 +1943,14 @@ TEST_F(Exportacion, TheOwnersOwnPicturesKeepTheirNamesAndReplaceNothing)
         }
         int estado = 0;
         waitpid(hijo, &estado, 0);
-        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 1) << "the two not taken failed";
         return apoyo::leearchivo(salida);
     };
     fs::remove_all(casa.ruta + "/saves amsn");
     anteriores();
     const std::string lineas = terminal();
-    EXPECT_EQ(lineas, "yo@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n"
+    // The two not taken are no avatar nor emoticon: the account's line counts them.
+    EXPECT_EQ(lineas, "yo@hotmail.com: 1 de 3 imágenes copiadas (1 contacto)\n"
                       "yo@hotmail.com: 10 de 10 imágenes propias copiadas (4 avatares, 5 emoticonos, 1 emoticono "
                       "recibido)\nÁlbum: " + casa.ruta + "/saves amsn/yo@hotmail.com.html\nCopias en: " +
                           casa.ruta + "/saves amsn/\n");

@@ -1022,6 +1022,152 @@ TEST(ExportaTerminal, OnlyTheProfilesOwnFilesAreRead)
     }
 }
 
+namespace {
+
+// One run given up on after `segundos`: killed then, its status 128 + SIGKILL.
+SALIDA correhasta(const std::vector<std::string>& argumentos, int segundos)
+{
+    PROGRAMA programa(argumentos);
+    const bool termino = apoyo::esperaque(
+        [&] {
+            siginfo_t datos{};
+            return waitid(P_PID, static_cast<id_t>(programa.pid()), &datos, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   datos.si_pid == programa.pid();
+        },
+        segundos);
+    if (!termino)
+        kill(programa.pid(), SIGKILL);
+    return programa.recoge();
+}
+
+} // namespace
+
+// What the profile holds in place of one of its files (a pipe no one writes
+// to, a link to a device that never ends) is never waited on nor read: each
+// export ends at once with its line.
+TEST(ExportaTerminal, NothingOfTheProfileIsWaitedOn)
+{
+    struct CASO {
+        const char* nombre;
+        std::string archivo; // below the account folder, or ~/.amsn's with "../"
+        bool tuberia;        // else a link to /dev/zero
+        std::string errores; // # for the file's path
+        int estado;
+        std::string salida; // $ for the save root
+    };
+    // The account's lines: its address, the contacts' pictures copied and
+    // tried, its contacts, and the owner's pictures copied.
+    const auto lineas = [](const std::string& direccion, int copiadas, int intentadas, int contactos, int propias) {
+        return direccion + ": " + std::to_string(copiadas) + " de " + std::to_string(intentadas) +
+               " imágenes copiadas (" + std::to_string(contactos) +
+               (contactos == 1 ? " contacto)\n" : " contactos)\n") + direccion + ": " + std::to_string(propias) +
+               " de " + std::to_string(propias) + " imágenes propias copiadas (" + std::to_string(propias) +
+               (propias == 1 ? " avatar" : " avatares") +
+               ", 0 emoticonos, 0 emoticonos recibidos)\nÁlbum: $" + direccion + ".html\nCopias en: $\n";
+    };
+    const std::string dat = "displaypic/cache/" + apoyo::nombrehex(1) + ".dat";
+    const std::string sinperfiles = lineas("ana_b@hotmail.com", 2, 2, 2, 2);
+    const std::string sinlacache = lineas("ana.b@hotmail.com", 1, 2, 1, 2);
+    // The owner's picture not taken is tried by the account, and no avatar.
+    const std::string sinlapropia = lineas("ana.b@hotmail.com", 2, 3, 2, 1);
+    const std::string noesnormal = "No es un archivo normal: #\n";
+    const CASO casos[] = {
+        {"profiles, a pipe", "../profiles", true, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+        {"profiles, /dev/zero", "../profiles", false, "No se pudo leer #: Not a regular file\n", 0, sinperfiles},
+        {"a cached picture's .dat, a pipe", dat, true, "Fallo al abrir #\n", 1, sinlacache},
+        {"a cached picture's .dat, /dev/zero", dat, false, "Fallo al abrir #\n", 1, sinlacache},
+        {"a display picture's .dat, a pipe", "displaypic/yo.dat", true, noesnormal, 1, sinlapropia},
+        {"a display picture's .dat, /dev/zero", "displaypic/yo.dat", false, noesnormal, 1, sinlapropia},
+        {"a display picture, a pipe", "displaypic/yo.png", true, noesnormal, 1, sinlapropia},
+        {"a display picture, /dev/zero", "displaypic/yo.png", false, noesnormal, 1, sinlapropia},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.cuenta("ana_b_hotmail_com", {imagen("pepe@x.com", "p0"), imagen("luz@y.es", "l0")});
+        casa.archivo(".amsn/profiles", "amsn_profiles_version 1\nana.b@hotmail.com 0\n");
+        casa.archivo(".amsn/ana_b_hotmail_com/displaypic/yo.png", "yo");
+        casa.archivo(".amsn/ana_b_hotmail_com/displaypic/yo.dat", "1230768000\nyo.png\n");
+        casa.archivo(".amsn/ana_b_hotmail_com/displaypic/zz.png", "zz");
+        const std::string ruta = fs::path(casa.ruta + "/.amsn/ana_b_hotmail_com/" + caso.archivo).lexically_normal();
+        const std::string raiz = casa.ruta + "/saves amsn/";
+        if (caso.tuberia) {
+            apoyo::haztuberia(ruta);
+        } else {
+            unlink(ruta.c_str());
+            symlink("/dev/zero", ruta.c_str());
+        }
+        const auto pon = [](std::string texto, char marca, const std::string& valor) {
+            for (size_t donde; (donde = texto.find(marca)) != std::string::npos;)
+                texto.replace(donde, 1, valor);
+            return texto;
+        };
+        const SALIDA salida = correhasta({"-e"}, 10);
+        EXPECT_EQ(salida.estado, caso.estado);
+        EXPECT_EQ(salida.errores, pon(caso.errores, '#', ruta));
+        EXPECT_EQ(salida.salida, pon(caso.salida, '$', raiz));
+        EXPECT_LT(salida.segundos, 5);
+        const std::string avatares = "saves amsn/" +
+                                     std::string(caso.archivo == "../profiles" ? "ana_b" : "ana.b") +
+                                     "@hotmail.com (mis imágenes)/avatares/";
+        EXPECT_EQ(casa.existe(avatares + "yo.png"), !caso.archivo.starts_with("displaypic/yo"))
+            << "only a picture not taken is not copied";
+        EXPECT_EQ(casa.lee(avatares + "zz.png"), "zz");
+    }
+}
+
+// The owner's folders that are there but cannot be listed (as nobody): each
+// said once and one picture not copied, as the account's; one not there is
+// nothing. The received ones lie below the emoticons and are read whenever
+// they can be reached.
+TEST(ExportaTerminal, AnOwnersFolderThatCannotBeReadIsAFailure)
+{
+    struct CASO {
+        const char* nombre;
+        const char* carpeta; // below the account folder
+        int modo;            // -1: the folder removed
+        int estado;
+        std::string cuenta, propias; // the account's lines
+    };
+    const std::string fallan = "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\n";
+    const CASO casos[] = {
+        {"display pictures entered, not listed", "displaypic", 0311, 1, fallan,
+         "2 de 2 imágenes propias copiadas (0 avatares, 1 emoticono, 1 emoticono recibido)"},
+        {"emoticons, closed", "smileys", 0, 1, fallan,
+         "1 de 1 imágenes propias copiadas (1 avatar, 0 emoticonos, 0 emoticonos recibidos)"},
+        {"emoticons entered, not listed", "smileys", 0311, 1, fallan,
+         "2 de 2 imágenes propias copiadas (1 avatar, 0 emoticonos, 1 emoticono recibido)"},
+        {"received, closed", "smileys/cache", 0, 1, fallan,
+         "2 de 2 imágenes propias copiadas (1 avatar, 1 emoticono, 0 emoticonos recibidos)"},
+        {"no emoticons at all", "smileys", -1, 0, "ana@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\n",
+         "1 de 1 imágenes propias copiadas (1 avatar, 0 emoticonos, 0 emoticonos recibidos)"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cuenta = casa.ruta + "/.amsn/ana_hotmail_com/", raiz = casa.ruta + "/saves amsn/";
+        casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "p0")});
+        casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.png", "yo");
+        casa.archivo(".amsn/ana_hotmail_com/smileys/s.png", "s");
+        casa.archivo(".amsn/ana_hotmail_com/smileys/cache/r.png", "r");
+        casa.carpeta("saves amsn");
+        apoyo::abrecasa(casa);
+        chmod(raiz.c_str(), 0777);
+        const std::string cerrada = cuenta + caso.carpeta;
+        if (caso.modo < 0)
+            fs::remove_all(cerrada);
+        else
+            chmod(cerrada.c_str(), static_cast<mode_t>(caso.modo));
+        const SALIDA salida = corre({"-e"}, nullptr, false, true);
+        chmod(cerrada.c_str(), 0755);
+        EXPECT_EQ(salida.estado, caso.estado);
+        EXPECT_EQ(salida.errores, caso.estado == 0 ? ""
+                                                   : "No se pudo leer la carpeta " + cerrada + ": Permission denied\n");
+        EXPECT_EQ(salida.salida, caso.cuenta + "ana@hotmail.com: " + caso.propias + "\nÁlbum: " + raiz +
+                                     "ana@hotmail.com.html\nCopias en: " + raiz + "\n");
+    }
+}
+
 // Folders that are there but cannot be listed (as nobody): a contact folder
 // of the cache, the cache, the account folder. Each is one picture not copied.
 TEST(ExportaTerminal, AFolderThatCannotBeReadIsAFailure)
