@@ -23,6 +23,7 @@ struct EXPORTACION {
     ENCARGO encargo;
     std::vector<RESCATE> rescate;
     std::vector<size_t> seccion; // of each picture, in rescate
+    std::vector<size_t> lugar;   // of each picture collected, in its section
     size_t propiasdesde = 0;     // the first of the owner's pictures
     int propias[PROPIAS::nfuentes] = {};
     int rechazadas = 0;          // the owner's pictures found and not taken
@@ -33,7 +34,8 @@ struct EXPORTACION {
         const std::string carpeta = plan.carpeta(contacto), &nombre = plan.nombre(contacto);
         rescate.push_back({contacto.contacto, {}});
         for (PASOCOPIA& paso : plan.pasos(contacto)) {
-            encargo.anade(std::move(paso), carpeta, plan.relativa(contacto), nombre, nombre, plan.dueno(contacto));
+            encargo.anade(std::move(paso), carpeta, plan.relativa(contacto), nombre, nombre, plan.dueno(contacto),
+                          plan.nueva(contacto));
             seccion.push_back(rescate.size() - 1);
         }
         propiasdesde = encargo.tareas.size();
@@ -82,7 +84,7 @@ struct EXPORTACION {
                DESENLACE& desenlace)
     {
         const std::vector<ENCARGO::TAREA>& tareas = encargo.tareas;
-        COPIADOR copiador(encargo, raiz.descriptor(), raiz.colocador);
+        COPIADOR copiador(encargo, raiz.descriptor(), raiz.colocador, raiz.enmemoria());
         for (size_t i = 0;; ++i) {
             if (i == propiasdesde && contodos && lista.primero)
                 avisos.sincontactos();
@@ -100,7 +102,15 @@ struct EXPORTACION {
             desenlace.propiascopiadas += propia && (hecha.copia == COPIA::hecha || hecha.copia == COPIA::yaestaba);
             desenlace.registrada = desenlace.registrada && hecha.copia != COPIA::sinregistro;
             avisos.hecha(hecha);
+            lugar.push_back(rescate[seccion[i]].imagenes.size());
             rescate[seccion[i]].imagenes.push_back(std::move(hecha));
+        }
+        // A new folder that could not be put in place takes its pictures with it.
+        for (COPIADOR::PERDIDA& perdida : copiador.cierra()) {
+            recuento.pierde();
+            if (!perdida.copia.aviso.empty())
+                avisos.aviso(perdida.copia.aviso);
+            rescate[seccion[perdida.imagen]].imagenes[lugar[perdida.imagen]] = std::move(perdida.copia);
         }
         std::copy(std::begin(propias), std::end(propias), desenlace.propias);
     }

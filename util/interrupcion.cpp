@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ struct PUESTO {
     std::atomic<int> fase{libre};
     int carpeta = AT_FDCWD; // the open folder the name is in
     char ruta[PATH_MAX];
+    // A folder of the thread's own being filled before it is put in place:
+    // its name in the open folder `raiz`, and once made, its descriptor.
+    std::atomic<int> faseprivada{libre};
+    int raiz = AT_FDCWD;
+    std::atomic<int> privada{-1};
+    char nombreprivada[NAME_MAX + 1];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
 
@@ -49,6 +56,7 @@ public:
         if (!puesto)
             return;
         puesto->fase.store(libre);
+        puesto->faseprivada.store(libre);
         puesto->ocupado.store(false);
     }
     MIPUESTO(const MIPUESTO&) = delete;
@@ -75,8 +83,43 @@ void esperacreacion(const PUESTO& puesto)
 {
     const long long limite = ahorans() + 250000000LL;
     const timespec pausa = {0, 1000000};
-    while (puesto.fase.load() == creando && ahorans() < limite)
+    while ((puesto.fase.load() == creando || puesto.faseprivada.load() == creando) && ahorans() < limite)
         nanosleep(&pausa, nullptr);
+}
+
+struct ENTRADA64 {
+    ino64_t inodo;
+    off64_t siguiente;
+    unsigned short largo;
+    unsigned char tipo;
+    char nombre[];
+};
+
+// Everything in a private folder, then the folder; only system calls a
+// signal's handler may make.
+void borraprivada(const PUESTO& puesto)
+{
+    const int fd = puesto.privada.load();
+    if (fd >= 0) {
+        alignas(ENTRADA64) char bloque[4096];
+        for (int vuelta = 0; vuelta < 64; ++vuelta) {
+            lseek(fd, 0, SEEK_SET);
+            const long leidos = syscall(SYS_getdents64, fd, bloque, sizeof bloque);
+            bool otras = false;
+            for (long desde = 0; desde < leidos;) {
+                const ENTRADA64* entrada = reinterpret_cast<const ENTRADA64*>(bloque + desde);
+                const char* n = entrada->nombre;
+                if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))) {
+                    unlinkat(fd, n, 0);
+                    otras = true;
+                }
+                desde += entrada->largo;
+            }
+            if (!otras)
+                break;
+        }
+    }
+    unlinkat(puesto.raiz, puesto.nombreprivada, AT_REMOVEDIR);
 }
 
 void alinterrumpir(int senal)
@@ -87,6 +130,8 @@ void alinterrumpir(int senal)
         esperacreacion(puesto);
         if (puesto.fase.load() != libre)
             unlinkat(puesto.carpeta, puesto.ruta, 0);
+        if (puesto.faseprivada.load() != libre)
+            borraprivada(puesto);
     }
     struct sigaction predeterminada {};
     predeterminada.sa_handler = SIG_DFL;
@@ -152,4 +197,37 @@ void olvidatemporal()
 {
     if (PUESTO* puesto = mipuesto())
         puesto->fase.store(libre);
+}
+
+bool anunciaprivada(int raiz, const std::string& nombre)
+{
+    PUESTO* puesto = mipuesto();
+    if (!puesto || nombre.size() > NAME_MAX || terminando.load())
+        return false;
+    puesto->faseprivada.store(libre);
+    puesto->privada.store(-1);
+    puesto->raiz = raiz;
+    memcpy(puesto->nombreprivada, nombre.c_str(), nombre.size() + 1);
+    puesto->faseprivada.store(creando);
+    if (terminando.load()) {
+        puesto->faseprivada.store(libre);
+        return false;
+    }
+    return true;
+}
+
+void abiertaprivada(int fd)
+{
+    if (PUESTO* puesto = mipuesto()) {
+        puesto->privada.store(fd);
+        puesto->faseprivada.store(creado);
+    }
+}
+
+void olvidaprivada()
+{
+    if (PUESTO* puesto = mipuesto()) {
+        puesto->faseprivada.store(libre);
+        puesto->privada.store(-1);
+    }
 }

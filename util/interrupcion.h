@@ -19,6 +19,15 @@ bool anunciatemporal(int carpeta, const std::string& ruta);
 void creadotemporal();
 void olvidatemporal();
 
+// A folder of this thread's own, `nombre` in the open folder `raiz`, about to
+// be made and filled before it is put in place: told to the handlers before it
+// exists, who then remove it with everything in it. `abiertaprivada` gives
+// them its descriptor once it is open (kept open until `olvidaprivada`, once
+// it is in place or removed). False as for anunciatemporal.
+bool anunciaprivada(int raiz, const std::string& nombre);
+void abiertaprivada(int fd);
+void olvidaprivada();
+
 // Threads that create temporary files beside the one that takes the signals
 // keep these signals blocked, so a handler never runs among them.
 void bloqueainterrupcion();

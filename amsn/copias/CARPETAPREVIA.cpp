@@ -66,9 +66,10 @@ bool abandonado(const std::string& entrada)
 
 void borraabandonados(int carpeta)
 {
+    // A private folder too: a new contact folder that was being filled.
     for (const std::string& entrada : entradas(carpeta))
-        if (abandonado(entrada))
-            unlinkat(carpeta, entrada.c_str(), 0);
+        if (abandonado(entrada) && unlinkat(carpeta, entrada.c_str(), 0) != 0 && errno == EISDIR)
+            borraprivada(carpeta, entrada);
 }
 
 CARPETAPREVIA::CARPETAPREVIA(DESCRIPTOR fd, std::string carpeta, std::string nombre)

@@ -29,6 +29,9 @@ public:
     std::vector<ARCHIVO> archivos;
     // Whose folder it says it is.
     REGISTROCARPETA registro;
+    // A new folder being filled under a private name before it is put in
+    // place: its files go straight under their own names.
+    bool privada = false;
 
     // A folder this export has just made, open as `fd`: nothing in it.
     CARPETAPREVIA(DESCRIPTOR fd, std::string carpeta, std::string nombre);
@@ -69,5 +72,6 @@ bool estemporal(const std::string& entrada);
 // root's lock while it writes there, so before it writes into a folder, every
 // one there was left by a run cut short, whatever process its name holds.
 bool abandonado(const std::string& entrada);
-// Removes from the open folder `carpeta` every temporary file left by a run cut short.
+// Removes from the open folder `carpeta` every temporary file, and every
+// private folder, left by a run cut short.
 void borraabandonados(int carpeta);

@@ -7,21 +7,23 @@
 #include <utility>
 
 #include "amsn/copias/CARPETAPREVIA.h"
+#include "amsn/copias/temporales.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
 #include "util/textos.h"
 
 void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& relativa,
-                    const std::string& nombrecarpeta, std::string nombre, const std::optional<std::string>& dueno)
+                    const std::string& nombrecarpeta, std::string nombre, const std::optional<std::string>& dueno,
+                    bool nueva)
 {
-    const auto [vista, nueva] = indices.try_emplace(ruta, carpetas.size());
-    if (nueva)
-        carpetas.push_back({ruta, relativa, nombrecarpeta, dueno});
+    const auto [vista, vista1] = indices.try_emplace(ruta, carpetas.size());
+    if (vista1)
+        carpetas.push_back({ruta, relativa, nombrecarpeta, dueno, nueva});
     const size_t indice = vista->second;
     tareas.push_back({std::move(paso), indice, std::move(nombre)});
 }
 
-COPIADOR::COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador)
+COPIADOR::COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador, bool enmemoria)
     : encargo(encargo), raiz(raiz), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
       hechas(encargo.tareas.size(), false)
 {
@@ -29,6 +31,7 @@ COPIADOR::COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador)
         porcarpeta[encargo.tareas[i].carpeta].push_back(i);
     const int enprocesadores = procesadores();
     otroprocesador = enprocesadores > 1;
+    adelanta = otroprocesador && !enmemoria;
     const size_t n = std::min(static_cast<size_t>(trabajadores(enprocesadores)), porcarpeta.size());
     hilos.reserve(n);
     // A thread the system does not start (its user's processes at their limit,
@@ -79,6 +82,10 @@ void COPIADOR::trabaja()
 void COPIADOR::copiacarpeta(size_t indice)
 {
     const ENCARGO::CARPETA& carpeta = encargo.carpetas[indice];
+    if (carpeta.nueva && carpeta.dueno && !agotado.load(std::memory_order_relaxed)) {
+        copianueva(indice);
+        return;
+    }
     // What the folder held before this export first wrote into it: what the
     // export itself copies there is never taken for an earlier copy.
     int error = 0;
@@ -103,6 +110,68 @@ void COPIADOR::copiacarpeta(size_t indice)
         }
         anuncia(i);
     }
+}
+
+void COPIADOR::copianueva(size_t indice)
+{
+    const ENCARGO::CARPETA& carpeta = encargo.carpetas[indice];
+    const std::vector<size_t>& suyas = porcarpeta[indice];
+    std::string privada;
+    CARPETAPREVIA previa(creaprivada(raiz, privada), carpeta.ruta, carpeta.nombre);
+    previa.privada = true;
+    const int error = previa.fd.valido() ? 0 : errno;
+    const int fallo = error != 0 ? 0 : REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, true);
+    std::string linea;
+    if (fallo != 0) {
+        linea = "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + motivo(fallo) + "\n";
+        // The disk is said full once: the record's line says it.
+        if (discoagotado(fallo) && agotado.exchange(true))
+            linea.clear();
+    }
+    std::vector<size_t> copiadas;
+    for (const size_t i : suyas) {
+        if (fin.load(std::memory_order_relaxed))
+            break;
+        if (error != 0) {
+            resultados[i] = copiafallida(COPIA::sindestino, encargo.tareas[i].paso, error);
+            callasiagotado(resultados[i]);
+        } else if (fallo != 0) {
+            resultados[i].copia = COPIA::sinregistro;
+            resultados[i].aviso = std::exchange(linea, {});
+        } else if (agotado.load(std::memory_order_relaxed)) {
+            resultados[i].copia = COPIA::detenida;
+        } else {
+            copiauna(i, previa);
+            if (resultados[i].copia == COPIA::hecha)
+                copiadas.push_back(i);
+        }
+        anuncia(i);
+    }
+    // Put in place whole, never over a folder that came meanwhile; once the
+    // export is ending it is removed instead.
+    if (error == 0 && (fin.load(std::memory_order_relaxed) || !colocador.coloca(raiz, privada, carpeta.relativa))) {
+        const int razon = errno;
+        borraprivada(raiz, privada);
+        if (!fin.load(std::memory_order_relaxed) && !copiadas.empty()) {
+            const std::lock_guard<std::mutex> bloqueo(cerrojo);
+            for (const size_t i : copiadas) {
+                COPIAHECHA perdida = copiafallida(COPIA::errorescritura, encargo.tareas[i].paso, razon);
+                if (i != copiadas.front())
+                    perdida.aviso.clear();
+                sinponer.push_back({i, std::move(perdida)});
+            }
+        }
+    }
+    olvidaprivada();
+}
+
+std::vector<COPIADOR::PERDIDA> COPIADOR::cierra()
+{
+    for (std::thread& hilo : hilos)
+        hilo.join();
+    hilos.clear();
+    const std::lock_guard<std::mutex> bloqueo(cerrojo);
+    return std::move(sinponer);
 }
 
 bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& previa, int error, COPIAHECHA& causa)
@@ -146,7 +215,7 @@ void COPIADOR::copiauna(size_t i, CARPETAPREVIA& previa)
 {
     const ENCARGO::TAREA& tarea = encargo.tareas[i];
     previa.nombre = tarea.nombre;
-    resultados[i] = copiaimagen(tarea.paso, previa, colocador, true, otroprocesador);
+    resultados[i] = copiaimagen(tarea.paso, previa, colocador, true, adelanta);
     callasiagotado(resultados[i]);
 }
 

@@ -27,6 +27,9 @@ struct ENCARGO {
         // A contact's folder: the address its record names, written before
         // any picture goes there when it has no record.
         std::optional<std::string> dueno;
+        // Not in the save root yet: it is filled under a private name, then
+        // put in place whole.
+        bool nueva = false;
     };
     struct TAREA {
         PASOCOPIA paso;
@@ -40,7 +43,7 @@ struct ENCARGO {
     // (`relativa` below the save root).
     void anade(PASOCOPIA paso, const std::string& ruta, const std::string& relativa,
                const std::string& nombrecarpeta, std::string nombre,
-               const std::optional<std::string>& dueno = std::nullopt);
+               const std::optional<std::string>& dueno = std::nullopt, bool nueva = false);
 
 private:
     std::unordered_map<std::string, size_t> indices; // of carpetas, by path
@@ -61,12 +64,23 @@ private:
 class COPIADOR {
 public:
     // `raiz` is the open save root; `colocador` puts the copies in place on its
-    // file system.
-    COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador);
+    // file system; `enmemoria`, a file system without a disk (tmpfs), where no
+    // copy is written out early.
+    COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador, bool enmemoria = false);
     // Stops at the copies in flight.
     ~COPIADOR();
     COPIADOR(const COPIADOR&) = delete;
     COPIADOR& operator=(const COPIADOR&) = delete;
+
+    // A picture told copied whose new folder could not then be put in place:
+    // how it ended instead.
+    struct PERDIDA {
+        size_t imagen;
+        COPIAHECHA copia;
+    };
+    // Once every picture is collected: waits for the workers to put their
+    // last folders in place, and gives the pictures lost there.
+    std::vector<PERDIDA> cierra();
 
     // Waits for picture i of the export and gives its result; `entretanto` runs
     // every periodocopiando while a worker's copy goes on (not while this
@@ -76,6 +90,9 @@ public:
 private:
     void trabaja();
     void copiacarpeta(size_t carpeta);
+    // A new contact folder: its record and pictures into a private folder,
+    // which is then put in place.
+    void copianueva(size_t carpeta);
     void copiauna(size_t i, CARPETAPREVIA& previa);
     // Why no picture may go into the folder: its line and how its pictures end.
     bool impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& previa, int error, COPIAHECHA& causa);
@@ -86,6 +103,7 @@ private:
     int raiz;
     COLOCADOR& colocador;
     bool otroprocesador = false; // the process may run on more than one
+    bool adelanta = false;       // each copy starts being written out as soon as it is complete
     std::atomic<bool> agotado{false}; // the disk took no more
     std::vector<std::vector<size_t>> porcarpeta; // each folder's pictures, in order
     std::vector<COPIAHECHA> resultados; // each written by its worker before it is marked done
@@ -96,6 +114,7 @@ private:
     std::mutex cerrojo;
     std::condition_variable acabada;
     std::vector<bool> hechas;
+    std::vector<PERDIDA> sinponer;
     static constexpr size_t nadie = static_cast<size_t>(-1);
     size_t esperada = nadie;
     std::vector<std::thread> hilos; // last, so they start with everything above ready

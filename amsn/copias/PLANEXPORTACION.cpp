@@ -130,6 +130,7 @@ PLANEXPORTACION::PLANEXPORTACION(const CLista& lista, const CACHEAMSN& cache, st
         std::string carpeta, nombre;
         int siguiente;
         const std::string* dueno;
+        bool nueva;
     };
     std::unordered_map<std::string, OCUPADA> ocupadas; // by folded folder name
     std::unordered_map<std::string, std::string> porpersona; // its folder's folded name
@@ -163,11 +164,12 @@ PLANEXPORTACION::PLANEXPORTACION(const CLista& lista, const CACHEAMSN& cache, st
                 nombre = a;
             }
             clave = plegado(carpeta);
-            ocupadas.try_emplace(clave, OCUPADA{carpeta, nombre, 0, &direccion});
+            ocupadas.try_emplace(clave, OCUPADA{carpeta, nombre, 0, &direccion, !grupo(carpeta)});
             porpersona.emplace(persona, clave);
         }
         OCUPADA& ocupada = ocupadas.at(clave);
-        destinos.emplace(nodo, DESTINO{ocupada.carpeta, ocupada.nombre, ocupada.siguiente, *ocupada.dueno});
+        destinos.emplace(nodo,
+                         DESTINO{ocupada.carpeta, ocupada.nombre, ocupada.siguiente, *ocupada.dueno, ocupada.nueva});
         ocupada.siguiente += static_cast<int>(nodo->imagenes.size());
     }
 }
@@ -185,6 +187,11 @@ const std::string& PLANEXPORTACION::relativa(const CNodo& contacto) const
 const std::string& PLANEXPORTACION::nombre(const CNodo& contacto) const
 {
     return destinos.at(&contacto).nombre;
+}
+
+bool PLANEXPORTACION::nueva(const CNodo& contacto) const
+{
+    return destinos.at(&contacto).nueva;
 }
 
 const std::string& PLANEXPORTACION::dueno(const CNodo& contacto) const

@@ -57,6 +57,8 @@ public:
     const std::string& relativa(const CNodo& contacto) const;
     // The name its pictures are numbered after.
     const std::string& nombre(const CNodo& contacto) const;
+    // Its folder is not in the save root yet.
+    bool nueva(const CNodo& contacto) const;
     // The address its folder's record names: the first contact of the index
     // that the plan puts there (crafted addresses may make two whole
     // addresses one folder).
@@ -73,6 +75,7 @@ private:
         // numbers then run on.
         int primero;
         std::string dueno;
+        bool nueva;
     };
     std::unordered_map<const CNodo*, DESTINO> destinos;
     const CACHEAMSN& cache;

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "amsn/copias/CARPETAPREVIA.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
 
@@ -34,7 +37,12 @@ RAIZCOPIAS::RAIZCOPIAS(std::string carpeta, AVISOS& avisos) : ruta(std::move(car
         avisos.aviso("No se pudo bloquear " + ruta + ": " + motivo(errno) + "\n");
         close(fd);
         fd = -1;
+        return;
     }
+    // What a run killed outright left here: the lock says no one writes it now.
+    borraabandonados(fd);
+    struct statfs sistema {};
+    memoria = fstatfs(fd, &sistema) == 0 && (sistema.f_type == TMPFS_MAGIC || sistema.f_type == RAMFS_MAGIC);
 }
 
 RAIZCOPIAS::~RAIZCOPIAS()

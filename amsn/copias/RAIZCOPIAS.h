@@ -28,10 +28,14 @@ public:
     int descriptor() const { return fd; }
     // The names it holds, in byte order.
     std::vector<std::string> carpetas() const;
+    // Its file system keeps everything in memory (tmpfs): there is no disk to
+    // start writing to early.
+    bool enmemoria() const { return memoria; }
     // Asks the system to write out the file system the save root is on; false,
     // and said, when it cannot.
     bool asegura(AVISOS& avisos) const;
 
 private:
     int fd = -1;
+    bool memoria = false;
 };

@@ -8,6 +8,12 @@ void RECUENTO::anota(COPIA resultado)
         fallo = true;
 }
 
+void RECUENTO::pierde()
+{
+    --copiadas;
+    fallo = true;
+}
+
 void RECUENTO::fallan(int imagenes)
 {
     procesadas += imagenes;

@@ -15,6 +15,8 @@ public:
     // Counts the next picture and gives the percentage its progress frame shows.
     int siguiente() { return porcentaje(++procesadas, total); }
     void anota(COPIA resultado);
+    // A picture counted as copied was lost after all.
+    void pierde();
     // Pictures lost before any copy was tried: each counts as tried and failed.
     void fallan(int imagenes);
     // The save root could not be made: every picture counts as failed.

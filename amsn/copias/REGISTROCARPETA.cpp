@@ -46,11 +46,11 @@ REGISTROCARPETA REGISTROCARPETA::lee(int raiz, const std::string& carpeta)
     return registro;
 }
 
-int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador)
+int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador, bool privada)
 {
     const std::string linea = direccion + "\n";
-    std::string temporal;
-    const int fd = abretemporal(carpeta, temporal);
+    std::string temporal = privada ? archivo : std::string();
+    const int fd = privada ? abrenuevo(carpeta, temporal) : abretemporal(carpeta, temporal);
     if (fd < 0)
         return errno;
     bool bien = escribetodo(fd, linea.data(), linea.size());
@@ -59,7 +59,7 @@ int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADO
         bien = false;
         error = errno;
     }
-    if (bien && !colocador.coloca(carpeta, temporal, archivo)) {
+    if (bien && !privada && !colocador.coloca(carpeta, temporal, archivo)) {
         bien = false;
         error = errno;
     }

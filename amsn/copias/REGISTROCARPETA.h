@@ -28,8 +28,9 @@ public:
     static REGISTROCARPETA lee(const std::string& carpeta);
     // Puts a record naming `direccion` into the open folder `carpeta` as a copy
     // is put there: a temporary file put in place by `colocador`, never
-    // replacing what is there. 0 when done, else the system's error.
-    static int escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador);
+    // replacing what is there; in a private folder being filled (`privada`),
+    // straight under its name. 0 when done, else the system's error.
+    static int escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador, bool privada = false);
 
     bool hay() const { return estado != ESTADO::falta; }
     // Its whole content is `direccion`, whatever the letter case, and one newline.

@@ -265,9 +265,10 @@ using YAESTA = std::function<std::optional<COPIAHECHA>(int temporal, off_t taman
 COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool adelanta,
                         const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
 {
-    std::string temporal;
+    // In a private folder nothing else is there: the copy is written under its name.
+    std::string temporal = previa.privada ? paso.archivo : std::string();
     const int carpeta = previa.fd.get();
-    const int fddestino = abretemporal(carpeta, temporal);
+    const int fddestino = previa.privada ? abrenuevo(carpeta, temporal) : abretemporal(carpeta, temporal);
     if (fddestino < 0)
         return copiafallida(COPIA::sindestino, paso, errno);
     COPIA resultado = vuelcaen(fddestino);
@@ -290,8 +291,8 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
         resultado = COPIA::errorescritura;
         error = errno;
     }
-    std::string final;
-    if (resultado == COPIA::hecha) {
+    std::string final = temporal;
+    if (resultado == COPIA::hecha && !previa.privada) {
         resultado = coloca(temporal, paso, previa, colocador, final);
         error = errno;
     }

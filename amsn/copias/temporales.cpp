@@ -1,11 +1,35 @@
 #include "amsn/copias/temporales.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <vector>
 
+#include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
+
+namespace {
+
+// Asked of the system once, and again in a child a fork makes.
+std::atomic<pid_t> propio{0};
+
+pid_t elmio()
+{
+    pid_t pid = propio.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        static const bool avisado = pthread_atfork(nullptr, nullptr, [] { propio.store(0); }) == 0;
+        (void)avisado;
+        pid = getpid();
+        propio.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+} // namespace
 
 std::string nombretemporal(pid_t dueno, int k)
 {
@@ -19,7 +43,7 @@ std::string nombretemporal(pid_t dueno, int k)
 int abretemporal(int carpeta, std::string& temporal)
 {
     for (int intento = 0; intento < 100; ++intento) {
-        temporal = nombretemporal(getpid(), intento);
+        temporal = nombretemporal(elmio(), intento);
         if (!anunciatemporal(carpeta, temporal)) {
             errno = ENAMETOOLONG;
             return -1;
@@ -36,6 +60,67 @@ int abretemporal(int carpeta, std::string& temporal)
         }
     }
     return -1;
+}
+
+int abrenuevo(int carpeta, const std::string& nombre)
+{
+    if (!anunciatemporal(carpeta, nombre)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = openat(carpeta, nombre.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int error = errno;
+    if (fd >= 0)
+        creadotemporal();
+    else
+        olvidatemporal();
+    errno = error;
+    return fd;
+}
+
+DESCRIPTOR creaprivada(int raiz, std::string& nombre)
+{
+    for (int intento = 0; intento < 100; ++intento) {
+        nombre = nombretemporal(elmio(), intento);
+        if (!anunciaprivada(raiz, nombre)) {
+            errno = ENAMETOOLONG;
+            return DESCRIPTOR();
+        }
+        if (mkdirat(raiz, nombre.c_str(), 0777) != 0) {
+            const int error = errno;
+            olvidaprivada();
+            if (error == EEXIST)
+                continue;
+            errno = error;
+            return DESCRIPTOR();
+        }
+        DESCRIPTOR fd(openat(raiz, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.valido()) {
+            abiertaprivada(fd.get());
+        } else {
+            const int error = errno;
+            unlinkat(raiz, nombre.c_str(), AT_REMOVEDIR);
+            olvidaprivada();
+            errno = error;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return DESCRIPTOR();
+}
+
+bool borraprivada(int raiz, const std::string& nombre)
+{
+    const DESCRIPTOR fd(openat(raiz, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valido()) {
+        std::vector<std::string> nombres;
+        std::vector<unsigned char> tipos;
+        listacarpeta(fd.get(), nombres, tipos);
+        for (const std::string& dentro : nombres)
+            if (dentro != "." && dentro != "..")
+                unlinkat(fd.get(), dentro.c_str(), 0);
+    }
+    return unlinkat(raiz, nombre.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool escribetodo(int fd, const char* datos, size_t largo)

@@ -660,31 +660,59 @@ def aunritmo(entorno):
         compruebamenu(prog.captura("menu"), 0)
 
 
+def privadas(raiz):
+    """The private folders an export fills before it puts them in place."""
+    try:
+        return [os.path.join(raiz, n) for n in os.listdir(raiz)
+                if n.startswith(".retratero-") and os.path.isdir(os.path.join(raiz, n))]
+    except FileNotFoundError:
+        return []
+
+
+def escrita(raiz, carpeta, nombre):
+    """Whether the copy nombre of carpeta is written: in its folder, or in the
+    private one a new folder is filled in."""
+    return any(os.path.exists(os.path.join(c, nombre)) for c in [os.path.join(raiz, carpeta)] + privadas(raiz))
+
+
 def interrupcion(entorno):
     """A run stopped while it copies (SIGTERM, SIGINT or SIGHUP, as kill, a
     terminal's Ctrl+C or its closing send) ends by that signal and leaves
-    no temporary file; the copies made before it stay."""
+    nothing of its own: no temporary file, and a new contact folder, filled
+    under a private name, is not left half made; a folder that was there keeps
+    the copies made before the signal."""
     for senal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        casa = os.path.join(entorno.carpeta, "casa-%s" % senal.name)
-        entradas = [("ana@hotmail.com", binario("a0", 900)), ("ana@hotmail.com", TUBERIA)]
-        casas.escribecasa(casa, {"ana_hotmail_com": entradas})
-        tuberia, = casas.tuberiasde(casa, "ana_hotmail_com")
-        destino = os.path.join(casas.raizcopias(casa), "ana")
-        with entorno.sesion(casa) as prog:
-            abre(prog)
-            eligecuenta(prog, casa, "ana_hotmail_com")
-            prog.pulsa("Return")                  # "Modo Normal"
-            with prog.congelada(tuberia, b"") as escritor:
-                os.write(escritor, binario("a1", 100))
-                limite = time.monotonic() + 10
-                while not [n for n in os.listdir(destino) if n.startswith(".retratero-")]:
-                    comprueba(time.monotonic() < limite, "%s: no temporary file while copying", senal.name)
-                    time.sleep(0.02)
-                prog.proceso.send_signal(senal)
-                estado = prog.esperafin()
-            comprueba(estado == -senal, "%s: the program ended with %s", senal.name, estado)
-        comprueba(sorted(os.listdir(destino)) == [".contacto", "ana_0.png"], "%s: left in the contact folder: %s",
-                  senal.name, sorted(os.listdir(destino)))
+        for habia in (False, True):
+            casa = os.path.join(entorno.carpeta, "casa-%s-%s" % (senal.name, habia))
+            entradas = [("ana@hotmail.com", binario("a0", 900)), ("ana@hotmail.com", TUBERIA)]
+            casas.escribecasa(casa, {"ana_hotmail_com": entradas})
+            tuberia, = casas.tuberiasde(casa, "ana_hotmail_com")
+            raiz = casas.raizcopias(casa)
+            destino = os.path.join(raiz, "ana")
+            if habia:
+                os.makedirs(destino)
+            with entorno.sesion(casa) as prog:
+                abre(prog)
+                eligecuenta(prog, casa, "ana_hotmail_com")
+                prog.pulsa("Return")                  # "Modo Normal"
+                with prog.congelada(tuberia, b"") as escritor:
+                    os.write(escritor, binario("a1", 100))
+                    limite = time.monotonic() + 10
+                    while not (escrita(raiz, "ana", "ana_1.png") if not habia else
+                               [n for n in os.listdir(destino) if n.startswith(".retratero-")]):
+                        comprueba(time.monotonic() < limite, "%s: nothing being written while copying", senal.name)
+                        time.sleep(0.02)
+                    prog.proceso.send_signal(senal)
+                    estado = prog.esperafin()
+                comprueba(estado == -senal, "%s: the program ended with %s", senal.name, estado)
+            quedan = sorted(os.listdir(raiz))
+            comprueba(not [n for n in quedan if n.startswith(".retratero-")], "%s: left in the save root: %s",
+                      senal.name, quedan)
+            if habia:
+                comprueba(sorted(os.listdir(destino)) == [".contacto", "ana_0.png"],
+                          "%s: left in the contact folder: %s", senal.name, sorted(os.listdir(destino)))
+            else:
+                comprueba("ana" not in quedan, "%s: a new folder left half made: %s", senal.name, quedan)
 
 
 def pantalla(entorno):
@@ -718,7 +746,6 @@ def pantalla(entorno):
         compruebamenu(img, 0)
 
         prog.pulsa("Return")
-        destino = os.path.join(casas.raizcopias(casa), "ana")
         for i, (tuberia, datos, porcentaje) in enumerate(zip(tuberias, contenido, (25, 50))):
             with prog.congelada(tuberia, datos):
                 img = prog.capturaquieta("progreso%d" % porcentaje, img, "frame of %d %%" % porcentaje,
@@ -726,9 +753,9 @@ def pantalla(entorno):
                 if i == 0:
                     comprueba(prog.titulo() == TITULO_TODOS, "window title during the copy: %r", prog.titulo())
                 compruebabarra(img, porcentaje, i > 0, "ana_%d.png" % i)
-            hecho = os.path.join(destino, "ana_%d.png" % i)
+            hecho = "ana_%d.png" % i
             limite = time.monotonic() + 10
-            while not os.path.exists(hecho):
+            while not escrita(casas.raizcopias(casa), "ana", hecho):
                 comprueba(time.monotonic() < limite, "%s did not appear", hecho)
                 time.sleep(0.05)
         resultado = terminacopia(prog)

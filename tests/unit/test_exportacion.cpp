@@ -1132,8 +1132,9 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
     EXPECT_EQ(secciones, orden);
     EXPECT_EQ(carpeta("ana"), (std::vector<std::string>{"ana_0.png", "ana_1.png"}));
 
-    // One worker makes them one after another. The root is there already, so
-    // each folder's making can be watched.
+    // One worker makes them one after another, each filled under a private
+    // name and then put in place. The root is there already, so each folder's
+    // making can be watched.
     fs::remove_all(casa.ruta + "/saves amsn");
     casa.carpeta("saves amsn");
     const VIGIA vigia(casa.ruta + "/saves amsn");
@@ -1141,7 +1142,17 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
         const apoyo::UNPROCESADOR uno;
         EXPECT_EQ(todos(), 100);
     }
-    EXPECT_EQ(vigia.nombres(true), orden);
+    std::vector<std::string> puestas;
+    bool privada = false;
+    for (const std::string& nombre : vigia.nombres(true)) {
+        if (estemporal(nombre)) {
+            privada = true;
+        } else {
+            EXPECT_TRUE(privada) << nombre << " was made in place";
+            puestas.push_back(nombre);
+        }
+    }
+    EXPECT_EQ(puestas, orden);
 }
 
 TEST_F(Exportacion, CurrentContactAndPositionComeBack)

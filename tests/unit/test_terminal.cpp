@@ -483,7 +483,15 @@ TEST(ExportaTerminal, TwoExportsTakeTheSaveRootInTurnAndACopyIsNeverMadeTwice)
     const std::string espera = "Esperando a que termine otra copia en " + raiz + "\n";
 
     PROGRAMA primera({"-e"});
-    ASSERT_TRUE(apoyo::esperaque([&] { return casa.existe("saves amsn/pepe/pepe_0.png"); }));
+    // pepe's folder is new: it is filled under a private name until its pipe is read.
+    ASSERT_TRUE(apoyo::esperaque([&] {
+        std::error_code error;
+        for (fs::directory_iterator entrada(raiz, error), fin; !error && entrada != fin; entrada.increment(error))
+            if (entrada->path().filename().string().starts_with(".retratero-") &&
+                fs::exists(entrada->path() / "pepe_0.png"))
+                return true;
+        return false;
+    }));
     PROGRAMA segunda({"-e"});
     EXPECT_TRUE(apoyo::esperaque([&] { return segunda.errores() == espera; })) << segunda.errores();
     ASSERT_TRUE(apoyo::escribe(tuberia, "p1"));
@@ -1291,7 +1299,8 @@ std::string sinregistro(const std::string& raiz, const std::map<std::string, std
     std::error_code error;
     for (const fs::directory_entry& carpeta : fs::directory_iterator(raiz, error)) {
         const std::string nombre = carpeta.path().filename();
-        if (!carpeta.is_directory() || nombre.ends_with(" (mis imágenes)"))
+        // A private folder is no folder of the save tree: the next export removes it.
+        if (!carpeta.is_directory() || nombre.ends_with(" (mis imágenes)") || nombre.starts_with(".retratero-"))
             continue;
         const std::string registro = apoyo::leearchivo(carpeta.path() / ".contacto");
         for (const fs::directory_entry& archivo : fs::directory_iterator(carpeta.path())) {
@@ -1379,6 +1388,9 @@ TEST(ExportaTerminal, NoKilledRunLeavesAPictureInAFolderWithoutItsRecord)
     const SALIDA entera = PROGRAMA({"-e"}).recoge();
     EXPECT_EQ(entera.estado, 0) << entera.errores;
     EXPECT_EQ(apoyo::unapersonaporcarpeta(raiz, fotos), "");
+    for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz))
+        EXPECT_FALSE(entrada.path().filename().string().starts_with(".retratero-"))
+            << entrada.path() << ": what the killed runs left is gone";
 }
 
 // A USB stick ignores letter case: two people whose user parts differ only in
@@ -1443,6 +1455,8 @@ TEST(ExportaTerminal, NothingIsWrittenThroughALinkInTheSaveRoot)
     const std::string tuberia = cache + "/" + apoyo::nombrehex(1) + ".png";
     apoyo::haztuberia(tuberia);
     const std::string suya = otra.ruta + "/saves amsn/pepe";
+    // A folder there already: a new one would be filled under a private name.
+    otra.carpeta("saves amsn/pepe");
     PROGRAMA detenida({"-e"});
     // The copy waits on the pipe with its temporary file open in the folder.
     ASSERT_TRUE(apoyo::esperaque([&] {
