@@ -34,7 +34,7 @@ struct EXPORTACION {
         const std::string carpeta = plan.carpeta(contacto), &nombre = plan.nombre(contacto);
         rescate.push_back({contacto.contacto, {}});
         for (PASOCOPIA& paso : plan.pasos(contacto)) {
-            encargo.anade(std::move(paso), carpeta, plan.relativa(contacto), nombre, nombre, plan.dueno(contacto),
+            encargo.anade(std::move(paso), carpeta, plan.relativa(contacto), nombre, nombre, &plan.dueno(contacto),
                           plan.nueva(contacto));
             seccion.push_back(rescate.size() - 1);
         }

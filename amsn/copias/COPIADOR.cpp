@@ -13,19 +13,23 @@
 #include "util/textos.h"
 
 void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& relativa,
-                    const std::string& nombrecarpeta, std::string nombre, const std::optional<std::string>& dueno,
-                    bool nueva)
+                    const std::string& nombrecarpeta, std::string nombre, const std::string* dueno, bool nueva)
 {
-    const auto [vista, vista1] = indices.try_emplace(ruta, carpetas.size());
-    if (vista1)
-        carpetas.push_back({ruta, relativa, nombrecarpeta, dueno, nueva});
-    const size_t indice = vista->second;
+    // A folder's pictures come one after another: the last one is looked at first.
+    size_t indice = carpetas.size() - 1;
+    if (carpetas.empty() || carpetas.back().ruta != ruta) {
+        const auto [vista, primera] = indices.try_emplace(ruta, carpetas.size());
+        if (primera)
+            carpetas.push_back({ruta, relativa, nombrecarpeta,
+                                dueno ? std::optional<std::string>(*dueno) : std::nullopt, nueva});
+        indice = vista->second;
+    }
     tareas.push_back({std::move(paso), indice, std::move(nombre)});
 }
 
 COPIADOR::COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador, bool enmemoria)
     : encargo(encargo), raiz(raiz), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
-      hechas(encargo.tareas.size(), false)
+      hechas(new std::atomic<bool>[encargo.tareas.size()]())
 {
     for (size_t i = 0; i < encargo.tareas.size(); ++i)
         porcarpeta[encargo.tareas[i].carpeta].push_back(i);
@@ -52,21 +56,20 @@ COPIADOR::~COPIADOR()
 
 COPIAHECHA COPIADOR::espera(size_t i, const std::function<void()>& entretanto)
 {
-    std::unique_lock<std::mutex> bloqueo(cerrojo);
     // No worker started: this thread copies the folders in their order, up to
     // picture i's.
-    while (hilos.empty() && !hechas[i]) {
-        bloqueo.unlock();
+    while (hilos.empty() && !hechas[i].load())
         copiacarpeta(siguientecarpeta.fetch_add(1));
-        bloqueo.lock();
+    if (!hechas[i].load()) {
+        std::unique_lock<std::mutex> bloqueo(cerrojo);
+        esperada.store(i);
+        while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i].load(); })) {
+            bloqueo.unlock();
+            entretanto();
+            bloqueo.lock();
+        }
+        esperada.store(nadie);
     }
-    esperada = i;
-    while (!acabada.wait_for(bloqueo, periodocopiando, [&] { return hechas[i]; })) {
-        bloqueo.unlock();
-        entretanto();
-        bloqueo.lock();
-    }
-    esperada = nadie;
     return std::move(resultados[i]);
 }
 
@@ -215,17 +218,23 @@ void COPIADOR::copiauna(size_t i, CARPETAPREVIA& previa)
 {
     const ENCARGO::TAREA& tarea = encargo.tareas[i];
     previa.nombre = tarea.nombre;
-    resultados[i] = copiaimagen(tarea.paso, previa, colocador, true, adelanta);
+    bool sinnucleo = false;
+    resultados[i] = copiaimagen(tarea.paso, previa, colocador, nucleo.load(std::memory_order_relaxed), adelanta,
+                                &sinnucleo);
+    if (sinnucleo)
+        nucleo.store(false, std::memory_order_relaxed);
     callasiagotado(resultados[i]);
 }
 
 void COPIADOR::anuncia(size_t i)
 {
-    // On one processor, waking the caller for each picture would have it take
-    // turns with the copies picture by picture: it wakes on its own every
-    // periodocopiando and collects all that is done.
-    const std::lock_guard<std::mutex> bloqueo(cerrojo);
-    hechas[i] = true;
-    if (otroprocesador && esperada == i)
+    // Only the picture the caller waits for wakes it. On one processor, waking
+    // it even then would have it take turns with the copies picture by
+    // picture: it wakes on its own every periodocopiando and collects all that
+    // is done.
+    hechas[i].store(true);
+    if (otroprocesador && esperada.load() == i) {
+        const std::lock_guard<std::mutex> bloqueo(cerrojo);
         acabada.notify_one();
+    }
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,10 +41,10 @@ struct ENCARGO {
     std::vector<TAREA> tareas;
 
     // Adds a picture; its folder is the one already named `ruta`, or a new one
-    // (`relativa` below the save root).
+    // (`relativa` below the save root), a contact's when `dueno` names whose.
     void anade(PASOCOPIA paso, const std::string& ruta, const std::string& relativa,
-               const std::string& nombrecarpeta, std::string nombre,
-               const std::optional<std::string>& dueno = std::nullopt, bool nueva = false);
+               const std::string& nombrecarpeta, std::string nombre, const std::string* dueno = nullptr,
+               bool nueva = false);
 
 private:
     std::unordered_map<std::string, size_t> indices; // of carpetas, by path
@@ -105,17 +106,20 @@ private:
     bool otroprocesador = false; // the process may run on more than one
     bool adelanta = false;       // each copy starts being written out as soon as it is complete
     std::atomic<bool> agotado{false}; // the disk took no more
+    std::atomic<bool> nucleo{true};   // the kernel copies between the profile's and the save root's disks
     std::vector<std::vector<size_t>> porcarpeta; // each folder's pictures, in order
     std::vector<COPIAHECHA> resultados; // each written by its worker before it is marked done
     std::atomic<size_t> siguientecarpeta{0};
     std::atomic<bool> fin{false};
-    // Which pictures are done and which one the caller waits for, who also
-    // wakes on its own every periodocopiando to run `entretanto`.
+    // Which pictures are done, each written by its worker after its result,
+    // and which one the caller waits for, who also wakes on its own every
+    // periodocopiando to run `entretanto`; the lock is only taken to wait and
+    // to wake it.
     std::mutex cerrojo;
     std::condition_variable acabada;
-    std::vector<bool> hechas;
+    std::unique_ptr<std::atomic<bool>[]> hechas;
     std::vector<PERDIDA> sinponer;
     static constexpr size_t nadie = static_cast<size_t>(-1);
-    size_t esperada = nadie;
+    std::atomic<size_t> esperada{nadie};
     std::vector<std::thread> hilos; // last, so they start with everything above ready
 };

@@ -104,15 +104,19 @@ constexpr size_t largobloque = 64 * 1024;
 
 // The rest of origen, `copiados` bytes of it already copied; a source that
 // goes on past the largest picture taken (a pipe that never ends) is refused.
-COPIA vuelca(int origen, int destino, off_t copiados = 0)
+// From the start of the file, the picture's size is taken from its first block.
+COPIA vuelca(int origen, int destino, off_t copiados = 0, MEDIDAS* medidas = nullptr)
 {
     char bloque[largobloque];
-    for (;;) {
+    for (bool primero = copiados == 0;; primero = false) {
         const ssize_t leidos = leebloque(origen, bloque, sizeof bloque);
         if (leidos < 0)
             return COPIA::errorlectura;
         if (leidos == 0)
             return COPIA::hecha;
+        if (primero && medidas)
+            *medidas = MEDIDAS::de(std::string_view(bloque, std::min<size_t>(static_cast<size_t>(leidos),
+                                                                                MEDIDAS::cabecera)));
         copiados += leidos;
         if (copiados > ORIGENCACHE::mayor)
             return COPIA::demasiado;
@@ -157,7 +161,7 @@ COPIA vuelcatuberia(int origen, int destino)
 // The kernel copies, or shares the blocks where the file system can, as cp does.
 // Where it cannot (another file system, an old kernel), or fails midway, the
 // read/write loop goes on from where it stopped, and tells which side failed.
-COPIA vuelcanucleo(int origen, int destino, off_t tamano)
+COPIA vuelcanucleo(int origen, int destino, off_t tamano, bool& rechazado)
 {
     off_t copiados = 0;
     for (;;) {
@@ -173,6 +177,9 @@ COPIA vuelcanucleo(int origen, int destino, off_t tamano)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
+            // Between these two file systems it never will: the copies after this one are read and written.
+            rechazado = copiados == 0 && n < 0 &&
+                        (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL);
             return vuelca(origen, destino, copiados);
         }
     }
@@ -308,7 +315,7 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
 } // namespace
 
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo,
-                       bool adelanta)
+                       bool adelanta, bool* sinnucleo)
 {
     const ORIGENCACHE origen(paso.origen);
     switch (origen.estado) {
@@ -329,12 +336,18 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
     COPIAHECHA hecha;
     if (!origen.tuberia()) {
         std::optional<COPIAHECHA> yaestaba = anterior(previa, origen.fd, origen.datos.st_size);
+        bool leida = false, rechazado = false;
+        MEDIDAS medidas;
         hecha = yaestaba ? std::move(*yaestaba)
                          : escribecopia(paso, previa, colocador, adelanta, tiempos, [&](int fddestino) {
-                               return nucleo ? vuelcanucleo(origen.fd, fddestino, origen.datos.st_size)
-                                             : vuelca(origen.fd, fddestino);
+                               if (nucleo)
+                                   return vuelcanucleo(origen.fd, fddestino, origen.datos.st_size, rechazado);
+                               leida = true;
+                               return vuelca(origen.fd, fddestino, 0, &medidas);
                            }, nullptr);
-        hecha.medidas = medidasde(origen.fd);
+        if (sinnucleo)
+            *sinnucleo = rechazado;
+        hecha.medidas = leida && hecha.copia == COPIA::hecha ? medidas : medidasde(origen.fd);
         return hecha;
     }
     // A pipe is read once, into the temporary file, which is then compared.

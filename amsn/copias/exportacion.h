@@ -75,5 +75,7 @@ COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error);
 // soon as it is complete, beside the copies that follow, instead of all at once
 // when the export writes everything out at its end; that work is done on the
 // copying thread's processor, so with one processor it is left to the system.
+// `sinnucleo` becomes true when the kernel cannot copy between the two file
+// systems at all, so that the copies after this one need not ask.
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true,
-                       bool adelanta = true);
+                       bool adelanta = true, bool* sinnucleo = nullptr);

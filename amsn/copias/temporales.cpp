@@ -80,8 +80,10 @@ int abrenuevo(int carpeta, const std::string& nombre)
 
 DESCRIPTOR creaprivada(int raiz, std::string& nombre)
 {
+    // Numbered in turn: the workers' folders are side by side in one root.
+    static std::atomic<int> siguiente{0};
     for (int intento = 0; intento < 100; ++intento) {
-        nombre = nombretemporal(elmio(), intento);
+        nombre = nombretemporal(elmio(), siguiente.fetch_add(1, std::memory_order_relaxed));
         if (!anunciaprivada(raiz, nombre)) {
             errno = ENAMETOOLONG;
             return DESCRIPTOR();
