@@ -80,8 +80,9 @@ extern "C" int syncfs(int fd)
 namespace {
 
 // A file system such as FAT or exFAT: renameat2 without RENAME_NOREPLACE and
-// link are refused while `sinreemplazo` holds; the calls are counted.
-bool sinreemplazo = false;
+// link are refused while `sinreemplazo` holds; the calls are counted. While
+// `sinponercarpetas` holds, no folder can be renamed (a disk that fails).
+bool sinreemplazo = false, sinponercarpetas = false;
 int renombrados = 0, enlazados = 0;
 
 } // namespace
@@ -91,6 +92,11 @@ extern "C" int renameat2(int desde, const char* viejo, int hacia, const char* nu
     ++renombrados;
     if (sinreemplazo) {
         errno = EINVAL;
+        return -1;
+    }
+    if (struct stat datos {}; sinponercarpetas && fstatat(desde, viejo, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISDIR(datos.st_mode)) {
+        errno = EIO;
         return -1;
     }
     using RENAMEAT2 = int (*)(int, const char*, int, const char*, unsigned int);
@@ -1610,6 +1616,30 @@ TEST_F(Exportacion, ASaveRootWithoutNoReplaceOrLinkTakesEveryPicture)
     EXPECT_EQ(bob.nombres(), std::vector<std::string>{});
     EXPECT_EQ(renombrados + enlazados, 0);
     sinreemplazo = false;
+}
+
+// A new folder is filled under a private name and put in place whole; one
+// that cannot be put in place takes its pictures with it, told after they
+// were: they count as not copied, the album leaves them out, nothing of it stays.
+TEST_F(Exportacion, ANewFolderThatCannotBePutInPlaceLosesItsPictures)
+{
+    casa.archivo("saves amsn/ana/ana_0.png", "del usuario");
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0"), montaje::imagen("bob@x", "b1")});
+    sinponercarpetas = true;
+    const int resultado = todos();
+    sinponercarpetas = false;
+    EXPECT_EQ(resultado, 33);
+    EXPECT_EQ(errores, std::string(finrecorrido) + "Error al escribir el destino.\nNo se pudo escribir " + casa.ruta +
+                           "/saves amsn/bob/bob_0.png: Input/output error\n");
+    EXPECT_EQ(carpeta(""), std::vector<std::string>{"ana"}) << "no private folder stays";
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "del usuario"}, {"ana/ana_1.png", "a0"}}));
+    EXPECT_EQ(guardado(album).find("bob"), std::string::npos);
+
+    EXPECT_EQ(todos(), 100) << "the next export puts it in place";
+    EXPECT_EQ(copias(), (std::map<std::string, std::string>{{"ana/ana_0.png", "del usuario"},
+                                                            {"ana/ana_1.png", "a0"},
+                                                            {"bob/bob_0.png", "b0"},
+                                                            {"bob/bob_1.png", "b1"}}));
 }
 
 // A contact folder of the cache that cannot be listed (as nobody): said, one
