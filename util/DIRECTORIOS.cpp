@@ -62,6 +62,11 @@ bool apuntaacarpeta(const std::string& ruta)
 int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
 {
     bytes.clear();
+    return leepequeno(ruta, tope, [&](std::string_view trozo) { bytes.append(trozo); });
+}
+
+int leepequeno(const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo)
+{
     const int fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -76,14 +81,18 @@ int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
     else if (datos.st_size > tope)
         error = EFBIG;
     char bloque[65536];
-    for (ssize_t leidos; error == 0 && (leidos = read(fd, bloque, sizeof bloque)) != 0;) {
-        if (leidos < 0 && errno != EINTR)
+    long long leidos = 0;
+    for (ssize_t leido; error == 0 && (leido = read(fd, bloque, sizeof bloque)) != 0;) {
+        if (leido < 0 && errno != EINTR) {
             error = errno;
-        else if (leidos > 0)
-            bytes.append(bloque, static_cast<size_t>(leidos));
-        // It may have grown since it was measured.
-        if (static_cast<long long>(bytes.size()) > tope)
-            error = EFBIG;
+        } else if (leido > 0) {
+            leidos += leido;
+            // It may have grown since it was measured.
+            if (leidos > tope)
+                error = EFBIG;
+            else
+                trozo(std::string_view(bloque, static_cast<size_t>(leido)));
+        }
     }
     close(fd);
     return error;

@@ -1,7 +1,9 @@
 // A folder listing: the folder listed last and its entries in byte order.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/textos.h"
@@ -32,6 +34,9 @@ inline constexpr int noesregular = -1;
 // it did, else why not: the errno of its opening or reading (ENOENT when it is
 // not there), EISDIR for a folder, noesregular, EFBIG when it is larger.
 int leepequeno(const std::string& ruta, long long tope, std::string& bytes);
+// The same, its bytes handed to `trozo` in order as they are read, none held:
+// what it was handed is not all the file unless it returns 0.
+int leepequeno(const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo);
 
 class DIRECTORIOS {
 public:
