@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
@@ -91,87 +93,227 @@ bool espacio(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// The length of the formatting code at texto[i], 0 when none starts there:
-// [b], [i], [u], [s], [c=…], [a=…], and their closings, [/c] and [/a] too.
-size_t codigo(const std::string& texto, size_t i)
+char letra(char c)
 {
-    if (texto[i] != '[')
-        return 0;
-    const bool cierre = i + 1 < texto.size() && texto[i + 1] == '/';
-    const size_t j = i + 1 + (cierre ? 1 : 0);
-    if (j + 1 >= texto.size())
-        return 0;
-    const char letra = static_cast<char>(texto[j] | 0x20); // either case
-    const bool color = letra == 'c' || letra == 'a';
-    if (texto[j + 1] == ']' && (letra == 'b' || letra == 'i' || letra == 'u' || letra == 's' || (cierre && color)))
-        return j + 2 - i;
-    if (color && texto[j + 1] == '=') {
-        const size_t fin = texto.find(']', j + 2);
-        if (fin != std::string::npos)
-            return fin + 1 - i;
+    return static_cast<char>(c | 0x20); // either case
+}
+
+// [b], [i], [u], [s], and their closings.
+bool sencillo(char c)
+{
+    const char l = letra(c);
+    return l == 'b' || l == 'i' || l == 'u' || l == 's';
+}
+
+// [c=…] and [a=…], and the closings [/c] and [/a] too.
+bool color(char c)
+{
+    const char l = letra(c);
+    return l == 'c' || l == 'a';
+}
+
+// The bytes of [b], [/c] and the like. Any other is taken only inside a [c=…]
+// or [a=…] that begins before it: with none open, it and all before it stay.
+bool decodigo(char c)
+{
+    return c == '[' || c == '/' || sencillo(c) || color(c);
+}
+
+// A name's cleaning, its text given in pieces, in one run over it. Every
+// formatting code goes until none is left, as pass after pass over the text
+// would take them: each pass takes, from left to right, each code it finds,
+// and taking one out may join what was around it into another ("[[b]b]").
+// What no code can reach any more goes on to the name at once, and once the
+// name is whole the rest of the text is not looked at.
+//
+// A code ends at the first ']' after its '[': so a pass looks, for each ']',
+// at the text since the ']' before it, and takes the longest code ending
+// there. A ']' whose code no pass took stays, and all before it. A ']' whose
+// code the pass p took leaves before it a remainder that the pass p + 1 joins
+// to the text of the next ']': the remainders of one pass go together, and the
+// ones still waiting were left by passes each later than the one above it.
+class LIMPIADOR {
+public:
+    void anade(std::string_view trozo);
+    // The name is whole: more text would not change it.
+    bool lleno() const { return completo; }
+    std::string termina();
+
+private:
+    void entra(char c);
+    void cierra();
+    size_t codigo(size_t desde) const;
+    void fija();
+    void publica(bool ultimo);
+
+    // What is left of the text, from its first byte not yet in the name.
+    std::string pila;
+    size_t fijo = 0;  // the bytes before it no code can take
+    size_t tramo = 0; // where the text after the last ']' begins
+    struct RESTO {
+        size_t desde;  // its first byte; it ends where the next one begins
+        size_t pasada; // the pass that took the code after it
+    };
+    std::vector<RESTO> restos;     // bottom first, their passes going down
+    std::vector<size_t> aperturas; // where each [c=, [a=, [/c=, [/a= past fijo begins
+    std::string nombre;
+    size_t caracteres = 0;
+    bool hueco = false, completo = false;
+};
+
+void LIMPIADOR::anade(std::string_view trozo)
+{
+    for (size_t i = 0; i < trozo.size() && !completo; ++i)
+        entra(trozo[i]);
+}
+
+std::string LIMPIADOR::termina()
+{
+    fijo = pila.size();
+    publica(true);
+    return std::move(nombre);
+}
+
+void LIMPIADOR::entra(char c)
+{
+    pila += c;
+    if (c == ']')
+        return cierra();
+    const size_t n = pila.size();
+    if (c == '=') {
+        if (n >= fijo + 3 && pila[n - 3] == '[' && color(pila[n - 2]))
+            aperturas.push_back(n - 3);
+        else if (n >= fijo + 4 && pila[n - 4] == '[' && pila[n - 3] == '/' && color(pila[n - 2]))
+            aperturas.push_back(n - 4);
     }
-    return 0;
+    if (aperturas.empty() && !decodigo(c))
+        fija();
+}
+
+// The ']' just come: its code in the first pass is in the text since the last
+// ']'; when there is none, the pass after the top remainder's joins that to it,
+// and so on down.
+void LIMPIADOR::cierra()
+{
+    size_t desde = tramo, pasada = 1, quedan = restos.size();
+    for (;;) {
+        const size_t inicio = codigo(desde);
+        if (inicio != std::string::npos) {
+            pila.resize(inicio);
+            while (!aperturas.empty() && aperturas.back() >= inicio)
+                aperturas.pop_back();
+            restos.resize(quedan);
+            if (restos.empty() || restos.back().pasada != pasada)
+                restos.push_back({desde, pasada});
+            tramo = pila.size();
+            return;
+        }
+        if (quedan == 0)
+            return fija();
+        --quedan;
+        desde = restos[quedan].desde;
+        pasada = restos[quedan].pasada + 1;
+    }
+}
+
+// Where the longest code that ends at the last ']' and begins at `desde` or
+// after it begins; npos when there is none. It holds no other ']'.
+size_t LIMPIADOR::codigo(size_t desde) const
+{
+    size_t primera = aperturas.size();
+    while (primera > 0 && aperturas[primera - 1] >= desde)
+        --primera;
+    if (primera < aperturas.size())
+        return aperturas[primera];
+    const size_t n = pila.size();
+    if (n - desde >= 3 && pila[n - 3] == '[' && sencillo(pila[n - 2]))
+        return n - 3;
+    if (n - desde >= 4 && pila[n - 4] == '[' && pila[n - 3] == '/' && (sencillo(pila[n - 2]) || color(pila[n - 2])))
+        return n - 4;
+    return std::string::npos;
+}
+
+// Nothing left of the text so far can be taken any more.
+void LIMPIADOR::fija()
+{
+    fijo = pila.size();
+    restos.clear();
+    aperturas.clear();
+    publica(false);
+    tramo = fijo;
+}
+
+// The bytes no code can take, to the name: white space runs as one space,
+// none at either end, at most largonombre characters. Unless they are the
+// last, a character they may cut waits.
+void LIMPIADOR::publica(bool ultimo)
+{
+    const std::string_view fijado(pila.data(), fijo);
+    const std::string_view listo = fijado.substr(0, fijo - (ultimo ? 0 : largocortado(fijado)));
+    size_t i = 0;
+    while (i < listo.size() && !completo) {
+        if (espacio(listo[i])) {
+            hueco = !nombre.empty();
+            ++i;
+        } else if (hueco) {
+            // A space is kept only with a character after it.
+            if (caracteres + 1 >= LIBRETA::largonombre) {
+                completo = true;
+            } else {
+                nombre += ' ';
+                ++caracteres;
+                hueco = false;
+            }
+        } else {
+            const size_t largo = std::max<size_t>(largocaracter(listo, i), 1);
+            nombre.append(listo.substr(i, largo));
+            i += largo;
+            completo = ++caracteres >= LIBRETA::largonombre;
+        }
+    }
+    pila.erase(0, i);
+    fijo -= i;
+}
+
+// The fields of a contact to its name, as nombrede says.
+std::string nombredecampos(std::string_view nick, std::string_view customnick, std::string_view direccion)
+{
+    LIMPIADOR propio;
+    for (size_t i = 0; i < customnick.size() && !propio.lleno();) {
+        if (customnick.substr(i, 5) == "$nick") {
+            propio.anade(nick);
+            i += 5;
+        } else if (customnick.substr(i, 11) == "$user_login") {
+            propio.anade(direccion);
+            i += 11;
+        } else if (customnick.substr(i, 4) == "$psm") {
+            i += 4;
+        } else {
+            const size_t siguiente = std::min(customnick.find('$', i + 1), customnick.size());
+            propio.anade(customnick.substr(i, siguiente - i));
+            i = siguiente;
+        }
+    }
+    std::string nombre = propio.termina();
+    if (!nombre.empty())
+        return nombre;
+    LIMPIADOR suyo;
+    suyo.anade(nick);
+    return suyo.termina();
 }
 
 } // namespace
 
 std::string LIBRETA::limpia(const std::string& texto)
 {
-    // Taking a code out may join what was around it into another ("[[b]b]"):
-    // they go until none is left.
-    std::string sincodigos = texto, antes;
-    while (sincodigos != antes) {
-        antes = std::move(sincodigos);
-        sincodigos.clear();
-        for (size_t i = 0; i < antes.size();) {
-            if (const size_t largo = codigo(antes, i))
-                i += largo;
-            else
-                sincodigos += antes[i++];
-        }
-    }
-    std::string limpio;
-    bool hueco = false;
-    size_t caracteres = 0;
-    for (size_t i = 0; i < sincodigos.size() && caracteres < largonombre;) {
-        if (espacio(sincodigos[i])) {
-            hueco = !limpio.empty();
-            ++i;
-        } else if (hueco) {
-            // A space is kept only with a character after it.
-            if (caracteres + 1 >= largonombre)
-                break;
-            limpio += ' ';
-            ++caracteres;
-            hueco = false;
-        } else {
-            const size_t largo = std::max<size_t>(largocaracter(sincodigos, i), 1);
-            limpio.append(sincodigos, i, largo);
-            i += largo;
-            ++caracteres;
-        }
-    }
-    return limpio;
+    LIMPIADOR limpiador;
+    limpiador.anade(texto);
+    return limpiador.termina();
 }
 
 std::string LIBRETA::nombrede(const std::string& nick, const std::string& customnick, const std::string& direccion)
 {
-    std::string propio;
-    for (size_t i = 0; i < customnick.size();) {
-        if (customnick.compare(i, 5, "$nick") == 0) {
-            propio += nick;
-            i += 5;
-        } else if (customnick.compare(i, 11, "$user_login") == 0) {
-            propio += direccion;
-            i += 11;
-        } else if (customnick.compare(i, 4, "$psm") == 0) {
-            i += 4;
-        } else {
-            propio += customnick[i++];
-        }
-    }
-    std::string nombre = limpia(propio);
-    return nombre.empty() ? limpia(nick) : nombre;
+    return nombredecampos(nick, customnick, direccion);
 }
 
 LIBRETA LIBRETA::analiza(const std::string& bytes, std::string& error)

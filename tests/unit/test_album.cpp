@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,151 @@ TEST(Libreta, TheNameTheOwnerKnewAContactBy)
 
 namespace {
 
+// The length of the formatting code at texto[i], 0 when none starts there:
+// the first ']' after the '[' ends it.
+size_t codigoen(const std::string& texto, size_t i)
+{
+    const size_t fin = texto.find(']', i);
+    if (texto[i] != '[' || fin == std::string::npos)
+        return 0;
+    std::string dentro = texto.substr(i + 1, fin - i - 1);
+    for (char& c : dentro)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool cierre = dentro.starts_with('/');
+    if (cierre)
+        dentro.erase(0, 1);
+    const bool codigo = dentro == "b" || dentro == "i" || dentro == "u" || dentro == "s" ||
+                        (cierre && (dentro == "c" || dentro == "a")) || dentro.starts_with("c=") ||
+                        dentro.starts_with("a=");
+    return codigo ? fin + 1 - i : 0;
+}
+
+// limpia as plainly as it can be written: pass after pass over the whole text,
+// each taking every code it finds from left to right, until one takes none;
+// then the words with one space between them, cut at 100 characters.
+std::string limpiadelejos(std::string texto)
+{
+    for (std::string antes; texto != antes;) {
+        antes = std::move(texto);
+        texto.clear();
+        for (size_t i = 0; i < antes.size();) {
+            if (const size_t largo = codigoen(antes, i))
+                i += largo;
+            else
+                texto += antes[i++];
+        }
+    }
+    std::string juntas;
+    bool hueco = false;
+    for (const char c : texto) {
+        if (std::string(" \t\n\r\f\v").find(c) != std::string::npos) {
+            hueco = true;
+            continue;
+        }
+        if (hueco && !juntas.empty())
+            juntas += ' ';
+        hueco = false;
+        juntas += c;
+    }
+    size_t corte = 0;
+    for (size_t caracteres = 0; corte < juntas.size() && caracteres < LIBRETA::largonombre; ++caracteres)
+        corte += std::max<size_t>(largocaracter(juntas, corte), 1);
+    juntas.resize(corte);
+    if (juntas.ends_with(' '))
+        juntas.pop_back();
+    return juntas;
+}
+
+} // namespace
+
+// One run over the text takes out the codes that pass after pass over it
+// would: where taking one joins others, nested, in any order of passes.
+TEST(Libreta, CodesGoAsPassAfterPassWouldTakeThem)
+{
+    const std::string cien = std::string(LIBRETA::largonombre, 'x');
+    struct CASO {
+        std::string texto, esperado;
+    };
+    const CASO casos[] = {
+        {"[[b]b]Ana", "Ana"},
+        {"[[[b]b]b]", ""},
+        {std::string(300, '[') + [] {
+             std::string cierres;
+             for (int i = 0; i < 300; ++i)
+                 cierres += "b]";
+             return cierres;
+         }() + "Ana",
+         "Ana"},
+        {"[c[b]=x[b]", "[c=x"}, // the second [b] goes in the first pass: no [c=…] is left
+        {"[c=[b]", ""},          // the longest code at a ']' is the one taken
+        {"[c[b]=[[b]b]", ""},    // what two codes of one pass left goes on together
+        {"[c[[b]b]=[[b]b]", "[c="}, // [c goes in the second pass, =[ in the first
+        {"[c=[[b]b]", "b]"},
+        {"[[c=x]b]", ""},
+        {"[c=a[/c]b]", "b]"},
+        {"[/[/c]c]x", "x"},
+        {"[/[b]c]x", "x"},
+        {"[[/[b]b]b]", ""},
+        {"[c=[c=[c=]]]", "]]"},
+        {"[c=[b][b]]", "]"},
+        {"[c[b][b]=1]Ana", "Ana"},
+        {"[c[b]=[b]]Ana", "Ana"},
+        {"[[b]c[b]=1]Ana", "Ana"},
+        {"[c=]", ""},
+        {"[c=", "[c="},
+        {"[/c=12]", ""},
+        {"[/]", "[/]"},
+        {"[]", "[]"},
+        {"][b]]", "]]"},
+        {"[B][/B][C=1][/C][A=x][/A][I][/i][U][/u][S][/s]", ""},
+        {"[c][a][/x][x][b ][c =1]", "[c][a][/x][x][b ][c =1]"},
+        {"[b] Ana [c=4 x] María", "Ana María"},
+        {"[[b] b]", "[ b]"},
+        {"[c=ñ]añ[[b]b]ñ", "aññ"},
+        {"[c=\xFF]\xE2[b]\x82\xAC", "€"}, // what is around a code may join into a character
+        {cien + "[b]y", cien},
+        {std::string(98, 'x') + " [b] y", std::string(98, 'x') + " y"},
+        {std::string(99, 'x') + " [b] y", std::string(99, 'x')},
+    };
+    for (const CASO& caso : casos) {
+        EXPECT_EQ(limpiadelejos(caso.texto), caso.esperado) << "the reference itself: " << caso.texto;
+        EXPECT_EQ(LIBRETA::limpia(caso.texto), caso.esperado) << caso.texto;
+    }
+
+    // Every text of up to 6 of these; then codes put into texts at random
+    // places, into other codes too, so that they go in many passes.
+    const std::string letras = "[]/bc=x ";
+    std::vector<std::string> textos = {""};
+    for (size_t desde = 0; textos.back().size() < 6;) {
+        const size_t hasta = textos.size();
+        for (size_t i = desde; i < hasta; ++i)
+            for (const char c : letras)
+                textos.push_back(textos[i] + c);
+        desde = hasta;
+    }
+    std::mt19937 azar(20240101);
+    const std::string codigos[] = {"[b]", "[B]", "[/i]", "[u]", "[S]", "[/c]", "[/A]", "[c=1]", "[a=]", "[C=x y]"};
+    const std::string sueltas = "xñ [=c/]b";
+    for (int i = 0; i < 20000; ++i) {
+        std::string texto;
+        for (size_t k = azar() % 6; k > 0; --k)
+            texto += sueltas[azar() % sueltas.size()];
+        for (size_t k = 1 + azar() % (i < 19900 ? 12 : 200); k > 0; --k)
+            texto.insert(azar() % (texto.size() + 1), codigos[azar() % std::size(codigos)]);
+        textos.push_back(texto);
+    }
+    int distintos = 0;
+    for (const std::string& texto : textos) {
+        const std::string limpio = LIBRETA::limpia(texto);
+        if (limpio != limpiadelejos(texto) && ++distintos <= 10)
+            ADD_FAILURE() << testing::PrintToString(texto) << " gives " << testing::PrintToString(limpio)
+                          << ", passes give " << testing::PrintToString(limpiadelejos(texto));
+    }
+    EXPECT_EQ(distintos, 0) << "of " << textos.size();
+}
+
+namespace {
+
 // A book as aMSN 0.98 writes it, standalone before encoding, with `contactos`
 // inside.
 std::string libreta(const std::string& contactos)
@@ -234,6 +381,35 @@ TEST(Libreta, ReadsTheBookAsAmsnWritesIt)
               "A")
         << "a byte order mark before the declaration";
     EXPECT_EQ(error, "");
+}
+
+// A book of several megabytes of nested codes is read in one run over it.
+TEST(Libreta, NestedCodesAreReadInTimeProportionalToThem)
+{
+    const auto anidado = [](const std::string& abre, const std::string& cierra, size_t veces, size_t demas = 0) {
+        std::string texto;
+        for (size_t i = 0; i < veces + demas; ++i)
+            texto += abre;
+        for (size_t i = 0; i < veces; ++i)
+            texto += cierra;
+        return texto;
+    };
+    const size_t veces = 600000;
+    const std::string bytes = libreta("<contact name=\"a@x\"><nick>" + anidado("[", "b]", veces) + "Ana</nick></contact>\n" +
+                                      "<contact name=\"b@x\"><nick>" + anidado("[", "c=1]", veces) + "Bea</nick></contact>\n" +
+                                      "<contact name=\"c@x\"><nick>" + anidado("[/", "c]", veces) + "Eva</nick></contact>\n" +
+                                      "<contact name=\"d@x\"><nick>" + anidado("[", "b]", veces, 1) + "Sol</nick></contact>\n");
+    ASSERT_GT(bytes.size(), 6000000u);
+    std::string error;
+    const auto antes = std::chrono::steady_clock::now();
+    const LIBRETA leida = LIBRETA::analiza(bytes, error);
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(leida.nombre("a@x"), "Ana");
+    EXPECT_EQ(leida.nombre("b@x"), "Bea");
+    EXPECT_EQ(leida.nombre("c@x"), "Eva");
+    EXPECT_EQ(leida.nombre("d@x"), "[Sol");
+    EXPECT_LT(segundos, 5) << bytes.size() << " bytes";
 }
 
 // A book that cannot be read gives no names and one line; a missing one, none.
