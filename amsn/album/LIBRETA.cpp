@@ -119,7 +119,33 @@ bool decodigo(char c)
     return c == '[' || c == '/' || sencillo(c) || color(c);
 }
 
-// A name's cleaning, its text given in pieces, in one run over it. Every
+// What shows nothing or turns the text's direction: the soft hyphen, U+200B to
+// U+200F, the embeddings and overrides U+202A to U+202E, U+2060 to U+2064, the
+// isolates U+2066 to U+2069, the byte order mark, the C1 controls and DEL. A
+// name holding U+202E shows its address backwards beside it.
+bool invisible(std::string_view caracter)
+{
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(caracter[i]); };
+    switch (caracter.size()) {
+    case 1:
+        return b(0) == 0x7F;
+    case 2:
+        return b(0) == 0xC2 && (b(1) <= 0x9F || b(1) == 0xAD);
+    case 3:
+        if (b(0) == 0xEF)
+            return b(1) == 0xBB && b(2) == 0xBF;
+        if (b(0) == 0xE2 && b(1) == 0x80)
+            return (b(2) >= 0x8B && b(2) <= 0x8F) || (b(2) >= 0xAA && b(2) <= 0xAE);
+        if (b(0) == 0xE2 && b(1) == 0x81)
+            return (b(2) >= 0xA0 && b(2) <= 0xA4) || (b(2) >= 0xA6 && b(2) <= 0xA9);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// A name's cleaning, its text given in pieces, in one run over it. The
+// characters no one sees go first, so that none hides a code. Every
 // formatting code goes until none is left, as pass after pass over the text
 // would take them: each pass takes, from left to right, each code it finds,
 // and taking one out may join what was around it into another ("[[b]b]").
@@ -140,12 +166,14 @@ public:
     std::string termina();
 
 private:
+    size_t filtra(std::string_view texto, bool ultimo);
     void entra(char c);
     void cierra();
     size_t codigo(size_t desde) const;
     void fija();
     void publica(bool ultimo);
 
+    std::string cortado; // the last piece's bytes of a character it may cut
     // What is left of the text, from its first byte not yet in the name.
     std::string pila;
     size_t fijo = 0;  // the bytes before it no code can take
@@ -163,19 +191,53 @@ private:
 
 void LIMPIADOR::anade(std::string_view trozo)
 {
-    for (size_t i = 0; i < trozo.size() && !completo; ++i)
-        entra(trozo[i]);
+    if (!cortado.empty()) {
+        // The character the last piece cut, with what this one brings of it.
+        std::string junto = cortado;
+        junto.append(trozo.substr(0, 3));
+        const size_t hecho = filtra(junto, false);
+        if (hecho < cortado.size()) { // this piece is shorter still
+            cortado = junto.substr(hecho);
+            return;
+        }
+        trozo.remove_prefix(hecho - cortado.size());
+        cortado.clear();
+    }
+    cortado = trozo.substr(filtra(trozo, false));
 }
 
 std::string LIMPIADOR::termina()
 {
+    filtra(cortado, true);
     fijo = pila.size();
     publica(true);
     return std::move(nombre);
 }
 
+// The text on, without the characters no one sees; up to a character its end
+// may cut, unless it is the last, and how far that is.
+size_t LIMPIADOR::filtra(std::string_view texto, bool ultimo)
+{
+    const size_t fin = texto.size() - (ultimo ? 0 : largocortado(texto));
+    size_t i = 0;
+    while (i < fin && !completo) {
+        const size_t largo = static_cast<unsigned char>(texto[i]) < 0x80 ? 1 : largocaracter(texto, i);
+        if (largo == 0) { // a byte of no character goes as it is
+            entra(texto[i++]);
+            continue;
+        }
+        if (!invisible(texto.substr(i, largo)))
+            for (size_t k = 0; k < largo; ++k)
+                entra(texto[i + k]);
+        i += largo;
+    }
+    return completo ? texto.size() : fin;
+}
+
 void LIMPIADOR::entra(char c)
 {
+    if (completo)
+        return;
     pila += c;
     if (c == ']')
         return cierra();

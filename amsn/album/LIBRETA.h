@@ -33,9 +33,11 @@ public:
     // and $psm as aMSN shows them (its nick, its address, nothing), when that
     // leaves any text once cleaned; else its nick, cleaned; else empty.
     static std::string nombrede(const std::string& nick, const std::string& customnick, const std::string& direccion);
-    // Without the formatting codes Messenger users typed ([b], [c=4], [/c]…, in
-    // any case), white space runs as one space, none at either end, at most
-    // largonombre characters.
+    // Without the characters that show nothing or turn the text's direction
+    // (zero-width ones, bidirectional marks, the soft hyphen, C1 controls…),
+    // without the formatting codes Messenger users typed ([b], [c=4], [/c]…, in
+    // any case) until none is left, white space runs as one space, none at
+    // either end, at most largonombre characters.
     static std::string limpia(const std::string& texto);
 
 private:

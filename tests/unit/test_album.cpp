@@ -190,6 +190,11 @@ TEST(Libreta, TheNameTheOwnerKnewAContactBy)
          }()},
         {"no space left at the cut", std::string(99, 'a') + " b", "", std::string(99, 'a')},
         {"HTML is text here: the page escapes it", "<b>Ana</b> & \"yo\"", "", "<b>Ana</b> & \"yo\""},
+        {"no character that shows nothing or turns the text", "\u202EAna\u200B  Mar\u00ADía\u2066\uFEFF", "",
+         "Ana María"},
+        {"a customnick of those alone gives way to the nick", "Ana", "\u200B\u202E \u2060\x7F", "Ana"},
+        {"a nick of those alone leaves no name", "\u202E\u200F\u2069\xC2\x85", "", ""},
+        {"nor do they hide a code", "[\u200Bb]Ana[/\u202Ec]", "", "Ana"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -218,11 +223,56 @@ size_t codigoen(const std::string& texto, size_t i)
     return codigo ? fin + 1 - i : 0;
 }
 
-// limpia as plainly as it can be written: pass after pass over the whole text,
+// The code point of one well-formed character; -1 for a byte of none.
+long puntodecodigo(const std::string& caracter)
+{
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(caracter[i]) & 0x3Fl; };
+    switch (caracter.size()) {
+    case 1:
+        return static_cast<unsigned char>(caracter[0]) < 0x80 ? caracter[0] : -1;
+    case 2:
+        return (static_cast<unsigned char>(caracter[0]) & 0x1F) << 6 | b(1);
+    case 3:
+        return (static_cast<unsigned char>(caracter[0]) & 0x0F) << 12 | b(1) << 6 | b(2);
+    default:
+        return (static_cast<unsigned char>(caracter[0]) & 0x07) << 18 | b(1) << 12 | b(2) << 6 | b(3);
+    }
+}
+
+std::string utf8(long punto)
+{
+    if (punto < 0x80)
+        return std::string(1, static_cast<char>(punto));
+    if (punto < 0x800)
+        return {static_cast<char>(0xC0 | punto >> 6), static_cast<char>(0x80 | (punto & 0x3F))};
+    if (punto < 0x10000)
+        return {static_cast<char>(0xE0 | punto >> 12), static_cast<char>(0x80 | (punto >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (punto & 0x3F))};
+    return {static_cast<char>(0xF0 | punto >> 18), static_cast<char>(0x80 | (punto >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (punto >> 6 & 0x3F)), static_cast<char>(0x80 | (punto & 0x3F))};
+}
+
+// What a name never shows.
+bool invisible(long punto)
+{
+    return punto == 0xAD || (punto >= 0x200B && punto <= 0x200F) || (punto >= 0x202A && punto <= 0x202E) ||
+           (punto >= 0x2060 && punto <= 0x2064) || (punto >= 0x2066 && punto <= 0x2069) || punto == 0xFEFF ||
+           (punto >= 0x7F && punto <= 0x9F);
+}
+
+// limpia as plainly as it can be written: the characters a name never shows
+// out; then pass after pass over the whole text,
 // each taking every code it finds from left to right, until one takes none;
 // then the words with one space between them, cut at 100 characters.
-std::string limpiadelejos(std::string texto)
+std::string limpiadelejos(const std::string& original)
 {
+    std::string texto;
+    for (size_t i = 0; i < original.size();) {
+        const size_t largo = std::max<size_t>(largocaracter(original, i), 1);
+        if (!invisible(puntodecodigo(original.substr(i, largo))))
+            texto += original.substr(i, largo);
+        i += largo;
+    }
     for (std::string antes; texto != antes;) {
         antes = std::move(texto);
         texto.clear();
@@ -255,6 +305,22 @@ std::string limpiadelejos(std::string texto)
 }
 
 } // namespace
+
+// The characters a name never shows, one by one, and their neighbours, which
+// it shows.
+TEST(Libreta, NoCharacterThatShowsNothingOrTurnsTheText)
+{
+    const long fuera[] = {0x7F,   0x80,   0x85,   0x9F,   0xAD,   0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A,
+                          0x202B, 0x202C, 0x202D, 0x202E, 0x2060, 0x2061, 0x2064, 0x2066, 0x2067, 0x2069, 0xFEFF};
+    const long dentro[] = {0x7E,   0xA0,   0xA1,   0xAC,   0xAE,   0x200A, 0x2010, 0x2028, 0x2029,
+                           0x202F, 0x205F, 0x2065, 0x206A, 0xFEFE, 0xFFFD, 0x1F600, 0x10FFFF};
+    for (const long punto : fuera) {
+        EXPECT_EQ(LIBRETA::limpia("a" + utf8(punto) + "b"), "ab") << std::hex << punto;
+        EXPECT_EQ(LIBRETA::nombrede(utf8(punto), "", "ana@x.com"), "") << std::hex << punto;
+    }
+    for (const long punto : dentro)
+        EXPECT_EQ(LIBRETA::limpia("a" + utf8(punto) + "b"), "a" + utf8(punto) + "b") << std::hex << punto;
+}
 
 // One run over the text takes out the codes that pass after pass over it
 // would: where taking one joins others, nested, in any order of passes.
@@ -322,14 +388,15 @@ TEST(Libreta, CodesGoAsPassAfterPassWouldTakeThem)
         desde = hasta;
     }
     std::mt19937 azar(20240101);
-    const std::string codigos[] = {"[b]", "[B]", "[/i]", "[u]", "[S]", "[/c]", "[/A]", "[c=1]", "[a=]", "[C=x y]"};
+    const std::string piezas[] = {"[b]",   "[B]",  "[/i]",    "[u]",     "[S]",     "[/c]",       "[/A]",
+                                  "[c=1]", "[a=]", "[C=x y]", "\u200B", "\u202E", "\xC2\xAD", "\xE2\x80"};
     const std::string sueltas = "xñ [=c/]b";
     for (int i = 0; i < 20000; ++i) {
         std::string texto;
         for (size_t k = azar() % 6; k > 0; --k)
             texto += sueltas[azar() % sueltas.size()];
         for (size_t k = 1 + azar() % (i < 19900 ? 12 : 200); k > 0; --k)
-            texto.insert(azar() % (texto.size() + 1), codigos[azar() % std::size(codigos)]);
+            texto.insert(azar() % (texto.size() + 1), piezas[azar() % std::size(piezas)]);
         textos.push_back(texto);
     }
     int distintos = 0;
@@ -340,6 +407,39 @@ TEST(Libreta, CodesGoAsPassAfterPassWouldTakeThem)
                           << ", passes give " << testing::PrintToString(limpiadelejos(texto));
     }
     EXPECT_EQ(distintos, 0) << "of " << textos.size();
+
+    // A customnick is cleaned as the whole text it shows, whatever its $nick and
+    // $user_login join, halves of a character too.
+    distintos = 0;
+    const std::string variables[] = {"$nick", "$user_login", "$psm", "$nick$nick", "$"};
+    for (size_t i = 0; i + 1 < textos.size(); i += 7) {
+        const std::string& nick = textos[i];
+        const std::string direccion = "a\x80\xE2";
+        std::string customnick = textos[i + 1];
+        for (size_t k = azar() % 4; k > 0; --k)
+            customnick.insert(azar() % (customnick.size() + 1), variables[azar() % std::size(variables)]);
+        std::string propio;
+        for (size_t j = 0; j < customnick.size();) {
+            const auto es = [&](const std::string& variable) { return customnick.compare(j, variable.size(), variable) == 0; };
+            if (es("$nick")) {
+                propio += nick;
+                j += 5;
+            } else if (es("$user_login")) {
+                propio += direccion;
+                j += 11;
+            } else if (es("$psm")) {
+                j += 4;
+            } else {
+                propio += customnick[j++];
+            }
+        }
+        const std::string esperado = limpiadelejos(propio).empty() ? limpiadelejos(nick) : limpiadelejos(propio);
+        const std::string nombre = LIBRETA::nombrede(nick, customnick, direccion);
+        if (nombre != esperado && ++distintos <= 10)
+            ADD_FAILURE() << testing::PrintToString(nick) << ", " << testing::PrintToString(customnick) << " give "
+                          << testing::PrintToString(nombre) << ", not " << testing::PrintToString(esperado);
+    }
+    EXPECT_EQ(distintos, 0);
 }
 
 namespace {
@@ -465,6 +565,32 @@ TEST(Libreta, ABookThatCannotBeReadIsSaidOnce)
     std::string aviso;
     EXPECT_EQ(LIBRETA::lee(casa.ruta + "/buena", aviso).nombre("ana@x.com"), "Ana");
     EXPECT_EQ(aviso, "");
+}
+
+// A name read from the book heads its contact with its letters in their order
+// whatever turns them in the nick (U+202E would show the address backwards
+// too); one of nothing that shows leaves the address alone.
+TEST(Album, TheHeadingOfANickThatTurnsTheTextReadsInOrder)
+{
+    const std::string bytes = libreta(
+        "<contact name=\"c00000@hotmail.com\"><nick>\u202Eanirak</nick></contact>\n"
+        "<contact name=\"c00001@hotmail.com\"><nick>\u2066\u200B\u00AD</nick><customnick>\u202E\u200F</customnick>"
+        "</contact>\n"
+        "<contact name=\"c00002@hotmail.com\"><nick>Bea</nick><customnick>\u202D $psm</customnick></contact>\n"
+        "<contact name=\"c00003@hotmail.com\"><nick>&#x202E;Luz&#x2069;&#xFEFF;&#x85;</nick></contact>\n");
+    std::string error;
+    const LIBRETA leida = LIBRETA::analiza(bytes, error);
+    ASSERT_EQ(error, "");
+    std::vector<RESCATE> rescate;
+    for (const std::string direccion : {"c00000@hotmail.com", "c00001@hotmail.com", "c00002@hotmail.com",
+                                        "c00003@hotmail.com"})
+        rescate.push_back({direccion, {en("/h/" + direccion + "/0.png", 0)}, false, leida.nombre(direccion)});
+    const std::string pagina = ALBUM::pagina("yo@x", rescate, "/h/", 0);
+    EXPECT_EQ(todas(pagina, "<h2>", "</h2>"),
+              (std::vector<std::string>{"anirak — c00000@hotmail.com", "c00001@hotmail.com", "Bea — c00002@hotmail.com",
+                                        "Luz — c00003@hotmail.com"}));
+    for (const char* marca : {"\u202E", "\u202D", "\u2066", "\u2069", "\u200B", "\u200F", "\u00AD", "\uFEFF", "\u0085"})
+        EXPECT_EQ(pagina.find(marca), std::string::npos) << testing::PrintToString(std::string(marca));
 }
 
 // Headings by name and address, sections known by their place, a contents
