@@ -23,8 +23,12 @@ public:
     // A book's bytes: taken as UTF-8 whatever its declaration says (aMSN's
     // puts standalone before encoding, which parsers refuse), bytes that are
     // not UTF-8 as U+FFFD and the control characters XML forbids removed; the
-    // parser's reason when it is still not XML.
-    static LIBRETA analiza(const std::string& bytes, std::string& error);
+    // parser's reason when it is still not XML. They are mended and parsed
+    // `alavez` at a time (at most trozo), never copied whole, and lee does the
+    // same with the file's bytes as they are read: what is held is a piece, a
+    // contact's fields and what the parser waits on.
+    static constexpr size_t trozo = 64 * 1024;
+    static LIBRETA analiza(const std::string& bytes, std::string& error, size_t alavez = trozo);
 
     // The contact's name; empty when it has none.
     const std::string& nombre(const std::string& direccion) const;

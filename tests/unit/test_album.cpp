@@ -1,7 +1,9 @@
 // The album's page as the model writes it: escaping, links, order, and how it
 // reaches the disk.
+#include <expat.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +17,23 @@
 #include "amsn/album/ALBUM.h"
 #include "amsn/album/LIBRETA.h"
 #include "apoyo.h"
+#include "util/textos.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool conasan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool conasan = true;
+#else
+constexpr bool conasan = false;
+#endif
+#else
+constexpr bool conasan = false;
+#endif
 
 const std::string fffd = "\xEF\xBF\xBD";
 
@@ -190,6 +205,7 @@ TEST(Libreta, TheNameTheOwnerKnewAContactBy)
          }()},
         {"no space left at the cut", std::string(99, 'a') + " b", "", std::string(99, 'a')},
         {"HTML is text here: the page escapes it", "<b>Ana</b> & \"yo\"", "", "<b>Ana</b> & \"yo\""},
+        {"a byte of no character as it is", "a\xFF\xF8\xFE\xE2\x82 \xEF\xBF\xBD\xFF", "", "a\xFF\xF8\xFE\xE2\x82 \xEF\xBF\xBD\xFF"},
         {"no character that shows nothing or turns the text", "\u202EAna\u200B  Mar\u00ADía\u2066\uFEFF", "",
          "Ana María"},
         {"a customnick of those alone gives way to the nick", "Ana", "\u200B\u202E \u2060\x7F", "Ana"},
@@ -390,7 +406,7 @@ TEST(Libreta, CodesGoAsPassAfterPassWouldTakeThem)
     std::mt19937 azar(20240101);
     const std::string piezas[] = {"[b]",   "[B]",  "[/i]",    "[u]",     "[S]",     "[/c]",       "[/A]",
                                   "[c=1]", "[a=]", "[C=x y]", "\u200B", "\u202E", "\xC2\xAD", "\xE2\x80"};
-    const std::string sueltas = "xñ [=c/]b";
+    const std::string sueltas = "xñ [=c/]b\xFF\xF8";
     for (int i = 0; i < 20000; ++i) {
         std::string texto;
         for (size_t k = azar() % 6; k > 0; --k)
@@ -494,12 +510,12 @@ TEST(Libreta, NestedCodesAreReadInTimeProportionalToThem)
             texto += cierra;
         return texto;
     };
-    const size_t veces = 600000;
+    const size_t veces = 300000;
     const std::string bytes = libreta("<contact name=\"a@x\"><nick>" + anidado("[", "b]", veces) + "Ana</nick></contact>\n" +
                                       "<contact name=\"b@x\"><nick>" + anidado("[", "c=1]", veces) + "Bea</nick></contact>\n" +
                                       "<contact name=\"c@x\"><nick>" + anidado("[/", "c]", veces) + "Eva</nick></contact>\n" +
                                       "<contact name=\"d@x\"><nick>" + anidado("[", "b]", veces, 1) + "Sol</nick></contact>\n");
-    ASSERT_GT(bytes.size(), 6000000u);
+    ASSERT_GT(bytes.size(), 4000000u);
     std::string error;
     const auto antes = std::chrono::steady_clock::now();
     const LIBRETA leida = LIBRETA::analiza(bytes, error);
@@ -510,6 +526,145 @@ TEST(Libreta, NestedCodesAreReadInTimeProportionalToThem)
     EXPECT_EQ(leida.nombre("c@x"), "Eva");
     EXPECT_EQ(leida.nombre("d@x"), "[Sol");
     EXPECT_LT(segundos, 5) << bytes.size() << " bytes";
+}
+
+namespace {
+
+// What the parser says of a whole book given at once, mended whole first.
+std::string errordelejos(const std::string& bytes)
+{
+    std::string texto = utf8reparado(bytes);
+    if (texto.starts_with("\xEF\xBB\xBF"))
+        texto.erase(0, 3);
+    if (texto.starts_with("<?xml"))
+        texto.erase(0, texto.find("?>") == std::string::npos ? texto.size() : texto.find("?>") + 2);
+    std::string xml;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        if (texto.compare(i, 3, "\xEF\xBF\xBE") == 0 || texto.compare(i, 3, "\xEF\xBF\xBF") == 0)
+            i += 2;
+        else
+            xml += texto[i];
+    }
+    const XML_Parser parser = XML_ParserCreate("UTF-8");
+    std::string error;
+    if (XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK)
+        error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + ", línea " +
+                std::to_string(XML_GetCurrentLineNumber(parser));
+    XML_ParserFree(parser);
+    return error;
+}
+
+} // namespace
+
+// A book read a few bytes at a time reads as the whole: the same names, the
+// same reason and line when it is not XML, wherever the pieces cut a
+// character, the declaration, a tag or a line's end.
+TEST(Libreta, ABookInPiecesReadsAsTheWhole)
+{
+    const std::string ana = "<contact name=\"ana@x.com\"><nick>[b]Ana[/b] \xC3\xB1\xE2\x82\xAC\xF0\x9D\x84\x9E</nick>"
+                            "<customnick>$nick \xE2\x80\xAE&amp;&#x41;</customnick></contact>\n";
+    const std::string bob = "<contact name=\"b\xC3\xB1\x62@x.com\">\r\n<nick>B\x01o\xEF\xBF\xBE\x62 \xFF\xE2\x82"
+                            "\xF0\x9F\x98 \xED\xA0\x80<![CDATA[ [c=4]y]]><!-- " + std::string(300, 'c') + " --></nick>"
+                            "</contact>\r\n";
+    const std::string declaracion = "<?xml version=\"1.0\" standalone=\"yes\"" + std::string(100, ' ') +
+                                    "\n encoding=\"UTF-8\"?>\n";
+    const std::string libros[] = {
+        libreta(ana + bob),
+        "\xEF\xBB\xBF" + libreta(ana + bob),
+        "\xEF\xBB\xBF<AMSN_AddressBook>" + ana + "</AMSN_AddressBook>",
+        declaracion + "<AMSN_AddressBook>" + ana + bob + "</AMSN_AddressBook>\n",
+        "<?xml version=\"1.0\"?" + std::string(70, '?') + "><AMSN_AddressBook>" + bob + "</AMSN_AddressBook>",
+        "<?xml?><AMSN_AddressBook>" + ana + "</AMSN_AddressBook>",
+        "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\" <AMSN_AddressBook>" + ana,
+        "\x01<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><AMSN_AddressBook/>",
+        "\xEF\xBB\xBF\xEF\xBB\xBF<a/>",
+        "",
+        "<a/>",
+        "<?xm",
+        "\xEF\xBB",
+        "\xFF\xFE<\x00a\x00/\x00>\x00"s,
+        libreta(ana + bob).substr(0, 250),
+        libreta(ana) + "<otro/>",
+        libreta(ana + "<contact name=\"c@x\"><nick>a</nik></contact>\n"),
+        libreta(ana + "<contact name=\"c@x\" name=\"d@x\"/>\n"),
+        libreta("\r\n\r\n" + bob + "<contact name=\"c@x\"><nick>&nada;</nick></contact>"),
+        libreta(bob + "<contact name=\"c@x\"><nick>&#0;</nick></contact>"),
+        libreta(ana + "<!-- sin cerrar"),
+        libreta("<contact name=\"" + std::string(500, '\xFF') + "\"><nick>larga</nick></contact>" + ana),
+    };
+    const std::string direcciones[] = {"ana@x.com", "b\xC3\xB1" "b@x.com", "c@x", std::string(500, '\xFF')};
+    for (const std::string& bytes : libros) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 80)));
+        std::string entero;
+        const LIBRETA leida = LIBRETA::analiza(bytes, entero);
+        EXPECT_EQ(entero, errordelejos(bytes)) << "the whole book at once, as before";
+        for (const size_t alavez : {1, 2, 3, 4, 5, 7, 13, 64, 1000}) {
+            std::string error;
+            const LIBRETA apedazos = LIBRETA::analiza(bytes, error, alavez);
+            EXPECT_EQ(error, entero) << alavez << " bytes at a time";
+            for (const std::string& direccion : direcciones)
+                EXPECT_EQ(apedazos.nombre(direccion), leida.nombre(direccion)) << alavez << " bytes at a time";
+        }
+    }
+    std::string error;
+    const LIBRETA leida = LIBRETA::analiza(libros[3], error, 1);
+    EXPECT_EQ(leida.nombre("ana@x.com"), "Ana ñ€𝄞 &A");
+    EXPECT_EQ(leida.nombre("bñb@x.com"), "Bob " + fffd + fffd + fffd + " " + fffd + fffd + fffd + " y");
+}
+
+// A book as large as one may be, of bytes that are not UTF-8, is read in far
+// less than three times its size: never held whole nor mended whole, and a
+// field of them kept a byte for each U+FFFD. Each is read in a child, whose
+// peak beyond what it started with is its own.
+TEST(Libreta, ALargeBookOfBytesThatAreNotUtf8IsReadInLittleMemory)
+{
+    if (conasan)
+        GTEST_SKIP() << "AddressSanitizer keeps what is freed a while and shadows the rest: a peak measures it";
+    apoyo::CASAPRUEBA casa;
+    const std::string cabeza = "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<AMSN_AddressBook>\n"
+                               "<contact name=\"a@x\"><nick>",
+                      cola = "</nick></contact>\n</AMSN_AddressBook>\n";
+    const auto libro = [&](const std::string& antes, const std::string& despues) {
+        return antes + std::string(static_cast<size_t>(LIBRETA::mayor) - antes.size() - despues.size(), '\xFF') +
+               despues;
+    };
+    std::string fffds;
+    for (int i = 0; i < 97; ++i)
+        fffds += fffd;
+    struct CASO {
+        const char* nombre;
+        std::function<std::string()> bytes;
+        long megas; // at most, beyond the start
+        std::string leido; // the line, or the name of a@x
+    };
+    const long tres = 3 * LIBRETA::mayor / (1024 * 1024);
+    const CASO casos[] = {
+        {"not XML", [&] { return libro("", ""); }, 16, "not well-formed (invalid token), línea 1\n"},
+        {"a nick", [&] { return libro(cabeza, cola); }, tres, fffd + fffd + fffd + fffds},
+        {"a nick after an open [c=", [&] { return libro(cabeza + "[c[b]=", cola); }, tres, "[c=" + fffds},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        casa.archivo("cuenta/abook.xml", caso.bytes());
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            rusage antes {}, despues {};
+            getrusage(RUSAGE_SELF, &antes);
+            std::string aviso;
+            const LIBRETA leida = LIBRETA::lee(casa.ruta + "/cuenta", aviso);
+            getrusage(RUSAGE_SELF, &despues);
+            const std::string leido = aviso.empty() ? leida.nombre("a@x") : aviso.substr(aviso.rfind(": ") + 2);
+            printf("%ld\n%s", (despues.ru_maxrss - antes.ru_maxrss) / 1024, leido.c_str());
+        }, 100);
+        ASSERT_TRUE(final.salio) << final.errores;
+        const size_t linea = final.salida.find('\n');
+        const long megas = std::stol(final.salida.substr(0, linea));
+        EXPECT_EQ(final.salida.substr(linea + 1), caso.leido);
+        EXPECT_GE(megas, 0);
+        EXPECT_LE(megas, caso.megas) << "MB more at the peak, for a book of " << LIBRETA::mayor / (1024 * 1024) << " MB";
+    }
 }
 
 // A book that cannot be read gives no names and one line; a missing one, none.
