@@ -270,39 +270,56 @@ struct HIJO {
     std::string fd3; // what the child wrote on descriptor 3
 };
 
-HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
+// Starts the command with standard input, output and error on /dev/null and,
+// when `fd3` is not negative, that descriptor as its 3.
+pid_t engendra(const std::vector<std::string>& argumentos, int fd3 = -1)
 {
     std::vector<char*> argv;
     for (const std::string& a : argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int pipa[2] = {-1, -1};
-    if (conpipa && pipe2(pipa, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe");
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    if (conpipa)
-        posix_spawn_file_actions_adddup2(&acciones, pipa[1], 3);
-    HIJO hijo;
-    const auto inicio = reloj::now();
+    if (fd3 >= 0)
+        posix_spawn_file_actions_adddup2(&acciones, fd3, 3);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acciones);
     if (error != 0)
         throw std::runtime_error("posix_spawn " + argumentos[0]);
-    if (conpipa)
-        close(pipa[1]);
+    return pid;
+}
+
+// Reaps the child: its CPU time is added to `hijo`'s, its status kept while
+// no child reaped before has failed (`hijo.estado` 0 before the first).
+void espera(pid_t pid, HIJO& hijo)
+{
     int estado = 0;
     rusage uso = {};
     while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
     }
+    hijo.cpu += static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    if (hijo.estado == 0)
+        hijo.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
+{
+    int pipa[2] = {-1, -1};
+    if (conpipa && pipe2(pipa, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    HIJO hijo;
+    hijo.estado = 0;
+    const auto inicio = reloj::now();
+    const pid_t pid = engendra(argumentos, pipa[1]);
+    if (conpipa)
+        close(pipa[1]);
+    espera(pid, hijo);
     hijo.segundos = segundos(reloj::now() - inicio);
-    hijo.cpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-               static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    hijo.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     if (conpipa) {
         char bloque[256];
         ssize_t n;
