@@ -1,6 +1,7 @@
 // RETRATERO against the floor and against what a user would do instead: index
 // start-up, the "Modo Normal" export and the share of its progress frames, and
-// the export from a terminal (`retratero --exportar`).
+// the export from a terminal (`retratero --exportar`), against one cp and
+// against eight side by side.
 //
 // Configured through the environment (bench/run.sh sets it):
 //   BENCH_CASA20K   home with the 20,000-picture cache (index and export)
@@ -330,6 +331,29 @@ HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
     return hijo;
 }
 
+// Several commands at once, timed as one: from the first spawn to reaping the
+// last; the CPU time is theirs together, the status the first failure's.
+HIJO lanzajuntos(const std::vector<std::vector<std::string>>& ordenes)
+{
+    HIJO hijo;
+    hijo.estado = 0;
+    std::vector<pid_t> pids;
+    const auto inicio = reloj::now();
+    try {
+        for (const std::vector<std::string>& orden : ordenes)
+            pids.push_back(engendra(orden));
+    } catch (...) {
+        // None left behind unreaped.
+        for (const pid_t pid : pids)
+            espera(pid, hijo);
+        throw;
+    }
+    for (const pid_t pid : pids)
+        espera(pid, hijo);
+    hijo.segundos = segundos(reloj::now() - inicio);
+    return hijo;
+}
+
 std::string esteprograma;
 
 // The program's start-up as VENTANA does it, up to the end of the index's loading; then
@@ -469,15 +493,18 @@ std::string destinocopias() { return perfilexporta.casa + dirsaves; }
 std::string destinocp() { return perfilexporta.casa + "/copia-cp"; }
 std::string destinoguion() { return perfilexporta.casa + "/copia-guion"; }
 std::string destinosolocopia() { return perfilexporta.casa + "/copia-sola"; }
+std::string destinocp8() { return perfilexporta.casa + "/copia-cp8"; }
 // In memory, where writing out to the disk costs nothing: a home of its own,
 // the profile named on the command line.
 std::string casamemoria() { return "/dev/shm/retratero-bench-" + std::to_string(getpid()); }
 std::string destinocpmemoria() { return casamemoria() + "/copia-cp"; }
+std::string destinocp8memoria() { return casamemoria() + "/copia-cp8"; }
 
 void preparaexporta()
 {
     for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia(),
-                                       casamemoria() + dirsaves, destinocpmemoria()})
+                                       destinocp8(), casamemoria() + dirsaves, destinocpmemoria(),
+                                       destinocp8memoria()})
         fs::remove_all(carpeta);
     sync();
     calienta(perfilexporta.cache, ".png");
@@ -612,20 +639,22 @@ void exportasolomarcos(benchmark::State& estado)
     estado.counters["marcos"] = static_cast<double>(pasos.size());
 }
 
-// A contender run as a child process, timed from spawn to reaping and the sync
-// after it: every export of the program ends with its copies on the disk, and
-// cp followed by sync is what a careful user does by hand. `quien` names it when
-// it fails, `pagina` is the album page it leaves, if any. cp is given its
-// destination made, the others make their own.
-void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
-                 bool creadestino, const char* quien, const std::string& pagina = "")
+// A contender run as child processes, all at once, timed from the first spawn
+// to reaping the last and the sync after them: every export of the program ends
+// with its copies on the disk, and cp followed by sync is what a careful user
+// does by hand. `quien` names it when it fails, `pagina` is the album page it
+// leaves, if any, and `destino` holds every copy. cp is given its destination
+// folders made (`hechas`), the others make their own.
+void exportahijos(benchmark::State& estado, const std::vector<std::vector<std::string>>& ordenes,
+                  const std::string& destino, const std::vector<std::string>& hechas, const char* quien,
+                  const std::string& pagina = "")
 {
     for (auto _ : estado) {
         preparaexporta();
-        if (creadestino)
-            fs::create_directories(destino);
+        for (const std::string& carpeta : hechas)
+            fs::create_directories(carpeta);
         const auto inicio = reloj::now();
-        const HIJO hijo = lanza(argumentos);
+        const HIJO hijo = lanzajuntos(ordenes);
         sync();
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = hijo.cpu;
@@ -633,6 +662,14 @@ void exportahijo(benchmark::State& estado, const std::vector<std::string>& argum
             estado.SkipWithError((std::string(quien) + " failed").c_str());
     }
     compruebacopias(estado, destino, pagina);
+}
+
+void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
+                 bool creadestino, const char* quien, const std::string& pagina = "")
+{
+    exportahijos(estado, {argumentos}, destino, creadestino ? std::vector<std::string>{destino}
+                                                            : std::vector<std::string>{},
+                 quien, pagina);
 }
 
 // On one processor (taskset -c 0) when `unsolo`: a machine that lets the
@@ -650,6 +687,40 @@ void exportacp(benchmark::State& estado, bool unsolo, const std::string& destino
                 enunprocesador(unsolo, {"/bin/sh", "-c", "cd \"$1\" && printf '%s\\0' *.png | xargs -0 cp -t \"$2\"",
                                         "sh", perfilexporta.cache, destino}),
                 destino, true, "cp");
+}
+
+// Eight cp side by side, each with an eighth of the pictures, whole contacts in
+// the index's order, into a folder of its own: what a user with a shell and
+// several processors might do, without the copies sharing a folder.
+void exportacp8(benchmark::State& estado, const std::string& destino)
+{
+    constexpr int partes = 8;
+    std::vector<std::vector<std::string>> ordenes;
+    std::vector<std::string> hechas;
+    size_t hecho = 0, total = 0;
+    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig)
+        total += nodo->imagenes.size();
+    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig) {
+        // A new part once this one holds its eighth of the pictures.
+        if (ordenes.size() < partes && hecho * partes >= ordenes.size() * total) {
+            hechas.push_back(destino + "/" + std::to_string(ordenes.size()));
+            ordenes.push_back({"/bin/sh", "-c", "cd \"$1\" && shift && exec cp -t \"$@\"", "sh", perfilexporta.cache,
+                               hechas.back()});
+        }
+        for (const IMAGEN& imagen : nodo->imagenes) {
+            // Names within the cache, as the single cp is given them.
+            std::string ruta = exportable->cache.rutaimagen(imagen);
+            if (ruta.starts_with(perfilexporta.cache))
+                ruta.erase(0, perfilexporta.cache.size());
+            ordenes.back().push_back(std::move(ruta));
+            ++hecho;
+        }
+    }
+    if (ordenes.size() != partes) {
+        estado.SkipWithError(("pictures in " + std::to_string(ordenes.size()) + " parts").c_str());
+        return;
+    }
+    exportahijos(estado, ordenes, destino, hechas, "eight cp");
 }
 
 void exportaguion(benchmark::State& estado)
@@ -1025,6 +1096,10 @@ int main(int argc, char** argv)
         contendientes.push_back({"exporta/terminal_memoria", exportaenmemoria, rexporta, true});
         contendientes.push_back({"exporta/cp_memoria",
                                  [](benchmark::State& s) { exportacp(s, false, destinocpmemoria()); }, rexporta, false});
+        contendientes.push_back(
+            {"exporta/cp8", [](benchmark::State& s) { exportacp8(s, destinocp8()); }, rexporta, false});
+        contendientes.push_back(
+            {"exporta/cp8_memoria", [](benchmark::State& s) { exportacp8(s, destinocp8memoria()); }, rexporta, false});
     }
     contendientes.push_back(
         {"exporta/cp", [](benchmark::State& s) { exportacp(s, false, destinocp()); }, rexporta, false});
@@ -1060,7 +1135,8 @@ int main(int argc, char** argv)
     const size_t hechos = benchmark::RunSpecifiedBenchmarks(&consolereporter);
     benchmark::Shutdown();
     otro.termina();
-    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia(), casamemoria()})
+    for (const std::string& carpeta :
+         {destinocopias(), destinocp(), destinoguion(), destinosolocopia(), destinocp8(), casamemoria()})
         fs::remove_all(carpeta);
     salida.flush();
     return hechos > 0 ? 0 : 1;
