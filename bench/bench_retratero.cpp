@@ -740,12 +740,12 @@ void exportadesdeterminal(benchmark::State& estado, bool unsolo)
                 "retratero --exportar", paginaalbum());
 }
 
-void exportaenmemoria(benchmark::State& estado)
+void exportaenmemoria(benchmark::State& estado, bool unsolo)
 {
     fs::create_directories(casamemoria());
     setenv("HOME", casamemoria().c_str(), 1);
-    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar", perfilexporta.casa}, casamemoria() + dirsaves, false,
-                "retratero --exportar in memory", paginaalbum());
+    exportahijo(estado, enunprocesador(unsolo, {RETRATERO_PROGRAMA, "--exportar", perfilexporta.casa}),
+                casamemoria() + dirsaves, false, "retratero --exportar in memory", paginaalbum());
     setenv("HOME", perfilexporta.casa.c_str(), 1);
 }
 
@@ -1093,9 +1093,14 @@ int main(int argc, char** argv)
             {"exporta/terminal_1cpu", [](benchmark::State& s) { exportadesdeterminal(s, true); }, rexporta, true});
         contendientes.push_back(
             {"exporta/cp_1cpu", [](benchmark::State& s) { exportacp(s, true, destinocp()); }, rexporta, false});
-        contendientes.push_back({"exporta/terminal_memoria", exportaenmemoria, rexporta, true});
+        contendientes.push_back(
+            {"exporta/terminal_memoria", [](benchmark::State& s) { exportaenmemoria(s, false); }, rexporta, true});
         contendientes.push_back({"exporta/cp_memoria",
                                  [](benchmark::State& s) { exportacp(s, false, destinocpmemoria()); }, rexporta, false});
+        contendientes.push_back({"exporta/terminal_memoria_1cpu",
+                                 [](benchmark::State& s) { exportaenmemoria(s, true); }, rexporta, true});
+        contendientes.push_back({"exporta/cp_memoria_1cpu",
+                                 [](benchmark::State& s) { exportacp(s, true, destinocpmemoria()); }, rexporta, false});
         contendientes.push_back(
             {"exporta/cp8", [](benchmark::State& s) { exportacp8(s, destinocp8()); }, rexporta, false});
         contendientes.push_back(
