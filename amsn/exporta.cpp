@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "amsn/album/ALBUM.h"
 #include "amsn/album/LIBRETA.h"
+#include "amsn/album/PAGINAALBUM.h"
 #include "amsn/copias/COPIADOR.h"
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/copias/PROPIAS.h"
@@ -28,6 +31,7 @@ struct EXPORTACION {
     int propias[PROPIAS::nfuentes] = {};
     int rechazadas = 0;          // the owner's pictures found and not taken
     bool contodos = false; // of every contact: says when the walk passes the last
+    bool perdidas = false;  // a copy told was lost when its folder could not be put in place
 
     void anadecontacto(const PLANEXPORTACION& plan, const CNodo& contacto)
     {
@@ -41,16 +45,53 @@ struct EXPORTACION {
         propiasdesde = encargo.tareas.size();
     }
 
-    // The album names each contact as the owner knew them, by the account's book.
-    void nombra(const CUENTA& cuenta, AVISOS& avisos)
+    // The album names each contact as the owner knew them, by the account's
+    // book; the book is read while the first copies run, and said where it
+    // always was, once they have ended.
+    const CUENTA* cuentaalbum = nullptr;
+    LIBRETA libreta;
+    std::string avisolibreta;
+    std::optional<PAGINAALBUM> pagina;
+
+    // Each contact's section is made as soon as its last copy is told, while
+    // the copies of the contacts after it run.
+    void empiezapagina(const std::string& raiz)
     {
-        std::string aviso;
-        const LIBRETA libreta = LIBRETA::lee(cuenta.carpeta, aviso);
-        if (!aviso.empty())
-            avisos.aviso(aviso);
-        for (RESCATE& contacto : rescate)
-            if (!contacto.propio)
-                contacto.nombre = libreta.nombre(contacto.contacto);
+        if (!cuentaalbum)
+            return;
+        libreta = LIBRETA::lee(cuentaalbum->carpeta, avisolibreta);
+        pagina.emplace(raiz);
+    }
+
+    void seccionhecha(size_t i)
+    {
+        if (!pagina || i >= propiasdesde || (i + 1 < propiasdesde && seccion[i + 1] == seccion[i]))
+            return;
+        RESCATE& contacto = rescate[seccion[i]];
+        contacto.nombre = libreta.nombre(contacto.contacto);
+        pagina->anade(contacto);
+    }
+
+    // The page once every copy is told. The owner's pictures lie in folders of
+    // their own, so none of their files is among a contact's: their sections
+    // go around the contacts' as they are. A copy lost after it was told
+    // changes a section already made: then the page is made again.
+    std::string termina(const std::string& raiz, AVISOS& avisos)
+    {
+        if (!avisolibreta.empty())
+            avisos.aviso(avisolibreta);
+        if (perdidas) {
+            for (RESCATE& contacto : rescate)
+                if (!contacto.propio)
+                    contacto.nombre = libreta.nombre(contacto.contacto);
+            return ALBUM::pagina(cuentaalbum->direccion, rescate, raiz, time(nullptr));
+        }
+        if (!rescate.empty() && rescate.front().propio) {
+            pagina->antepone(rescate.front());
+            for (size_t s = rescate.size() - 2; s < rescate.size(); ++s)
+                pagina->anade(rescate[s]);
+        }
+        return pagina->termina(cuentaalbum->direccion, time(nullptr));
     }
 
     // The owner's display pictures head the album, their emoticons close it.
@@ -85,6 +126,7 @@ struct EXPORTACION {
     {
         const std::vector<ENCARGO::TAREA>& tareas = encargo.tareas;
         COPIADOR copiador(encargo, raiz.descriptor(), raiz.colocador, raiz.enmemoria());
+        empiezapagina(raiz.ruta);
         for (size_t i = 0;; ++i) {
             if (i == propiasdesde && contodos && lista.primero)
                 avisos.sincontactos();
@@ -104,9 +146,11 @@ struct EXPORTACION {
             avisos.hecha(hecha);
             lugar.push_back(rescate[seccion[i]].imagenes.size());
             rescate[seccion[i]].imagenes.push_back(std::move(hecha));
+            seccionhecha(i);
         }
         // A new folder that could not be put in place takes its pictures with it.
         for (COPIADOR::PERDIDA& perdida : copiador.cierra()) {
+            perdidas = true;
             recuento.pierde();
             if (!perdida.copia.aviso.empty())
                 avisos.aviso(perdida.copia.aviso);
@@ -161,16 +205,17 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
         exportacion.anadecontacto(plan, *contacto);
     exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);
+    exportacion.cuentaalbum = &indice.cuenta;
     avisos.empieza();
     exportacion.copia(lista, raiz, avisos, recuento, desenlace);
     // A metadata file that could not be read is a picture lost, and so is one
     // of the owner's not taken.
     recuento.total += exportacion.rechazadas;
     recuento.fallan(indice.ilegibles + exportacion.rechazadas);
-    exportacion.nombra(indice.cuenta, avisos);
+    const std::string pagina = exportacion.termina(raiz.ruta, avisos);
     int error = 0;
-    desenlace.paginaalbum = ALBUM::escribe(indice.cuenta.direccion, exportacion.rescate, raiz.ruta, raiz.descriptor(),
-                                           desenlace.album, error);
+    desenlace.paginaalbum =
+        ALBUM::escribe(indice.cuenta.direccion, pagina, raiz.ruta, raiz.descriptor(), desenlace.album, error);
     if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
         avisos.aviso("No se pudo escribir el álbum: " + ALBUM::ruta(indice.cuenta.direccion, raiz.ruta) + ": " +
                      motivo(error) + "\n");

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "amsn/copias/exportacion.h"
@@ -37,10 +38,15 @@ public:
     // failure, whose system's error is `error`.
     static PAGINA escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
                           int carpeta, std::string& destino, int& error);
+    // The same of a page already made (`html`, empty when no picture is on it).
+    static PAGINA escribe(const std::string& cuenta, const std::string& html, const std::string& raiz, int carpeta,
+                          std::string& destino, int& error);
 
     // Text as HTML shows it: markup escaped, and every maximal ill-formed
     // UTF-8 subsequence as U+FFFD.
     static std::string escapa(const std::string& texto);
     // One path segment with every byte but the unreserved ones as %XX.
     static std::string codifica(const std::string& segmento);
+    // The same, added to `destino`.
+    static void codifica(std::string_view segmento, std::string& destino);
 };

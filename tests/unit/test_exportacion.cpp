@@ -1642,6 +1642,53 @@ TEST_F(Exportacion, ANewFolderThatCannotBePutInPlaceLosesItsPictures)
                                                             {"bob/bob_1.png", "b1"}}));
 }
 
+// The album is made while the copies run, each contact's section as its
+// copies end: the page still opens on the owner's display pictures and closes
+// on their emoticons, names each contact by the book, lists many in order, and
+// shows a file two contacts share once, under the first: exported again, both
+// find their picture in the one file the first export made of it.
+TEST_F(Exportacion, TheAlbumMadeDuringTheCopiesIsTheWholeExportsPage)
+{
+    std::vector<apoyo::IMAGENCACHE> imagenes;
+    std::string libreta = "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<AMSN_AddressBook>\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string direccion = "c" + std::to_string(100 + i) + "@x";
+        imagenes.push_back(montaje::imagen(direccion, "de " + direccion));
+        imagenes.push_back(montaje::imagen(direccion, "otra de " + direccion));
+        libreta += "<contact name=\"" + direccion + "\"><nick>[b]Nombre " + std::to_string(i) + "[/b]</nick></contact>\n";
+    }
+    // One person under two letter cases, first and last in the index.
+    imagenes.push_back(montaje::imagen("Zoe@x", "de zoe"));
+    imagenes.push_back(montaje::imagen("zoe@x", "de zoe"));
+    arranca(imagenes);
+    casa.archivo(".amsn/yo_hotmail_com/abook.xml", libreta + "</AMSN_AddressBook>\n");
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/yo.png", "yo");
+    casa.archivo(".amsn/yo_hotmail_com/smileys/risa.png", "risa");
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(errores, finrecorrido);
+    const std::string pagina = guardado(album);
+    EXPECT_NE(pagina.find(": 41 contactos, 83 imágenes</p>\n<nav>"), std::string::npos);
+    // Every section in the page's order, as the headings give them.
+    std::vector<std::string> encabezados;
+    for (size_t h = pagina.find("<h2>"); h != std::string::npos; h = pagina.find("<h2>", h + 1))
+        encabezados.push_back(pagina.substr(h + 4, pagina.find("</h2>", h) - h - 4));
+    std::vector<std::string> esperados = {"Tus avatares", "Zoe@x"};
+    for (int i = 0; i < 40; ++i)
+        esperados.push_back("Nombre " + std::to_string(i) + " — c" + std::to_string(100 + i) + "@x");
+    esperados.push_back("Tus emoticonos");
+    EXPECT_EQ(encabezados, esperados);
+    // Sections and the contents list number contacts in the same order.
+    for (int i = 0; i <= 40; ++i) {
+        const std::string id = "#c" + std::to_string(i) + "\">", seccion = "<section id=\"c" + std::to_string(i) + "\">";
+        const size_t enlista = pagina.find("<li><a href=\"" + id), suya = pagina.find(seccion);
+        ASSERT_NE(enlista, std::string::npos) << id;
+        EXPECT_EQ(pagina.substr(suya + seccion.size() + 5, esperados[1 + i].size()), esperados[1 + i]);
+        EXPECT_EQ(pagina.compare(enlista + 13 + id.size(), esperados[1 + i].size(), esperados[1 + i]), 0);
+    }
+    EXPECT_EQ(pagina.find("<section id=\"c41\">"), std::string::npos);
+}
+
 // A contact folder of the cache that cannot be listed (as nobody): said, one
 // picture not copied, the result below 100.
 TEST_F(Exportacion, AContactFolderOfTheCacheThatCannotBeReadIsAFailedCopy)
