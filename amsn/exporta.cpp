@@ -33,6 +33,17 @@ struct EXPORTACION {
     bool contodos = false; // of every contact: says when the walk passes the last
     bool perdidas = false;  // a copy told was lost when its folder could not be put in place
 
+    // Room for every contact's pictures at once: tens of thousands of them are
+    // not moved again and again as the lists grow.
+    void reserva(size_t contactos, size_t imagenes)
+    {
+        rescate.reserve(contactos + PROPIAS::nfuentes);
+        encargo.carpetas.reserve(contactos + PROPIAS::nfuentes);
+        encargo.tareas.reserve(imagenes);
+        seccion.reserve(imagenes);
+        lugar.reserve(imagenes);
+    }
+
     void anadecontacto(const PLANEXPORTACION& plan, const CNodo& contacto)
     {
         const std::string carpeta = plan.carpeta(contacto), &nombre = plan.nombre(contacto);
@@ -202,6 +213,7 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     const PLANEXPORTACION plan = planea(lista, indice.cache, raiz);
     EXPORTACION exportacion;
     exportacion.contodos = true;
+    exportacion.reserva(static_cast<size_t>(desenlace.contactos), static_cast<size_t>(lista.imagenes()));
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
         exportacion.anadecontacto(plan, *contacto);
     exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);

@@ -136,10 +136,17 @@ std::string PAGINAALBUM::termina(const std::string& cuenta, time_t hoy) const
                                             "</ol>\n</nav>\n"
                                       : std::string();
     const std::string titulo = "Avatares de los contactos de " + ALBUM::escapa(cuenta);
-    std::string pagina = cabecera;
-    junta(pagina, {"<title>", titulo, "</title>\n</head>\n<body>\n<h1>", titulo, "</h1>\n<p>Exportado el ",
-                   fechacorta(hoy), ": ", cuantas(contactos, "contacto", "contactos"), ", ",
-                   cuantas(imagenes, "imagen", "imágenes"), "</p>\n", contenido, primeras, secciones,
-                   "</body>\n</html>\n"});
+    const std::string dia = fechacorta(hoy), cuantoscontactos = cuantas(contactos, "contacto", "contactos"),
+                      cuantasimagenes = cuantas(imagenes, "imagen", "imágenes");
+    const std::initializer_list<std::string_view> partes = {
+        cabecera, "<title>", titulo, "</title>\n</head>\n<body>\n<h1>", titulo, "</h1>\n<p>Exportado el ", dia, ": ",
+        cuantoscontactos, ", ", cuantasimagenes, "</p>\n", contenido, primeras, secciones, "</body>\n</html>\n"};
+    // Megabytes for thousands of pictures: copied once, not again at each growth.
+    size_t largo = 0;
+    for (const std::string_view parte : partes)
+        largo += parte.size();
+    std::string pagina;
+    pagina.reserve(largo);
+    junta(pagina, partes);
     return pagina;
 }
