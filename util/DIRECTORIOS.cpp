@@ -90,21 +90,24 @@ int noespequeno(const struct stat& datos, long long tope)
 
 } // namespace
 
-int abrepequeno(const std::string& ruta, long long tope, int& error)
+int abrepequeno(const std::string& ruta, long long tope, int& error, unsigned char tipo)
 {
-    return abrepequeno(AT_FDCWD, ruta, tope, error);
+    return abrepequeno(AT_FDCWD, ruta, tope, error, tipo);
 }
 
-int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error)
+int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error, unsigned char tipo)
 {
-    // Opening a device may already do something there, even without waiting.
+    // Opening a device may already do something there, even without waiting:
+    // unless the listing says it is a regular file, it is looked at first.
     struct stat datos {};
-    if (fstatat(carpeta, ruta.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
-        return -1;
+    if (tipo != DT_REG) {
+        if (fstatat(carpeta, ruta.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = errno;
+            return -1;
+        }
+        if ((error = noespequeno(datos, tope)) != 0)
+            return -1;
     }
-    if ((error = noespequeno(datos, tope)) != 0)
-        return -1;
     const int fd = openat(carpeta, ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A link put in its place meanwhile.

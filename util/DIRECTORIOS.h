@@ -1,6 +1,8 @@
 // A folder listing: the folder listed last and its entries in byte order.
 #pragma once
 
+#include <dirent.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +39,12 @@ inline constexpr int noesregular = -1;
 // is not a regular file is not even opened. The descriptor, which the caller
 // closes, or -1 and why not in `error`: the errno of its opening (ENOENT when
 // it is not there), EISDIR for a folder, noesregular, EFBIG when it is larger.
-int abrepequeno(const std::string& ruta, long long tope, int& error);
+// `tipo` is its type in its folder's listing: where that says DT_REG, the
+// listing was the look and the file is opened at once; what was opened is
+// refused all the same when it is anything else by then.
+int abrepequeno(const std::string& ruta, long long tope, int& error, unsigned char tipo = DT_UNKNOWN);
 // The same of `ruta` in the open folder `carpeta`.
-int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error);
+int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error, unsigned char tipo = DT_UNKNOWN);
 // Reads the file abrepequeno opens whole into `bytes`. 0 when it did, else why
 // not: abrepequeno's answer, the errno of its reading, or EFBIG when it grew
 // past `tope` meanwhile.

@@ -208,7 +208,8 @@ std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const
     int k = destino.primero;
     for (const IMAGEN& imagen : contacto.imagenes) {
         std::string archivo = CARPETAPREVIA::numerado(destino.nombre, k++);
-        lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo), imagen.recibida});
+        lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo), imagen.recibida,
+                         imagen.tipoimagen});
     }
     return lista;
 }

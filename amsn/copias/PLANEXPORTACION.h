@@ -7,6 +7,8 @@
 // are one there; addresses that differ only in case are one person.
 #pragma once
 
+#include <dirent.h>
+
 #include <ctime>
 #include <functional>
 #include <string>
@@ -23,6 +25,7 @@ struct PASOCOPIA {
     std::string destino;
     std::string archivo;
     time_t recibida = 0; // when aMSN received it, by its metadata; 0 when that does not say
+    unsigned char tipo = DT_UNKNOWN; // the cached file's dirent type, from its folder's listing
 
     bool operator==(const PASOCOPIA&) const = default;
 };

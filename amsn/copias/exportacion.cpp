@@ -317,7 +317,7 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo,
                        bool adelanta, bool* sinnucleo)
 {
-    const ORIGENCACHE origen(paso.origen);
+    const ORIGENCACHE origen(paso.origen, paso.tipo);
     switch (origen.estado) {
     case ORIGENCACHE::ESTADO::abierto:
         break;

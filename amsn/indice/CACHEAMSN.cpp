@@ -1,5 +1,6 @@
 #include "amsn/indice/CACHEAMSN.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -40,15 +41,21 @@ void CACHEAMSN::recorrecontacto(size_t posicion, const std::string& nombre, AVIS
         return;
     }
     CARPETACONTACTO& contacto = contactos.emplace_back(CARPETACONTACTO{posicion, {}});
+    std::vector<size_t> suyos;
     for (size_t i = 0; i < nombres.size(); ++i) {
         if (espuntoopuntos(nombres[i]))
             continue;
         ++nficheros;
         nimagenes += contiene(nombres[i].c_str(), ".png");
         // aMSN puts nothing below a contact folder; whatever is there is not ours.
-        if (esmetadatos(nombres[i]) && !escarpeta(ruta, nombres[i], tipos[i]))
-            contacto.metadatos.push_back(std::move(nombres[i]));
+        if (esmetadatos(nombres[i]) && !escarpeta(ruta, nombres[i], tipos[i])) {
+            suyos.push_back(i);
+            contacto.metadatos.push_back({{}, tipos[i], tipoimagen(nombres[i], nombres, tipos)});
+        }
     }
+    // Taken from the listing only once every picture has been looked for in it.
+    for (size_t k = 0; k < suyos.size(); ++k)
+        contacto.metadatos[k].nombre = std::move(nombres[suyos[k]]);
 }
 
 void CACHEAMSN::metadatos(const std::vector<std::string>& nombres, const std::vector<unsigned char>& tipos,
@@ -57,11 +64,11 @@ void CACHEAMSN::metadatos(const std::vector<std::string>& nombres, const std::ve
     auto siguiente = contactos.begin();
     for (size_t i = 0; i < nombres.size(); ++i) {
         if (siguiente != contactos.end() && siguiente->posicion == i) {
-            for (const std::string& nombre : siguiente->metadatos)
-                visita({nombres[i], nombre});
+            for (const METADATO& metadato : siguiente->metadatos)
+                visita({nombres[i], metadato.nombre, 0, metadato.tipo, metadato.tipoimagen});
             ++siguiente;
         } else if (esmetadatos(nombres[i]) && !escarpeta(carpeta, nombres[i], tipos[i])) {
-            visita({"", nombres[i]});
+            visita({"", nombres[i], 0, tipos[i], tipoimagen(nombres[i], nombres, tipos)});
         }
     }
 }
@@ -83,6 +90,19 @@ std::string CACHEAMSN::rutaimagen(const IMAGEN& imagen) const
     if (ruta.size() >= 3)
         ruta.replace(ruta.size() - 3, 3, "png");
     return ruta;
+}
+
+unsigned char CACHEAMSN::tipoimagen(const std::string& nombre, const std::vector<std::string>& nombres,
+                                    const std::vector<unsigned char>& tipos)
+{
+    // Named as rutaimagen names it.
+    std::string imagen = nombre;
+    if (imagen.size() >= 3)
+        imagen.replace(imagen.size() - 3, 3, "png");
+    const auto hallado = std::lower_bound(nombres.begin(), nombres.end(), imagen);
+    if (hallado == nombres.end() || *hallado != imagen)
+        return DT_UNKNOWN;
+    return tipos[static_cast<size_t>(hallado - nombres.begin())];
 }
 
 std::string CACHEAMSN::contacto(const IMAGEN& imagen, std::string direccion)

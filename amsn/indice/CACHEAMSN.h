@@ -46,10 +46,19 @@ public:
     static std::string contacto(const IMAGEN& imagen, std::string direccion);
     static bool esmetadatos(const std::string& nombre);
 
+    // The dirent type of the picture beside the metadata file `nombre` in the
+    // listing given (in byte order); DT_UNKNOWN when the listing has no such entry.
+    static unsigned char tipoimagen(const std::string& nombre, const std::vector<std::string>& nombres,
+                                    const std::vector<unsigned char>& tipos);
+
 private:
+    struct METADATO {
+        std::string nombre;
+        unsigned char tipo, tipoimagen; // of it and of its picture
+    };
     struct CARPETACONTACTO {
-        size_t posicion;                    // in the cache listing
-        std::vector<std::string> metadatos; // its metadata files, in byte order
+        size_t posicion;                 // in the cache listing
+        std::vector<METADATO> metadatos; // its metadata files, in byte order
     };
     std::string carpeta;
     std::vector<CARPETACONTACTO> contactos; // in the order of the cache listing

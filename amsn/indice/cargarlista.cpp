@@ -34,9 +34,10 @@ void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
         enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
             // A plain descriptor: a stream would add a 4 KB buffer and a lock
             // per byte to each of tens of thousands of files. A link, a pipe,
-            // a device or a folder is not opened, as one that cannot be.
+            // a device or a folder is not read, as one that cannot be opened;
+            // what the listing says is a regular file is opened with no look first.
             int error = 0;
-            const int fd = abrepequeno(cache.rutametadatos(imagenes[i]), mayormetadatos, error);
+            const int fd = abrepequeno(cache.rutametadatos(imagenes[i]), mayormetadatos, error, imagenes[i].tipo);
             if (fd < 0) {
                 leidos[i].ilegible = true;
                 return;

@@ -5,18 +5,21 @@
 
 #include <cerrno>
 
-ORIGENCACHE::ORIGENCACHE(const std::string& ruta)
+ORIGENCACHE::ORIGENCACHE(const std::string& ruta, unsigned char tipo)
 {
+    // Opening a device may already do something there: unless the listing
+    // says it is a regular file, it is looked at first.
+    const bool mira = tipo != DT_REG;
     struct stat antes {};
-    if (lstat(ruta.c_str(), &antes) != 0) {
+    if (mira && lstat(ruta.c_str(), &antes) != 0) {
         error = errno;
         return;
     }
-    if (!S_ISREG(antes.st_mode) && !S_ISFIFO(antes.st_mode)) {
+    if (mira && !S_ISREG(antes.st_mode) && !S_ISFIFO(antes.st_mode)) {
         estado = ESTADO::noesnormal;
         return;
     }
-    if (S_ISREG(antes.st_mode) && antes.st_size > mayor) {
+    if (mira && S_ISREG(antes.st_mode) && antes.st_size > mayor) {
         estado = ESTADO::demasiado;
         return;
     }
@@ -31,7 +34,10 @@ ORIGENCACHE::ORIGENCACHE(const std::string& ruta)
         error = errno;
         return;
     }
-    if ((datos.st_mode & S_IFMT) != (antes.st_mode & S_IFMT))
+    // Not looked at first, it is taken as the look would have taken it now.
+    const bool tomado = mira ? (datos.st_mode & S_IFMT) == (antes.st_mode & S_IFMT)
+                             : S_ISREG(datos.st_mode) || S_ISFIFO(datos.st_mode);
+    if (!tomado)
         estado = ESTADO::noesnormal;
     else if (S_ISREG(datos.st_mode) && datos.st_size > mayor)
         estado = ESTADO::demasiado;

@@ -3,6 +3,7 @@
 // never through a link; opening one never waits on a device or a pipe.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -23,7 +24,11 @@ public:
         demasiado   // larger than `mayor`
     };
 
-    explicit ORIGENCACHE(const std::string& ruta);
+    // `tipo` is its type in its folder's listing: where that says DT_REG it
+    // is opened without a look first, and what was opened is taken as a look
+    // then would have taken it (a pipe put there meanwhile is read, anything
+    // else but a regular file refused).
+    explicit ORIGENCACHE(const std::string& ruta, unsigned char tipo = DT_UNKNOWN);
     ~ORIGENCACHE();
     ORIGENCACHE(const ORIGENCACHE&) = delete;
     ORIGENCACHE& operator=(const ORIGENCACHE&) = delete;

@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +26,8 @@
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/indice/TRATARAMSN.h"
 #include "amsn/indice/metadatos.h"
+#include "amsn/perfil/ORIGENCACHE.h"
+#include "amsn/perfil/PERFILAMSN.h"
 #include "apoyosdl.h"
 #include "ventana/COLOR.h"
 #include "util/DIRECTORIOS.h"
@@ -505,4 +511,132 @@ TEST(Cargarlista, AContactFolderThatCannotBeListedIsReportedAndTheRestRead)
                                    "ana@hotmail.com ana@hotmail.com/1.dat\n"
                                    "carl@hotmail.es 3.dat\n",
                                    "No se pudo leer la carpeta " + cerrada + ": Permission denied\n"}));
+}
+
+// Every metadata file and every picture beside one carries its type as its
+// folder's listing gave it, into the index and the export's plan.
+TEST(Cargarlista, EachPictureCarriesTheTypesOfItsListing)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string ana = "ana@hotmail.com";
+    const std::string cache = llenacache(casa, {{"1.dat", dat(ana)}, {"1.png", "p"}, {"2.dat", dat(ana)},
+                                                {"3.dat", dat(ana)}, {"4.dat", dat(ana)}, {"x.data", dat(ana)},
+                                                {"x.dpng", "p"}, {ana + "/5.dat", dat(ana)}, {ana + "/5.png", "p"},
+                                                {ana + "/6.dat", dat(ana)}, {"7.dat", dat(ana)}});
+    apoyo::haztuberia(cache + "/3.png");
+    casa.carpeta(".amsn/" + std::string(cuentaana) + "/displaypic/cache/4.png");
+    ASSERT_EQ(symlink((cache + "/1.png").c_str(), (cache + "/7.png").c_str()), 0);
+    if (DIRECTORIOS d; !d.fijaruta(cache.c_str()) || (d.listar(), d.tipos.empty()) || d.tipos.back() == DT_UNKNOWN)
+        GTEST_SKIP() << "this file system gives no types in its listings";
+    struct VISTO {
+        std::string donde;
+        unsigned char tipo, tipoimagen, enplan;
+        bool operator==(const VISTO&) const = default;
+    };
+    SESION sesion;
+    apoyo::CAPTURA captura;
+    TRATARAMSN& trata = sesion.abre();
+    EXPECT_EQ(captura.errores(), "");
+    const PLANEXPORTACION plan(trata.lista, trata.cache, "/h/", {},
+                               [](const std::string&) { return REGISTROCARPETA{}; });
+    std::vector<VISTO> vistos;
+    for (const CNodo* nodo = trata.lista.primero; nodo; nodo = nodo->sig) {
+        const std::vector<PASOCOPIA> pasos = plan.pasos(*nodo);
+        for (size_t i = 0; i < nodo->imagenes.size(); ++i) {
+            const IMAGEN& imagen = nodo->imagenes[i];
+            vistos.push_back({imagen.carpeta.empty() ? imagen.nombre : imagen.carpeta + "/" + imagen.nombre,
+                              imagen.tipo, imagen.tipoimagen, pasos.at(i).tipo});
+        }
+    }
+    EXPECT_EQ(vistos, (std::vector<VISTO>{{"1.dat", DT_REG, DT_REG, DT_REG},
+                                          {"2.dat", DT_REG, DT_UNKNOWN, DT_UNKNOWN}, // no picture beside it
+                                          {"3.dat", DT_REG, DT_FIFO, DT_FIFO},
+                                          {"4.dat", DT_REG, DT_DIR, DT_DIR},
+                                          {"7.dat", DT_REG, DT_LNK, DT_LNK},
+                                          {ana + "/5.dat", DT_REG, DT_REG, DT_REG},
+                                          {ana + "/6.dat", DT_REG, DT_UNKNOWN, DT_UNKNOWN},
+                                          {"x.data", DT_REG, DT_REG, DT_REG}}));
+}
+
+namespace {
+
+// From here on, in this process and the threads it starts, a look at a name
+// that does not follow a link (lstat, and fstatat or statx told not to follow)
+// fails with EPERM; a look at an open descriptor still works. False where
+// this processor's system calls are not known here.
+bool sinmiradas()
+{
+#if defined(__x86_64__)
+    constexpr __u32 arquitectura = AUDIT_ARCH_X86_64;
+    constexpr __u32 lstat = __NR_lstat;
+#elif defined(__aarch64__)
+    constexpr __u32 arquitectura = AUDIT_ARCH_AARCH64;
+    constexpr __u32 lstat = 0xFFFFFFFF; // it has none
+#else
+    return false;
+#endif
+#if defined(__x86_64__) || defined(__aarch64__)
+    const auto argumento = [](int k) { return static_cast<__u32>(offsetof(seccomp_data, args) + 8 * k); };
+    sock_filter filtro[] = {
+        /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arquitectura, 0, 8),
+        /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_newfstatat, 2, 0),
+        /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_statx, 3, 0),
+        /* 5 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, lstat, 5, 4),
+        /* 6 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumento(3)), // fstatat's flags
+        /* 7 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_SYMLINK_NOFOLLOW, 3, 2),
+        /* 8 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumento(2)), // statx's
+        /* 9 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_SYMLINK_NOFOLLOW, 1, 0),
+        /* 10 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        /* 11 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    const sock_fprog programa{static_cast<unsigned short>(std::size(filtro)), filtro};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+#endif
+}
+
+} // namespace
+
+// What the cache's listing says is a regular file, a metadata file or a
+// picture, is opened with no look at its name first, from the listing through
+// the index and the plan to the copy's opening; where the listing gives no
+// type the look is made, which is how the looks here are seen to fail.
+TEST(Cargarlista, WhatTheListingSaysIsARegularFileIsOpenedWithoutALookFirst)
+{
+    apoyo::CASAPRUEBA casa;
+    const std::string ana = "ana@hotmail.com", bob = "bob@hotmail.com";
+    const std::string cache = llenacache(casa, {{"1.dat", dat(ana)}, {"1.png", "p1"},
+                                                {bob + "/2.dat", dat(bob)}, {bob + "/2.png", "p2"}});
+    if (DIRECTORIOS d; !d.fijaruta(cache.c_str()) || (d.listar(), d.tipos.empty()) || d.tipos.back() == DT_UNKNOWN)
+        GTEST_SKIP() << "this file system gives no types in its listings";
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        const PERFILAMSN perfil(std::nullopt);
+        const DIRECTORIOS listado = perfil.abrecuenta(0);
+        if (!sinmiradas())
+            _exit(95);
+        apoyo::ANOTADOS avisos;
+        const TRATARAMSN indice(perfil.cuentas.at(0), listado, avisos, false);
+        const PLANEXPORTACION plan(indice.lista, indice.cache, "/h/", {},
+                                   [](const std::string&) { return REGISTROCARPETA{}; });
+        for (const CNodo* nodo = indice.lista.primero; nodo; nodo = nodo->sig)
+            for (const PASOCOPIA& paso : plan.pasos(*nodo)) {
+                const ORIGENCACHE origen(paso.origen, paso.tipo);
+                char bytes[8] = "";
+                if (origen.abierto() && read(origen.fd, bytes, sizeof bytes - 1) < 0)
+                    bytes[0] = '\0';
+                printf("%s %s %s\n", nodo->contacto.c_str(), paso.origen.substr(cache.size() + 1).c_str(), bytes);
+            }
+        for (const std::string& linea : avisos.lineas)
+            fputs(linea.c_str(), stderr);
+        int error = 0;
+        const int fd = abrepequeno(cache + "/1.dat", mayormetadatos, error, DT_UNKNOWN);
+        const ORIGENCACHE origen(cache + "/1.png", DT_UNKNOWN);
+        printf("sin tipo: %d %d %d\n", fd, error, origen.error);
+    });
+    EXPECT_EQ(final, (apoyo::FINAL{true, 0,
+                                   "ana@hotmail.com 1.png p1\n"
+                                   "bob@hotmail.com bob@hotmail.com/2.png p2\n"
+                                   "sin tipo: -1 " + std::to_string(EPERM) + " " + std::to_string(EPERM) + "\n",
+                                   ""}));
 }

@@ -13,6 +13,7 @@
 
 #include "apoyo.h"
 #include "amsn/copias/exportacion.h"
+#include "amsn/perfil/ORIGENCACHE.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {
@@ -292,6 +293,82 @@ TEST(Directorios, ASmallFileInPiecesIsTheWholeOneOrItsReason)
         EXPECT_EQ(leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, entero), caso.error);
         if (caso.error == 0) {
             EXPECT_TRUE(entero == caso.leido);
+        }
+    }
+}
+
+// Where the listing said a regular file, it is opened at once; whatever is
+// there by then is taken or refused as a look first would: the same answers,
+// none of them waited on. Each opening runs in a child given up on after 5
+// seconds.
+TEST(LeePequeno, AListingThatSaidRegularFileIsCheckedOnWhatWasOpened)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("otro", "de otro");
+    apoyo::haztuberia(casa.ruta + "/tuberia");
+    using ESTADO = ORIGENCACHE::ESTADO;
+    struct CASO {
+        const char* nombre;
+        std::function<void(const std::string& ruta)> prepara;
+        int error;     // abrepequeno's, with 4 bytes as its bound
+        ESTADO estado; // ORIGENCACHE's
+        bool comonadie = false;
+        const char* ruta = nullptr; // one of the system's; null: one of the home's
+    };
+    const auto enlace = [](const std::string& destino) {
+        return [destino](const std::string& ruta) { symlink(destino.c_str(), ruta.c_str()); };
+    };
+    const auto contenido = [&](const std::string& bytes) {
+        return [&casa, bytes](const std::string& ruta) { casa.archivo(ruta.substr(casa.ruta.size() + 1), bytes); };
+    };
+    const CASO casos[] = {
+        {"within the bound", contenido("hola"), 0, ESTADO::abierto},
+        {"past the small bound", contenido("hola!"), EFBIG, ESTADO::abierto},
+        {"past a picture's bound", [](const std::string& ruta) {
+             close(open(ruta.c_str(), O_WRONLY | O_CREAT, 0600));
+             truncate(ruta.c_str(), ORIGENCACHE::mayor + 1);
+         }, EFBIG, ESTADO::demasiado},
+        {"missing", [](const std::string&) {}, ENOENT, ESTADO::sinabrir},
+        {"a folder", [](const std::string& ruta) { mkdir(ruta.c_str(), 0755); }, EISDIR, ESTADO::noesnormal},
+        {"a named pipe", [](const std::string& ruta) { apoyo::haztuberia(ruta); }, noesregular, ESTADO::abierto},
+        {"a link to a regular file", enlace(casa.ruta + "/otro"), noesregular, ESTADO::noesnormal},
+        {"a link to a pipe", enlace(casa.ruta + "/tuberia"), noesregular, ESTADO::noesnormal},
+        {"a link to /dev/zero", enlace("/dev/zero"), noesregular, ESTADO::noesnormal},
+        {"a device", [](const std::string&) {}, noesregular, ESTADO::noesnormal, false, "/dev/zero"},
+        {"unreadable", [&](const std::string& ruta) {
+             contenido("hola")(ruta);
+             apoyo::abrecasa(casa);
+             chmod(ruta.c_str(), 0);
+         }, EACCES, ESTADO::sinabrir, true},
+    };
+    int n = 0;
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const std::string ruta = caso.ruta ? caso.ruta : casa.ruta + "/caso" + std::to_string(n++);
+        caso.prepara(ruta);
+        for (const unsigned char tipo : {DT_REG, DT_UNKNOWN}) {
+            SCOPED_TRACE(tipo == DT_REG ? "listed as a regular file" : "no type listed");
+            const apoyo::FINAL final = apoyo::enhijo(
+                [&] {
+                    if (caso.comonadie)
+                        apoyo::comonadie();
+                    int error = 0;
+                    const int fd = abrepequeno(ruta, 4, error, tipo);
+                    if (fd >= 0)
+                        close(fd);
+                    const ORIGENCACHE origen(ruta, tipo);
+                    // Why it could not be opened, when it could not.
+                    const int porque = origen.estado == ESTADO::sinabrir ? origen.error : 0;
+                    printf("%d %d %d", error, static_cast<int>(origen.estado), porque);
+                    exit((fd >= 0) == (error == 0) ? 0 : 1);
+                },
+                5);
+            const int errororigen = caso.estado == ESTADO::sinabrir ? caso.error : 0;
+            EXPECT_EQ(final, (apoyo::FINAL{true, 0,
+                                           std::to_string(caso.error) + " " +
+                                               std::to_string(static_cast<int>(caso.estado)) + " " +
+                                               std::to_string(errororigen),
+                                           ""}));
         }
     }
 }
