@@ -213,6 +213,7 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     const PLANEXPORTACION plan = planea(lista, indice.cache, raiz);
     EXPORTACION exportacion;
     exportacion.contodos = true;
+    exportacion.encargo.cache = indice.cache.ruta();
     exportacion.reserva(static_cast<size_t>(desenlace.contactos), static_cast<size_t>(lista.imagenes()));
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
         exportacion.anadecontacto(plan, *contacto);
@@ -256,6 +257,7 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
     if (!raiz.hecha())
         return termina(recuento.sinraiz(recuento.total), raiz, avisos, desenlace);
     EXPORTACION exportacion;
+    exportacion.encargo.cache = indice.cache.ruta();
     exportacion.anadecontacto(planea(indice.lista, indice.cache, raiz), *hallado);
     avisos.empieza();
     exportacion.copia(indice.lista, raiz, avisos, recuento, desenlace);

@@ -1,8 +1,9 @@
 #include "amsn/copias/COPIADOR.h"
 
-#include <cerrno>
+#include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -28,7 +29,9 @@ void ENCARGO::anade(PASOCOPIA paso, const std::string& ruta, const std::string& 
 }
 
 COPIADOR::COPIADOR(const ENCARGO& encargo, int raiz, COLOCADOR& colocador, bool enmemoria)
-    : encargo(encargo), raiz(raiz), colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
+    : encargo(encargo), raiz(raiz),
+      cache(encargo.cache.empty() ? -1 : open(encargo.cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      colocador(colocador), porcarpeta(encargo.carpetas.size()), resultados(encargo.tareas.size()),
       hechas(new std::atomic<bool>[encargo.tareas.size()]())
 {
     for (size_t i = 0; i < encargo.tareas.size(); ++i)
@@ -220,7 +223,7 @@ void COPIADOR::copiauna(size_t i, CARPETAPREVIA& previa)
     previa.nombre = tarea.nombre;
     bool sinnucleo = false;
     resultados[i] = copiaimagen(tarea.paso, previa, colocador, nucleo.load(std::memory_order_relaxed), adelanta,
-                                &sinnucleo);
+                                &sinnucleo, cache.get());
     if (sinnucleo)
         nucleo.store(false, std::memory_order_relaxed);
     callasiagotado(resultados[i]);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "amsn/copias/exportacion.h"
+#include "util/DESCRIPTOR.h"
 
 // How often a caller waiting on a slow copy is told it still runs.
 inline constexpr std::chrono::milliseconds periodocopiando{2};
@@ -39,6 +40,9 @@ struct ENCARGO {
     };
     std::vector<CARPETA> carpetas; // in the order the pictures first reach them
     std::vector<TAREA> tareas;
+    // The cache folder the pictures are read from: a picture's path inside it
+    // (PASOCOPIA::encache) is opened from it, not walked from the root again.
+    std::string cache;
 
     // Adds a picture; its folder is the one already named `ruta`, or a new one
     // (`relativa` below the save root), a contact's when `dueno` names whose.
@@ -102,6 +106,7 @@ private:
 
     const ENCARGO& encargo;
     int raiz;
+    DESCRIPTOR cache; // the encargo's cache folder, when it could be opened
     COLOCADOR& colocador;
     bool otroprocesador = false; // the process may run on more than one
     bool adelanta = false;       // each copy starts being written out as soon as it is complete

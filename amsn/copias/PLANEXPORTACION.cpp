@@ -209,7 +209,7 @@ std::vector<PASOCOPIA> PLANEXPORTACION::pasos(const CNodo& contacto) const
     for (const IMAGEN& imagen : contacto.imagenes) {
         std::string archivo = CARPETAPREVIA::numerado(destino.nombre, k++);
         lista.push_back({cache.rutaimagen(imagen), carpetacontacto + archivo, std::move(archivo), imagen.recibida,
-                         imagen.tipoimagen});
+                         imagen.tipoimagen, cache.ruta().size()});
     }
     return lista;
 }

@@ -26,6 +26,9 @@ struct PASOCOPIA {
     std::string archivo;
     time_t recibida = 0; // when aMSN received it, by its metadata; 0 when that does not say
     unsigned char tipo = DT_UNKNOWN; // the cached file's dirent type, from its folder's listing
+    // Where, in origen, its path inside the cache folder begins; 0 when it is
+    // not read from there.
+    size_t encache = 0;
 
     bool operator==(const PASOCOPIA&) const = default;
 };

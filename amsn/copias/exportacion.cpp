@@ -315,9 +315,10 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
 } // namespace
 
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo,
-                       bool adelanta, bool* sinnucleo)
+                       bool adelanta, bool* sinnucleo, int cache)
 {
-    const ORIGENCACHE origen(paso.origen, paso.tipo);
+    const bool encache = cache >= 0 && paso.encache > 0 && paso.encache < paso.origen.size();
+    const ORIGENCACHE origen(encache ? cache : AT_FDCWD, paso.origen.c_str() + (encache ? paso.encache : 0), paso.tipo);
     switch (origen.estado) {
     case ORIGENCACHE::ESTADO::abierto:
         break;

@@ -76,6 +76,7 @@ COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error);
 // when the export writes everything out at its end; that work is done on the
 // copying thread's processor, so with one processor it is left to the system.
 // `sinnucleo` becomes true when the kernel cannot copy between the two file
-// systems at all, so that the copies after this one need not ask.
+// systems at all, so that the copies after this one need not ask. `cache`, the
+// open cache folder, is where a picture's path inside it is opened from.
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true,
-                       bool adelanta = true, bool* sinnucleo = nullptr);
+                       bool adelanta = true, bool* sinnucleo = nullptr, int cache = -1);

@@ -36,6 +36,8 @@ public:
     // The contact folders' listings are not needed once the index is built.
     void olvida();
 
+    // The cache folder walked, ending in '/': every path below starts with it.
+    const std::string& ruta() const { return carpeta; }
     std::string rutametadatos(const IMAGEN& imagen) const;
     // The picture beside a metadata file: the whole path with its last three
     // characters replaced by "png".

@@ -5,13 +5,15 @@
 
 #include <cerrno>
 
-ORIGENCACHE::ORIGENCACHE(const std::string& ruta, unsigned char tipo)
+ORIGENCACHE::ORIGENCACHE(const std::string& ruta, unsigned char tipo) : ORIGENCACHE(AT_FDCWD, ruta.c_str(), tipo) {}
+
+ORIGENCACHE::ORIGENCACHE(int carpeta, const char* ruta, unsigned char tipo)
 {
     // Opening a device may already do something there: unless the listing
     // says it is a regular file, it is looked at first.
     const bool mira = tipo != DT_REG;
     struct stat antes {};
-    if (mira && lstat(ruta.c_str(), &antes) != 0) {
+    if (mira && fstatat(carpeta, ruta, &antes, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
         return;
     }
@@ -24,7 +26,7 @@ ORIGENCACHE::ORIGENCACHE(const std::string& ruta, unsigned char tipo)
         return;
     }
     // A pipe's reader waits for its bytes, not for its writer to come.
-    fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    fd = openat(carpeta, ruta, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         estado = error == ELOOP ? ESTADO::noesnormal : ESTADO::sinabrir;

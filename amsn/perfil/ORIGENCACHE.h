@@ -29,6 +29,8 @@ public:
     // then would have taken it (a pipe put there meanwhile is read, anything
     // else but a regular file refused).
     explicit ORIGENCACHE(const std::string& ruta, unsigned char tipo = DT_UNKNOWN);
+    // The same of `ruta` in the open folder `carpeta` (AT_FDCWD: the current one).
+    ORIGENCACHE(int carpeta, const char* ruta, unsigned char tipo);
     ~ORIGENCACHE();
     ORIGENCACHE(const ORIGENCACHE&) = delete;
     ORIGENCACHE& operator=(const ORIGENCACHE&) = delete;

@@ -462,11 +462,14 @@ TEST(PlanExportacion, SourcesLieBesideTheirMetadataInEitherLayout)
     apoyo::ANOTADOS avisos;
     cache.recorre("/c/cache/", {}, {}, avisos);
     const PLANEXPORTACION plan(lista, cache, "/h/s/");
-    EXPECT_EQ(plan.pasos(*lista.primero),
-              (std::vector<PASOCOPIA>{{"/c/cache/otra carpeta/x.dpng", "/h/s/ana/ana_0.png", "ana_0.png"}}));
+    // Each opened from the cache folder, by its path inside it.
+    const size_t encache = std::string("/c/cache/").size();
+    EXPECT_EQ(plan.pasos(*lista.primero), (std::vector<PASOCOPIA>{{"/c/cache/otra carpeta/x.dpng", "/h/s/ana/ana_0.png",
+                                                                   "ana_0.png", 0, DT_UNKNOWN, encache}}));
     EXPECT_EQ(plan.pasos(*lista.primero->sig),
-              (std::vector<PASOCOPIA>{{"/c/cache/0a.png", "/h/s/bob/bob_0.png", "bob_0.png"},
-                                      {"/c/cache/bob@x.com/5.png", "/h/s/bob/bob_1.png", "bob_1.png"}}));
+              (std::vector<PASOCOPIA>{
+                  {"/c/cache/0a.png", "/h/s/bob/bob_0.png", "bob_0.png", 0, DT_UNKNOWN, encache},
+                  {"/c/cache/bob@x.com/5.png", "/h/s/bob/bob_1.png", "bob_1.png", 0, DT_UNKNOWN, encache}}));
 }
 
 TEST(MarcoProgreso, BarAndTextPositions)
