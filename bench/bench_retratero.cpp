@@ -1,6 +1,7 @@
 // RETRATERO against the floor and against what a user would do instead: index
 // start-up, the "Modo Normal" export and the share of its progress frames, and
-// the export from a terminal (`retratero --exportar`).
+// the export from a terminal (`retratero --exportar`), against one cp and
+// against eight side by side.
 //
 // Configured through the environment (bench/run.sh sets it):
 //   BENCH_CASA20K   home with the 20,000-picture cache (index and export)
@@ -270,39 +271,56 @@ struct HIJO {
     std::string fd3; // what the child wrote on descriptor 3
 };
 
-HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
+// Starts the command with standard input, output and error on /dev/null and,
+// when `fd3` is not negative, that descriptor as its 3.
+pid_t engendra(const std::vector<std::string>& argumentos, int fd3 = -1)
 {
     std::vector<char*> argv;
     for (const std::string& a : argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int pipa[2] = {-1, -1};
-    if (conpipa && pipe2(pipa, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe");
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    if (conpipa)
-        posix_spawn_file_actions_adddup2(&acciones, pipa[1], 3);
-    HIJO hijo;
-    const auto inicio = reloj::now();
+    if (fd3 >= 0)
+        posix_spawn_file_actions_adddup2(&acciones, fd3, 3);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acciones);
     if (error != 0)
         throw std::runtime_error("posix_spawn " + argumentos[0]);
-    if (conpipa)
-        close(pipa[1]);
+    return pid;
+}
+
+// Reaps the child: its CPU time is added to `hijo`'s, its status kept while
+// no child reaped before has failed (`hijo.estado` 0 before the first).
+void espera(pid_t pid, HIJO& hijo)
+{
     int estado = 0;
     rusage uso = {};
     while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
     }
+    hijo.cpu += static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    if (hijo.estado == 0)
+        hijo.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
+{
+    int pipa[2] = {-1, -1};
+    if (conpipa && pipe2(pipa, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    HIJO hijo;
+    hijo.estado = 0;
+    const auto inicio = reloj::now();
+    const pid_t pid = engendra(argumentos, pipa[1]);
+    if (conpipa)
+        close(pipa[1]);
+    espera(pid, hijo);
     hijo.segundos = segundos(reloj::now() - inicio);
-    hijo.cpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-               static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    hijo.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     if (conpipa) {
         char bloque[256];
         ssize_t n;
@@ -310,6 +328,29 @@ HIJO lanza(const std::vector<std::string>& argumentos, bool conpipa = false)
             hijo.fd3.append(bloque, static_cast<size_t>(n));
         close(pipa[0]);
     }
+    return hijo;
+}
+
+// Several commands at once, timed as one: from the first spawn to reaping the
+// last; the CPU time is theirs together, the status the first failure's.
+HIJO lanzajuntos(const std::vector<std::vector<std::string>>& ordenes)
+{
+    HIJO hijo;
+    hijo.estado = 0;
+    std::vector<pid_t> pids;
+    const auto inicio = reloj::now();
+    try {
+        for (const std::vector<std::string>& orden : ordenes)
+            pids.push_back(engendra(orden));
+    } catch (...) {
+        // None left behind unreaped.
+        for (const pid_t pid : pids)
+            espera(pid, hijo);
+        throw;
+    }
+    for (const pid_t pid : pids)
+        espera(pid, hijo);
+    hijo.segundos = segundos(reloj::now() - inicio);
     return hijo;
 }
 
@@ -452,15 +493,18 @@ std::string destinocopias() { return perfilexporta.casa + dirsaves; }
 std::string destinocp() { return perfilexporta.casa + "/copia-cp"; }
 std::string destinoguion() { return perfilexporta.casa + "/copia-guion"; }
 std::string destinosolocopia() { return perfilexporta.casa + "/copia-sola"; }
+std::string destinocp8() { return perfilexporta.casa + "/copia-cp8"; }
 // In memory, where writing out to the disk costs nothing: a home of its own,
 // the profile named on the command line.
 std::string casamemoria() { return "/dev/shm/retratero-bench-" + std::to_string(getpid()); }
 std::string destinocpmemoria() { return casamemoria() + "/copia-cp"; }
+std::string destinocp8memoria() { return casamemoria() + "/copia-cp8"; }
 
 void preparaexporta()
 {
     for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia(),
-                                       casamemoria() + dirsaves, destinocpmemoria()})
+                                       destinocp8(), casamemoria() + dirsaves, destinocpmemoria(),
+                                       destinocp8memoria()})
         fs::remove_all(carpeta);
     sync();
     calienta(perfilexporta.cache, ".png");
@@ -595,20 +639,22 @@ void exportasolomarcos(benchmark::State& estado)
     estado.counters["marcos"] = static_cast<double>(pasos.size());
 }
 
-// A contender run as a child process, timed from spawn to reaping and the sync
-// after it: every export of the program ends with its copies on the disk, and
-// cp followed by sync is what a careful user does by hand. `quien` names it when
-// it fails, `pagina` is the album page it leaves, if any. cp is given its
-// destination made, the others make their own.
-void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
-                 bool creadestino, const char* quien, const std::string& pagina = "")
+// A contender run as child processes, all at once, timed from the first spawn
+// to reaping the last and the sync after them: every export of the program ends
+// with its copies on the disk, and cp followed by sync is what a careful user
+// does by hand. `quien` names it when it fails, `pagina` is the album page it
+// leaves, if any, and `destino` holds every copy. cp is given its destination
+// folders made (`hechas`), the others make their own.
+void exportahijos(benchmark::State& estado, const std::vector<std::vector<std::string>>& ordenes,
+                  const std::string& destino, const std::vector<std::string>& hechas, const char* quien,
+                  const std::string& pagina = "")
 {
     for (auto _ : estado) {
         preparaexporta();
-        if (creadestino)
-            fs::create_directories(destino);
+        for (const std::string& carpeta : hechas)
+            fs::create_directories(carpeta);
         const auto inicio = reloj::now();
-        const HIJO hijo = lanza(argumentos);
+        const HIJO hijo = lanzajuntos(ordenes);
         sync();
         estado.SetIterationTime(segundos(reloj::now() - inicio));
         estado.counters["cpu_s"] = hijo.cpu;
@@ -616,6 +662,14 @@ void exportahijo(benchmark::State& estado, const std::vector<std::string>& argum
             estado.SkipWithError((std::string(quien) + " failed").c_str());
     }
     compruebacopias(estado, destino, pagina);
+}
+
+void exportahijo(benchmark::State& estado, const std::vector<std::string>& argumentos, const std::string& destino,
+                 bool creadestino, const char* quien, const std::string& pagina = "")
+{
+    exportahijos(estado, {argumentos}, destino, creadestino ? std::vector<std::string>{destino}
+                                                            : std::vector<std::string>{},
+                 quien, pagina);
 }
 
 // On one processor (taskset -c 0) when `unsolo`: a machine that lets the
@@ -635,6 +689,40 @@ void exportacp(benchmark::State& estado, bool unsolo, const std::string& destino
                 destino, true, "cp");
 }
 
+// Eight cp side by side, each with an eighth of the pictures, whole contacts in
+// the index's order, into a folder of its own: what a user with a shell and
+// several processors might do, without the copies sharing a folder.
+void exportacp8(benchmark::State& estado, const std::string& destino)
+{
+    constexpr int partes = 8;
+    std::vector<std::vector<std::string>> ordenes;
+    std::vector<std::string> hechas;
+    size_t hecho = 0, total = 0;
+    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig)
+        total += nodo->imagenes.size();
+    for (const CNodo* nodo = exportable->lista.primero; nodo; nodo = nodo->sig) {
+        // A new part once this one holds its eighth of the pictures.
+        if (ordenes.size() < partes && hecho * partes >= ordenes.size() * total) {
+            hechas.push_back(destino + "/" + std::to_string(ordenes.size()));
+            ordenes.push_back({"/bin/sh", "-c", "cd \"$1\" && shift && exec cp -t \"$@\"", "sh", perfilexporta.cache,
+                               hechas.back()});
+        }
+        for (const IMAGEN& imagen : nodo->imagenes) {
+            // Names within the cache, as the single cp is given them.
+            std::string ruta = exportable->cache.rutaimagen(imagen);
+            if (ruta.starts_with(perfilexporta.cache))
+                ruta.erase(0, perfilexporta.cache.size());
+            ordenes.back().push_back(std::move(ruta));
+            ++hecho;
+        }
+    }
+    if (ordenes.size() != partes) {
+        estado.SkipWithError(("pictures in " + std::to_string(ordenes.size()) + " parts").c_str());
+        return;
+    }
+    exportahijos(estado, ordenes, destino, hechas, "eight cp");
+}
+
 void exportaguion(benchmark::State& estado)
 {
     exportahijo(estado, {"/bin/sh", RETRATERO_GUION, perfilexporta.cache, destinoguion()}, destinoguion(), false,
@@ -652,12 +740,12 @@ void exportadesdeterminal(benchmark::State& estado, bool unsolo)
                 "retratero --exportar", paginaalbum());
 }
 
-void exportaenmemoria(benchmark::State& estado)
+void exportaenmemoria(benchmark::State& estado, bool unsolo)
 {
     fs::create_directories(casamemoria());
     setenv("HOME", casamemoria().c_str(), 1);
-    exportahijo(estado, {RETRATERO_PROGRAMA, "--exportar", perfilexporta.casa}, casamemoria() + dirsaves, false,
-                "retratero --exportar in memory", paginaalbum());
+    exportahijo(estado, enunprocesador(unsolo, {RETRATERO_PROGRAMA, "--exportar", perfilexporta.casa}),
+                casamemoria() + dirsaves, false, "retratero --exportar in memory", paginaalbum());
     setenv("HOME", perfilexporta.casa.c_str(), 1);
 }
 
@@ -1005,9 +1093,18 @@ int main(int argc, char** argv)
             {"exporta/terminal_1cpu", [](benchmark::State& s) { exportadesdeterminal(s, true); }, rexporta, true});
         contendientes.push_back(
             {"exporta/cp_1cpu", [](benchmark::State& s) { exportacp(s, true, destinocp()); }, rexporta, false});
-        contendientes.push_back({"exporta/terminal_memoria", exportaenmemoria, rexporta, true});
+        contendientes.push_back(
+            {"exporta/terminal_memoria", [](benchmark::State& s) { exportaenmemoria(s, false); }, rexporta, true});
         contendientes.push_back({"exporta/cp_memoria",
                                  [](benchmark::State& s) { exportacp(s, false, destinocpmemoria()); }, rexporta, false});
+        contendientes.push_back({"exporta/terminal_memoria_1cpu",
+                                 [](benchmark::State& s) { exportaenmemoria(s, true); }, rexporta, true});
+        contendientes.push_back({"exporta/cp_memoria_1cpu",
+                                 [](benchmark::State& s) { exportacp(s, true, destinocpmemoria()); }, rexporta, false});
+        contendientes.push_back(
+            {"exporta/cp8", [](benchmark::State& s) { exportacp8(s, destinocp8()); }, rexporta, false});
+        contendientes.push_back(
+            {"exporta/cp8_memoria", [](benchmark::State& s) { exportacp8(s, destinocp8memoria()); }, rexporta, false});
     }
     contendientes.push_back(
         {"exporta/cp", [](benchmark::State& s) { exportacp(s, false, destinocp()); }, rexporta, false});
@@ -1043,7 +1140,8 @@ int main(int argc, char** argv)
     const size_t hechos = benchmark::RunSpecifiedBenchmarks(&consolereporter);
     benchmark::Shutdown();
     otro.termina();
-    for (const std::string& carpeta : {destinocopias(), destinocp(), destinoguion(), destinosolocopia(), casamemoria()})
+    for (const std::string& carpeta :
+         {destinocopias(), destinocp(), destinoguion(), destinosolocopia(), destinocp8(), casamemoria()})
         fs::remove_all(carpeta);
     salida.flush();
     return hechos > 0 ? 0 : 1;

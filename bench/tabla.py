@@ -149,11 +149,17 @@ def tabla(carpeta, d, x, sufijo=""):
     parte(d, "Export, dummy driver: a progress frame for every picture, alone", e + "solomarcos")
     contra(d, "Export, dummy driver: copying alone (copiaimagen)", e + "solocopia", e + "cp", "cp + sync")
     contra(d, "Export from a terminal (retratero --exportar), 20,000 pictures, whole process", e + "terminal",
-           e + "cp", "cp + sync", "≤ 0.5×", 0.5)
+           e + "cp", "cp + sync", "≤ 0.45×", 0.45)
     contra(d, "Export from a terminal, save root in memory (/dev/shm)", e + "terminal_memoria", e + "cp_memoria",
            "cp there + sync", "≤ 0.4×", 0.4)
     contra(d, "Export from a terminal, on one processor (taskset -c 0)", e + "terminal_1cpu", e + "cp_1cpu",
-           "cp + sync there", "≤ 1.1×", 1.1)
+           "cp + sync there", "≤ 1.05×", 1.05)
+    contra(d, "Export from a terminal, save root in memory, on one processor (taskset -c 0)",
+           e + "terminal_memoria_1cpu", e + "cp_memoria_1cpu", "cp there + sync, one processor", "≤ 1.0×", 1.0)
+    contra(d, "Export from a terminal, save root in memory, against eight cp side by side", e + "terminal_memoria",
+           e + "cp8_memoria", "eight cp there + sync", "≤ 1.0×", 1.0)
+    contra(d, "Export from a terminal, against eight cp side by side", e + "terminal", e + "cp8",
+           "eight cp + sync")
     contra(x, "Export, 20,000 pictures, Xvfb (x11 driver)", e + "retratero", e + "cp", "cp + sync", "≤ 0.6×", 0.6)
     if propio(e + "retratero_entero") in x:
         contra(x, "Export, Xvfb, every frame sending the whole window (RETRATERO_REFRESCO_ENTERO)",

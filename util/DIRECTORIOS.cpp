@@ -131,19 +131,33 @@ int leepequeno(const std::string& ruta, long long tope, std::string& bytes)
 int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string& bytes)
 {
     bytes.clear();
+    return leepequeno(carpeta, ruta, tope, [&](std::string_view trozo) { bytes.append(trozo); });
+}
+
+int leepequeno(const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo)
+{
+    return leepequeno(AT_FDCWD, ruta, tope, trozo);
+}
+
+int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo)
+{
     int error = 0;
     const int fd = abrepequeno(carpeta, ruta, tope, error);
     if (fd < 0)
         return error;
     char bloque[65536];
-    for (ssize_t leidos; error == 0 && (leidos = read(fd, bloque, sizeof bloque)) != 0;) {
-        if (leidos < 0 && errno != EINTR)
+    long long leidos = 0;
+    for (ssize_t leido; error == 0 && (leido = read(fd, bloque, sizeof bloque)) != 0;) {
+        if (leido < 0 && errno != EINTR) {
             error = errno;
-        else if (leidos > 0)
-            bytes.append(bloque, static_cast<size_t>(leidos));
-        // It may have grown since it was measured.
-        if (static_cast<long long>(bytes.size()) > tope)
-            error = EFBIG;
+        } else if (leido > 0) {
+            leidos += leido;
+            // It may have grown since it was measured.
+            if (leidos > tope)
+                error = EFBIG;
+            else
+                trozo(std::string_view(bloque, static_cast<size_t>(leido)));
+        }
     }
     close(fd);
     return error;

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/textos.h"
@@ -48,6 +50,10 @@ int abrepequeno(int carpeta, const std::string& ruta, long long tope, int& error
 // past `tope` meanwhile.
 int leepequeno(const std::string& ruta, long long tope, std::string& bytes);
 int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string& bytes);
+// The same, its bytes handed to `trozo` in order as they are read, none held:
+// what it was handed is not all the file unless it returns 0.
+int leepequeno(const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo);
+int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo);
 // The reason for a line that says why abrepequeno or leepequeno did not: the
 // system's text, or one of its own for noesregular.
 std::string motivopequeno(int error);

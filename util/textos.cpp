@@ -116,7 +116,7 @@ size_t largoutf8(unsigned char b, unsigned char& desde, unsigned char& hasta)
 
 // At texto[i]: how many bytes of the sequence it starts are well formed, and
 // how long that sequence is (0 when no sequence starts there).
-size_t encaja(const std::string& texto, size_t i, size_t& largo)
+size_t encaja(std::string_view texto, size_t i, size_t& largo)
 {
     const auto b = static_cast<unsigned char>(texto[i]);
     if (b < 0x80) {
@@ -137,29 +137,50 @@ size_t encaja(const std::string& texto, size_t i, size_t& largo)
 
 } // namespace
 
-size_t largocaracter(const std::string& texto, size_t i)
+size_t largocaracter(std::string_view texto, size_t i)
 {
     size_t largo;
     const size_t bien = encaja(texto, i, largo);
     return largo && bien == largo ? largo : 0;
 }
 
-std::string utf8reparado(const std::string& texto)
+std::string utf8reparado(std::string_view texto)
 {
     std::string bueno;
     bueno.reserve(texto.size());
+    anadereparado(bueno, texto);
+    return bueno;
+}
+
+void anadereparado(std::string& destino, std::string_view texto)
+{
     for (size_t i = 0; i < texto.size();) {
         size_t largo;
         const size_t bien = encaja(texto, i, largo);
         if (largo && bien == largo) {
-            bueno.append(texto, i, largo);
+            destino.append(texto, i, largo);
             i += largo;
         } else {
-            bueno += "\xEF\xBF\xBD";
+            destino += "\xEF\xBF\xBD";
             i += std::max<size_t>(bien, 1);
         }
     }
-    return bueno;
+}
+
+size_t largocortado(std::string_view texto)
+{
+    // Such a character is a lead byte and continuation bytes up to the end: going
+    // back, any other byte ends the search.
+    for (size_t atras = 1; atras <= 3 && atras <= texto.size(); ++atras) {
+        const size_t i = texto.size() - atras;
+        size_t largo;
+        const size_t bien = encaja(texto, i, largo);
+        if (largo > atras && bien == atras)
+            return atras;
+        if (!escontinuacion(texto[i]))
+            return 0;
+    }
+    return 0;
 }
 
 namespace {

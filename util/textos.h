@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 bool concatena(char* destino, size_t capacidad, const char* origen);
 
@@ -30,9 +31,16 @@ inline bool escontinuacion(char c)
 
 // The length of the well-formed UTF-8 character at texto[i], 0 when none
 // starts there.
-size_t largocaracter(const std::string& texto, size_t i);
+size_t largocaracter(std::string_view texto, size_t i);
 // texto with every maximal ill-formed UTF-8 subsequence as U+FFFD.
-std::string utf8reparado(const std::string& texto);
+std::string utf8reparado(std::string_view texto);
+// The same, appended to `destino`.
+void anadereparado(std::string& destino, std::string_view texto);
+// How many of texto's last bytes (0 to 3) begin a character that its end cuts
+// short, well formed as far as it goes. Whatever text follows, the bytes before
+// them read the same, each whole character or ill-formed run; so a text that
+// comes in pieces is read up to them, and they wait for the next piece.
+size_t largocortado(std::string_view texto);
 
 // texto as a disk that ignores letter case sees it: ASCII letters and every
 // well-formed UTF-8 character case-folded, other bytes as they are. Two names

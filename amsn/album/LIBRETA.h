@@ -23,8 +23,12 @@ public:
     // A book's bytes: taken as UTF-8 whatever its declaration says (aMSN's
     // puts standalone before encoding, which parsers refuse), bytes that are
     // not UTF-8 as U+FFFD and the control characters XML forbids removed; the
-    // parser's reason when it is still not XML.
-    static LIBRETA analiza(const std::string& bytes, std::string& error);
+    // parser's reason when it is still not XML. They are mended and parsed
+    // `alavez` at a time (at most trozo), never copied whole, and lee does the
+    // same with the file's bytes as they are read: what is held is a piece, a
+    // contact's fields and what the parser waits on.
+    static constexpr size_t trozo = 64 * 1024;
+    static LIBRETA analiza(const std::string& bytes, std::string& error, size_t alavez = trozo);
 
     // The contact's name; empty when it has none.
     const std::string& nombre(const std::string& direccion) const;
@@ -33,9 +37,11 @@ public:
     // and $psm as aMSN shows them (its nick, its address, nothing), when that
     // leaves any text once cleaned; else its nick, cleaned; else empty.
     static std::string nombrede(const std::string& nick, const std::string& customnick, const std::string& direccion);
-    // Without the formatting codes Messenger users typed ([b], [c=4], [/c]…, in
-    // any case), white space runs as one space, none at either end, at most
-    // largonombre characters.
+    // Without the characters that show nothing or turn the text's direction
+    // (zero-width ones, bidirectional marks, the soft hyphen, C1 controls…),
+    // without the formatting codes Messenger users typed ([b], [c=4], [/c]…, in
+    // any case) until none is left, white space runs as one space, none at
+    // either end, at most largonombre characters.
     static std::string limpia(const std::string& texto);
 
 private:

@@ -1,13 +1,17 @@
 // The album's page as the model writes it: escaping, links, order, and how it
 // reaches the disk.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,10 +19,23 @@
 #include "amsn/album/LIBRETA.h"
 #include "apoyo.h"
 #include "util/DESCRIPTOR.h"
+#include "util/textos.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool conasan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool conasan = true;
+#else
+constexpr bool conasan = false;
+#endif
+#else
+constexpr bool conasan = false;
+#endif
 
 const std::string fffd = "\xEF\xBF\xBD";
 
@@ -197,11 +214,257 @@ TEST(Libreta, TheNameTheOwnerKnewAContactBy)
          }()},
         {"no space left at the cut", std::string(99, 'a') + " b", "", std::string(99, 'a')},
         {"HTML is text here: the page escapes it", "<b>Ana</b> & \"yo\"", "", "<b>Ana</b> & \"yo\""},
+        {"a byte of no character as it is", "a\xFF\xF8\xFE\xE2\x82 \xEF\xBF\xBD\xFF", "", "a\xFF\xF8\xFE\xE2\x82 \xEF\xBF\xBD\xFF"},
+        {"no character that shows nothing or turns the text", "\u202EAna\u200B  Mar\u00ADía\u2066\uFEFF", "",
+         "Ana María"},
+        {"a customnick of those alone gives way to the nick", "Ana", "\u200B\u202E \u2060\x7F", "Ana"},
+        {"a nick of those alone leaves no name", "\u202E\u200F\u2069\xC2\x85", "", ""},
+        {"nor do they hide a code", "[\u200Bb]Ana[/\u202Ec]", "", "Ana"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         EXPECT_EQ(LIBRETA::nombrede(caso.nick, caso.customnick, "ana@x.com"), caso.esperado);
     }
+}
+
+namespace {
+
+// The length of the formatting code at texto[i], 0 when none starts there:
+// the first ']' after the '[' ends it.
+size_t codigoen(const std::string& texto, size_t i)
+{
+    const size_t fin = texto.find(']', i);
+    if (texto[i] != '[' || fin == std::string::npos)
+        return 0;
+    std::string dentro = texto.substr(i + 1, fin - i - 1);
+    for (char& c : dentro)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool cierre = dentro.starts_with('/');
+    if (cierre)
+        dentro.erase(0, 1);
+    const bool codigo = dentro == "b" || dentro == "i" || dentro == "u" || dentro == "s" ||
+                        (cierre && (dentro == "c" || dentro == "a")) || dentro.starts_with("c=") ||
+                        dentro.starts_with("a=");
+    return codigo ? fin + 1 - i : 0;
+}
+
+// The code point of one well-formed character; -1 for a byte of none.
+long puntodecodigo(const std::string& caracter)
+{
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(caracter[i]) & 0x3Fl; };
+    switch (caracter.size()) {
+    case 1:
+        return static_cast<unsigned char>(caracter[0]) < 0x80 ? caracter[0] : -1;
+    case 2:
+        return (static_cast<unsigned char>(caracter[0]) & 0x1F) << 6 | b(1);
+    case 3:
+        return (static_cast<unsigned char>(caracter[0]) & 0x0F) << 12 | b(1) << 6 | b(2);
+    default:
+        return (static_cast<unsigned char>(caracter[0]) & 0x07) << 18 | b(1) << 12 | b(2) << 6 | b(3);
+    }
+}
+
+std::string utf8(long punto)
+{
+    if (punto < 0x80)
+        return std::string(1, static_cast<char>(punto));
+    if (punto < 0x800)
+        return {static_cast<char>(0xC0 | punto >> 6), static_cast<char>(0x80 | (punto & 0x3F))};
+    if (punto < 0x10000)
+        return {static_cast<char>(0xE0 | punto >> 12), static_cast<char>(0x80 | (punto >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (punto & 0x3F))};
+    return {static_cast<char>(0xF0 | punto >> 18), static_cast<char>(0x80 | (punto >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (punto >> 6 & 0x3F)), static_cast<char>(0x80 | (punto & 0x3F))};
+}
+
+// What a name never shows.
+bool invisible(long punto)
+{
+    return punto == 0xAD || (punto >= 0x200B && punto <= 0x200F) || (punto >= 0x202A && punto <= 0x202E) ||
+           (punto >= 0x2060 && punto <= 0x2064) || (punto >= 0x2066 && punto <= 0x2069) || punto == 0xFEFF ||
+           (punto >= 0x7F && punto <= 0x9F);
+}
+
+// limpia as plainly as it can be written: the characters a name never shows
+// out; then pass after pass over the whole text,
+// each taking every code it finds from left to right, until one takes none;
+// then the words with one space between them, cut at 100 characters.
+std::string limpiadelejos(const std::string& original)
+{
+    std::string texto;
+    for (size_t i = 0; i < original.size();) {
+        const size_t largo = std::max<size_t>(largocaracter(original, i), 1);
+        if (!invisible(puntodecodigo(original.substr(i, largo))))
+            texto += original.substr(i, largo);
+        i += largo;
+    }
+    for (std::string antes; texto != antes;) {
+        antes = std::move(texto);
+        texto.clear();
+        for (size_t i = 0; i < antes.size();) {
+            if (const size_t largo = codigoen(antes, i))
+                i += largo;
+            else
+                texto += antes[i++];
+        }
+    }
+    std::string juntas;
+    bool hueco = false;
+    for (const char c : texto) {
+        if (std::string(" \t\n\r\f\v").find(c) != std::string::npos) {
+            hueco = true;
+            continue;
+        }
+        if (hueco && !juntas.empty())
+            juntas += ' ';
+        hueco = false;
+        juntas += c;
+    }
+    size_t corte = 0;
+    for (size_t caracteres = 0; corte < juntas.size() && caracteres < LIBRETA::largonombre; ++caracteres)
+        corte += std::max<size_t>(largocaracter(juntas, corte), 1);
+    juntas.resize(corte);
+    if (juntas.ends_with(' '))
+        juntas.pop_back();
+    return juntas;
+}
+
+} // namespace
+
+// The characters a name never shows, one by one, and their neighbours, which
+// it shows.
+TEST(Libreta, NoCharacterThatShowsNothingOrTurnsTheText)
+{
+    const long fuera[] = {0x7F,   0x80,   0x85,   0x9F,   0xAD,   0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A,
+                          0x202B, 0x202C, 0x202D, 0x202E, 0x2060, 0x2061, 0x2064, 0x2066, 0x2067, 0x2069, 0xFEFF};
+    const long dentro[] = {0x7E,   0xA0,   0xA1,   0xAC,   0xAE,   0x200A, 0x2010, 0x2028, 0x2029,
+                           0x202F, 0x205F, 0x2065, 0x206A, 0xFEFE, 0xFFFD, 0x1F600, 0x10FFFF};
+    for (const long punto : fuera) {
+        EXPECT_EQ(LIBRETA::limpia("a" + utf8(punto) + "b"), "ab") << std::hex << punto;
+        EXPECT_EQ(LIBRETA::nombrede(utf8(punto), "", "ana@x.com"), "") << std::hex << punto;
+    }
+    for (const long punto : dentro)
+        EXPECT_EQ(LIBRETA::limpia("a" + utf8(punto) + "b"), "a" + utf8(punto) + "b") << std::hex << punto;
+}
+
+// One run over the text takes out the codes that pass after pass over it
+// would: where taking one joins others, nested, in any order of passes.
+TEST(Libreta, CodesGoAsPassAfterPassWouldTakeThem)
+{
+    const std::string cien = std::string(LIBRETA::largonombre, 'x');
+    struct CASO {
+        std::string texto, esperado;
+    };
+    const CASO casos[] = {
+        {"[[b]b]Ana", "Ana"},
+        {"[[[b]b]b]", ""},
+        {std::string(300, '[') + [] {
+             std::string cierres;
+             for (int i = 0; i < 300; ++i)
+                 cierres += "b]";
+             return cierres;
+         }() + "Ana",
+         "Ana"},
+        {"[c[b]=x[b]", "[c=x"}, // the second [b] goes in the first pass: no [c=…] is left
+        {"[c=[b]", ""},          // the longest code at a ']' is the one taken
+        {"[c[b]=[[b]b]", ""},    // what two codes of one pass left goes on together
+        {"[c[[b]b]=[[b]b]", "[c="}, // [c goes in the second pass, =[ in the first
+        {"[c=[[b]b]", "b]"},
+        {"[[c=x]b]", ""},
+        {"[c=a[/c]b]", "b]"},
+        {"[/[/c]c]x", "x"},
+        {"[/[b]c]x", "x"},
+        {"[[/[b]b]b]", ""},
+        {"[c=[c=[c=]]]", "]]"},
+        {"[c=[b][b]]", "]"},
+        {"[c[b][b]=1]Ana", "Ana"},
+        {"[c[b]=[b]]Ana", "Ana"},
+        {"[[b]c[b]=1]Ana", "Ana"},
+        {"[c=]", ""},
+        {"[c=", "[c="},
+        {"[/c=12]", ""},
+        {"[/]", "[/]"},
+        {"[]", "[]"},
+        {"][b]]", "]]"},
+        {"[B][/B][C=1][/C][A=x][/A][I][/i][U][/u][S][/s]", ""},
+        {"[c][a][/x][x][b ][c =1]", "[c][a][/x][x][b ][c =1]"},
+        {"[b] Ana [c=4 x] María", "Ana María"},
+        {"[[b] b]", "[ b]"},
+        {"[c=ñ]añ[[b]b]ñ", "aññ"},
+        {"[c=\xFF]\xE2[b]\x82\xAC", "€"}, // what is around a code may join into a character
+        {cien + "[b]y", cien},
+        {std::string(98, 'x') + " [b] y", std::string(98, 'x') + " y"},
+        {std::string(99, 'x') + " [b] y", std::string(99, 'x')},
+    };
+    for (const CASO& caso : casos) {
+        EXPECT_EQ(limpiadelejos(caso.texto), caso.esperado) << "the reference itself: " << caso.texto;
+        EXPECT_EQ(LIBRETA::limpia(caso.texto), caso.esperado) << caso.texto;
+    }
+
+    // Every text of up to 6 of these; then codes put into texts at random
+    // places, into other codes too, so that they go in many passes.
+    const std::string letras = "[]/bc=x ";
+    std::vector<std::string> textos = {""};
+    for (size_t desde = 0; textos.back().size() < 6;) {
+        const size_t hasta = textos.size();
+        for (size_t i = desde; i < hasta; ++i)
+            for (const char c : letras)
+                textos.push_back(textos[i] + c);
+        desde = hasta;
+    }
+    std::mt19937 azar(20240101);
+    const std::string piezas[] = {"[b]",   "[B]",  "[/i]",    "[u]",     "[S]",     "[/c]",       "[/A]",
+                                  "[c=1]", "[a=]", "[C=x y]", "\u200B", "\u202E", "\xC2\xAD", "\xE2\x80"};
+    const std::string sueltas = "xñ [=c/]b\xFF\xF8";
+    for (int i = 0; i < 20000; ++i) {
+        std::string texto;
+        for (size_t k = azar() % 6; k > 0; --k)
+            texto += sueltas[azar() % sueltas.size()];
+        for (size_t k = 1 + azar() % (i < 19900 ? 12 : 200); k > 0; --k)
+            texto.insert(azar() % (texto.size() + 1), piezas[azar() % std::size(piezas)]);
+        textos.push_back(texto);
+    }
+    int distintos = 0;
+    for (const std::string& texto : textos) {
+        const std::string limpio = LIBRETA::limpia(texto);
+        if (limpio != limpiadelejos(texto) && ++distintos <= 10)
+            ADD_FAILURE() << testing::PrintToString(texto) << " gives " << testing::PrintToString(limpio)
+                          << ", passes give " << testing::PrintToString(limpiadelejos(texto));
+    }
+    EXPECT_EQ(distintos, 0) << "of " << textos.size();
+
+    // A customnick is cleaned as the whole text it shows, whatever its $nick and
+    // $user_login join, halves of a character too.
+    distintos = 0;
+    const std::string variables[] = {"$nick", "$user_login", "$psm", "$nick$nick", "$"};
+    for (size_t i = 0; i + 1 < textos.size(); i += 7) {
+        const std::string& nick = textos[i];
+        const std::string direccion = "a\x80\xE2";
+        std::string customnick = textos[i + 1];
+        for (size_t k = azar() % 4; k > 0; --k)
+            customnick.insert(azar() % (customnick.size() + 1), variables[azar() % std::size(variables)]);
+        std::string propio;
+        for (size_t j = 0; j < customnick.size();) {
+            const auto es = [&](const std::string& variable) { return customnick.compare(j, variable.size(), variable) == 0; };
+            if (es("$nick")) {
+                propio += nick;
+                j += 5;
+            } else if (es("$user_login")) {
+                propio += direccion;
+                j += 11;
+            } else if (es("$psm")) {
+                j += 4;
+            } else {
+                propio += customnick[j++];
+            }
+        }
+        const std::string esperado = limpiadelejos(propio).empty() ? limpiadelejos(nick) : limpiadelejos(propio);
+        const std::string nombre = LIBRETA::nombrede(nick, customnick, direccion);
+        if (nombre != esperado && ++distintos <= 10)
+            ADD_FAILURE() << testing::PrintToString(nick) << ", " << testing::PrintToString(customnick) << " give "
+                          << testing::PrintToString(nombre) << ", not " << testing::PrintToString(esperado);
+    }
+    EXPECT_EQ(distintos, 0);
 }
 
 namespace {
@@ -243,6 +506,174 @@ TEST(Libreta, ReadsTheBookAsAmsnWritesIt)
               "A")
         << "a byte order mark before the declaration";
     EXPECT_EQ(error, "");
+}
+
+// A book of several megabytes of nested codes is read in one run over it.
+TEST(Libreta, NestedCodesAreReadInTimeProportionalToThem)
+{
+    const auto anidado = [](const std::string& abre, const std::string& cierra, size_t veces, size_t demas = 0) {
+        std::string texto;
+        for (size_t i = 0; i < veces + demas; ++i)
+            texto += abre;
+        for (size_t i = 0; i < veces; ++i)
+            texto += cierra;
+        return texto;
+    };
+    const size_t veces = 300000;
+    const std::string bytes = libreta("<contact name=\"a@x\"><nick>" + anidado("[", "b]", veces) + "Ana</nick></contact>\n" +
+                                      "<contact name=\"b@x\"><nick>" + anidado("[", "c=1]", veces) + "Bea</nick></contact>\n" +
+                                      "<contact name=\"c@x\"><nick>" + anidado("[/", "c]", veces) + "Eva</nick></contact>\n" +
+                                      "<contact name=\"d@x\"><nick>" + anidado("[", "b]", veces, 1) + "Sol</nick></contact>\n");
+    ASSERT_GT(bytes.size(), 4000000u);
+    std::string error;
+    const auto antes = std::chrono::steady_clock::now();
+    const LIBRETA leida = LIBRETA::analiza(bytes, error);
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(leida.nombre("a@x"), "Ana");
+    EXPECT_EQ(leida.nombre("b@x"), "Bea");
+    EXPECT_EQ(leida.nombre("c@x"), "Eva");
+    EXPECT_EQ(leida.nombre("d@x"), "[Sol");
+    EXPECT_LT(segundos, 5) << bytes.size() << " bytes";
+}
+
+namespace {
+
+// What the parser says of a whole book given at once, mended whole first.
+std::string errordelejos(const std::string& bytes)
+{
+    std::string texto = utf8reparado(bytes);
+    if (texto.starts_with("\xEF\xBB\xBF"))
+        texto.erase(0, 3);
+    if (texto.starts_with("<?xml"))
+        texto.erase(0, texto.find("?>") == std::string::npos ? texto.size() : texto.find("?>") + 2);
+    std::string xml;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        if (texto.compare(i, 3, "\xEF\xBF\xBE") == 0 || texto.compare(i, 3, "\xEF\xBF\xBF") == 0)
+            i += 2;
+        else
+            xml += texto[i];
+    }
+    const XML_Parser parser = XML_ParserCreate("UTF-8");
+    std::string error;
+    if (XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK)
+        error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + ", línea " +
+                std::to_string(XML_GetCurrentLineNumber(parser));
+    XML_ParserFree(parser);
+    return error;
+}
+
+} // namespace
+
+// A book read a few bytes at a time reads as the whole: the same names, the
+// same reason and line when it is not XML, wherever the pieces cut a
+// character, the declaration, a tag or a line's end.
+TEST(Libreta, ABookInPiecesReadsAsTheWhole)
+{
+    const std::string ana = "<contact name=\"ana@x.com\"><nick>[b]Ana[/b] \xC3\xB1\xE2\x82\xAC\xF0\x9D\x84\x9E</nick>"
+                            "<customnick>$nick \xE2\x80\xAE&amp;&#x41;</customnick></contact>\n";
+    const std::string bob = "<contact name=\"b\xC3\xB1\x62@x.com\">\r\n<nick>B\x01o\xEF\xBF\xBE\x62 \xFF\xE2\x82"
+                            "\xF0\x9F\x98 \xED\xA0\x80<![CDATA[ [c=4]y]]><!-- " + std::string(300, 'c') + " --></nick>"
+                            "</contact>\r\n";
+    const std::string declaracion = "<?xml version=\"1.0\" standalone=\"yes\"" + std::string(100, ' ') +
+                                    "\n encoding=\"UTF-8\"?>\n";
+    const std::string libros[] = {
+        libreta(ana + bob),
+        "\xEF\xBB\xBF" + libreta(ana + bob),
+        "\xEF\xBB\xBF<AMSN_AddressBook>" + ana + "</AMSN_AddressBook>",
+        declaracion + "<AMSN_AddressBook>" + ana + bob + "</AMSN_AddressBook>\n",
+        "<?xml version=\"1.0\"?" + std::string(70, '?') + "><AMSN_AddressBook>" + bob + "</AMSN_AddressBook>",
+        "<?xml?><AMSN_AddressBook>" + ana + "</AMSN_AddressBook>",
+        "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\" <AMSN_AddressBook>" + ana,
+        "\x01<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><AMSN_AddressBook/>",
+        "\xEF\xBB\xBF\xEF\xBB\xBF<a/>",
+        "",
+        "<a/>",
+        "<?xm",
+        "\xEF\xBB",
+        "\xFF\xFE<\x00a\x00/\x00>\x00"s,
+        libreta(ana + bob).substr(0, 250),
+        libreta(ana) + "<otro/>",
+        libreta(ana + "<contact name=\"c@x\"><nick>a</nik></contact>\n"),
+        libreta(ana + "<contact name=\"c@x\" name=\"d@x\"/>\n"),
+        libreta("\r\n\r\n" + bob + "<contact name=\"c@x\"><nick>&nada;</nick></contact>"),
+        libreta(bob + "<contact name=\"c@x\"><nick>&#0;</nick></contact>"),
+        libreta(ana + "<!-- sin cerrar"),
+        libreta("<contact name=\"" + std::string(500, '\xFF') + "\"><nick>larga</nick></contact>" + ana),
+    };
+    const std::string direcciones[] = {"ana@x.com", "b\xC3\xB1" "b@x.com", "c@x", std::string(500, '\xFF')};
+    for (const std::string& bytes : libros) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 80)));
+        std::string entero;
+        const LIBRETA leida = LIBRETA::analiza(bytes, entero);
+        EXPECT_EQ(entero, errordelejos(bytes)) << "the whole book at once, as before";
+        for (const size_t alavez : {1, 2, 3, 4, 5, 7, 13, 64, 1000}) {
+            std::string error;
+            const LIBRETA apedazos = LIBRETA::analiza(bytes, error, alavez);
+            EXPECT_EQ(error, entero) << alavez << " bytes at a time";
+            for (const std::string& direccion : direcciones)
+                EXPECT_EQ(apedazos.nombre(direccion), leida.nombre(direccion)) << alavez << " bytes at a time";
+        }
+    }
+    std::string error;
+    const LIBRETA leida = LIBRETA::analiza(libros[3], error, 1);
+    EXPECT_EQ(leida.nombre("ana@x.com"), "Ana ñ€𝄞 &A");
+    EXPECT_EQ(leida.nombre("bñb@x.com"), "Bob " + fffd + fffd + fffd + " " + fffd + fffd + fffd + " y");
+}
+
+// A book as large as one may be, of bytes that are not UTF-8, is read in far
+// less than three times its size: never held whole nor mended whole, and a
+// field of them kept a byte for each U+FFFD. Each is read in a child, whose
+// peak beyond what it started with is its own.
+TEST(Libreta, ALargeBookOfBytesThatAreNotUtf8IsReadInLittleMemory)
+{
+    if (conasan)
+        GTEST_SKIP() << "AddressSanitizer keeps what is freed a while and shadows the rest: a peak measures it";
+    apoyo::CASAPRUEBA casa;
+    const std::string cabeza = "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n<AMSN_AddressBook>\n"
+                               "<contact name=\"a@x\"><nick>",
+                      cola = "</nick></contact>\n</AMSN_AddressBook>\n";
+    const auto libro = [&](const std::string& antes, const std::string& despues) {
+        return antes + std::string(static_cast<size_t>(LIBRETA::mayor) - antes.size() - despues.size(), '\xFF') +
+               despues;
+    };
+    std::string fffds;
+    for (int i = 0; i < 97; ++i)
+        fffds += fffd;
+    struct CASO {
+        const char* nombre;
+        std::function<std::string()> bytes;
+        long megas; // at most, beyond the start
+        std::string leido; // the line, or the name of a@x
+    };
+    const long tres = 3 * LIBRETA::mayor / (1024 * 1024);
+    const CASO casos[] = {
+        {"not XML", [&] { return libro("", ""); }, 16, "not well-formed (invalid token), línea 1\n"},
+        {"a nick", [&] { return libro(cabeza, cola); }, tres, fffd + fffd + fffd + fffds},
+        {"a nick after an open [c=", [&] { return libro(cabeza + "[c[b]=", cola); }, tres, "[c=" + fffds},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        casa.archivo("cuenta/abook.xml", caso.bytes());
+        const apoyo::FINAL final = apoyo::enhijo([&] {
+            rusage antes {}, despues {};
+            getrusage(RUSAGE_SELF, &antes);
+            std::string aviso;
+            const LIBRETA leida = LIBRETA::lee(casa.ruta + "/cuenta", aviso);
+            getrusage(RUSAGE_SELF, &despues);
+            const std::string leido = aviso.empty() ? leida.nombre("a@x") : aviso.substr(aviso.rfind(": ") + 2);
+            printf("%ld\n%s", (despues.ru_maxrss - antes.ru_maxrss) / 1024, leido.c_str());
+        }, 100);
+        ASSERT_TRUE(final.salio) << final.errores;
+        const size_t linea = final.salida.find('\n');
+        const long megas = std::stol(final.salida.substr(0, linea));
+        EXPECT_EQ(final.salida.substr(linea + 1), caso.leido);
+        EXPECT_GE(megas, 0);
+        EXPECT_LE(megas, caso.megas) << "MB more at the peak, for a book of " << LIBRETA::mayor / (1024 * 1024) << " MB";
+    }
 }
 
 // A book that cannot be read gives no names and one line; a missing one, none.
@@ -298,6 +729,32 @@ TEST(Libreta, ABookThatCannotBeReadIsSaidOnce)
     std::string aviso;
     EXPECT_EQ(LIBRETA::lee(casa.ruta + "/buena", aviso).nombre("ana@x.com"), "Ana");
     EXPECT_EQ(aviso, "");
+}
+
+// A name read from the book heads its contact with its letters in their order
+// whatever turns them in the nick (U+202E would show the address backwards
+// too); one of nothing that shows leaves the address alone.
+TEST(Album, TheHeadingOfANickThatTurnsTheTextReadsInOrder)
+{
+    const std::string bytes = libreta(
+        "<contact name=\"c00000@hotmail.com\"><nick>\u202Eanirak</nick></contact>\n"
+        "<contact name=\"c00001@hotmail.com\"><nick>\u2066\u200B\u00AD</nick><customnick>\u202E\u200F</customnick>"
+        "</contact>\n"
+        "<contact name=\"c00002@hotmail.com\"><nick>Bea</nick><customnick>\u202D $psm</customnick></contact>\n"
+        "<contact name=\"c00003@hotmail.com\"><nick>&#x202E;Luz&#x2069;&#xFEFF;&#x85;</nick></contact>\n");
+    std::string error;
+    const LIBRETA leida = LIBRETA::analiza(bytes, error);
+    ASSERT_EQ(error, "");
+    std::vector<RESCATE> rescate;
+    for (const std::string direccion : {"c00000@hotmail.com", "c00001@hotmail.com", "c00002@hotmail.com",
+                                        "c00003@hotmail.com"})
+        rescate.push_back({direccion, {en("/h/" + direccion + "/0.png", 0)}, false, leida.nombre(direccion)});
+    const std::string pagina = ALBUM::pagina("yo@x", rescate, "/h/", 0);
+    EXPECT_EQ(todas(pagina, "<h2>", "</h2>"),
+              (std::vector<std::string>{"anirak — c00000@hotmail.com", "c00001@hotmail.com", "Bea — c00002@hotmail.com",
+                                        "Luz — c00003@hotmail.com"}));
+    for (const char* marca : {"\u202E", "\u202D", "\u2066", "\u2069", "\u200B", "\u200F", "\u00AD", "\uFEFF", "\u0085"})
+        EXPECT_EQ(pagina.find(marca), std::string::npos) << testing::PrintToString(std::string(marca));
 }
 
 // Headings by name and address, sections known by their place, a contents

@@ -318,3 +318,57 @@ TEST(LeePequeno, AListingThatSaidRegularFileIsCheckedOnWhatWasOpened)
         }
     }
 }
+
+// A small file read in pieces: all its bytes in order, none past the limit, and
+// the same reasons as when it is read whole.
+TEST(Directorios, ASmallFileInPiecesIsTheWholeOneOrItsReason)
+{
+    apoyo::CASAPRUEBA casa;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i)
+        bytes += std::to_string(i) + '\n';
+    casa.archivo("libreta", bytes);
+    casa.archivo("corta", "abc");
+    casa.archivo("vacia", "");
+    casa.carpeta("carpeta");
+    ASSERT_EQ(mkfifo((casa.ruta + "/tuberia").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("libreta", (casa.ruta + "/enlace").c_str()), 0);
+    struct CASO {
+        const char* nombre;
+        long long tope;
+        int error;
+        std::string leido;
+    };
+    const CASO casos[] = {
+        {"libreta", 1 << 20, 0, bytes},
+        {"libreta", static_cast<long long>(bytes.size()), 0, bytes},
+        {"libreta", static_cast<long long>(bytes.size()) - 1, EFBIG, ""},
+        {"corta", 3, 0, "abc"},
+        {"vacia", 0, 0, ""},
+        {"falta", 10, ENOENT, ""},
+        {"carpeta", 10, EISDIR, ""},
+        {"tuberia", 10, noesregular, ""},
+        {"enlace", 1 << 20, noesregular, ""},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::string juntos;
+        size_t piezas = 0, mayorpieza = 0;
+        const int error = leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, [&](std::string_view trozo) {
+            juntos.append(trozo);
+            ++piezas;
+            mayorpieza = std::max(mayorpieza, trozo.size());
+        });
+        EXPECT_EQ(error, caso.error);
+        EXPECT_TRUE(juntos == caso.leido) << juntos.size() << " bytes";
+        if (caso.leido.size() > 65536) {
+            EXPECT_GT(piezas, 1u) << "never held whole";
+            EXPECT_LE(mayorpieza, 65536u);
+        }
+        std::string entero = "antes";
+        EXPECT_EQ(leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, entero), caso.error);
+        if (caso.error == 0) {
+            EXPECT_TRUE(entero == caso.leido);
+        }
+    }
+}

@@ -72,6 +72,56 @@ TEST(Contiene, FindsARunOfBytes)
         EXPECT_EQ(contiene(caso.cadena, caso.buscada), caso.esperado) << caso.cadena << " / " << caso.buscada;
 }
 
+// A text read in pieces: the bytes that may begin a character the next piece
+// completes wait for it, and what comes before them is mended as in the whole.
+TEST(Utf8, ACharacterCutByThePiecesEndWaitsForTheNext)
+{
+    const std::pair<std::string, size_t> casos[] = {
+        {"", 0},
+        {"ana", 0},
+        {"\xC3", 1},
+        {"a\xC3", 1},
+        {"\xC3\xA1", 0},
+        {"\xE2", 1},
+        {"\xE2\x82", 2},
+        {"\xE2\x82\xAC", 0},
+        {"\xF0", 1},
+        {"\xF0\x9F", 2},
+        {"\xF0\x9F\x98", 3},
+        {"\xF0\x9F\x98\x80", 0},
+        {"\xE0\x80", 0},       // E0 takes A0 to BF next: ill-formed already
+        {"\xED\xA0", 0},       // a surrogate
+        {"\xF4\x90", 0},       // past U+10FFFF
+        {"\xF5", 0},
+        {"\xC0", 0},
+        {"\x80", 0},
+        {"x\x9F\x98", 0},
+        {"\xC3\xC3", 1},
+        {"\xE2\x82\xE2\x82", 2},
+    };
+    for (const auto& [texto, cortado] : casos)
+        EXPECT_EQ(largocortado(texto), cortado) << testing::PrintToString(texto);
+
+    const std::string textos[] = {
+        "ñandú €𝄞", "a\xE2\x82z\xE2\x82\xAC", "\xF0\x9F\x98x\xC3", "\xED\xA0\x80\xF4\x90\x80\x80\xC3\xA1\xA1",
+        "\xE0\xA0\xE0\x80\xF0\x9F\x98\x80\xC0\xAF", "\xFF\xFE\xEF\xBB\xBF<\xE2",
+    };
+    for (const std::string& texto : textos) {
+        for (size_t pieza = 1; pieza <= 5; ++pieza) {
+            std::string reparado, espera;
+            for (size_t i = 0; i < texto.size(); i += pieza) {
+                espera += texto.substr(i, pieza);
+                const size_t corte = espera.size() - largocortado(espera);
+                anadereparado(reparado, std::string_view(espera).substr(0, corte));
+                espera.erase(0, corte);
+            }
+            EXPECT_LT(espera.size(), 4u);
+            anadereparado(reparado, espera);
+            EXPECT_EQ(reparado, utf8reparado(texto)) << testing::PrintToString(texto) << " in pieces of " << pieza;
+        }
+    }
+}
+
 TEST(Numerocar, WritesDecimalDigits)
 {
     struct CASO {
