@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,7 +133,7 @@ DESENLACE termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORT
     return desenlace;
 }
 
-DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos)
+DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos, RESTOS* restos)
 {
     const CLista& lista = indice.lista;
     // No ".png" entry was counted, yet the index has pictures: count those instead.
@@ -145,11 +146,12 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     desenlace.contactos = lista.contactos();
     if (!raiz.hecha())
         return termina(recuento.sinraiz(lista.imagenes() + indice.ilegibles), raiz, avisos, desenlace);
-    const PLANEXPORTACION plan = planea(lista, indice.cache, raiz);
-    EXPORTACION exportacion;
+    auto plan = std::make_unique<const PLANEXPORTACION>(planea(lista, indice.cache, raiz));
+    auto suya = std::make_unique<EXPORTACION>();
+    EXPORTACION& exportacion = *suya;
     exportacion.contodos = true;
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
-        exportacion.anadecontacto(plan, *contacto);
+        exportacion.anadecontacto(*plan, *contacto);
     exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);
     avisos.empieza();
     exportacion.copia(lista, raiz, avisos, recuento, desenlace);
@@ -164,6 +166,10 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
         avisos.aviso("No se pudo escribir el álbum: " + ALBUM::ruta(indice.cuenta.direccion, raiz.ruta) + ": " +
                      motivo(error) + "\n");
+    if (restos) {
+        restos->push_back(std::move(plan));
+        restos->push_back(std::move(suya));
+    }
     return termina(recuento, raiz, avisos, desenlace);
 }
 
@@ -198,7 +204,7 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
 } // namespace
 
 DESENLACE exporta(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
-                  const std::optional<UNCONTACTO>& uno)
+                  const std::optional<UNCONTACTO>& uno, RESTOS* restos)
 {
-    return uno ? exportauno(indice, ajustes, avisos, *uno) : exportatodos(indice, ajustes, avisos);
+    return uno ? exportauno(indice, ajustes, avisos, *uno) : exportatodos(indice, ajustes, avisos, restos);
 }
