@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -197,7 +198,7 @@ DESENLACE termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORT
     return desenlace;
 }
 
-DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos)
+DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos, RESTOS* restos)
 {
     const CLista& lista = indice.lista;
     // No ".png" entry was counted, yet the index has pictures: count those instead.
@@ -210,13 +211,14 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     desenlace.contactos = lista.contactos();
     if (!raiz.hecha())
         return termina(recuento.sinraiz(lista.imagenes() + indice.ilegibles), raiz, avisos, desenlace);
-    const PLANEXPORTACION plan = planea(lista, indice.cache, raiz);
-    EXPORTACION exportacion;
+    auto plan = std::make_unique<const PLANEXPORTACION>(planea(lista, indice.cache, raiz));
+    auto suya = std::make_unique<EXPORTACION>();
+    EXPORTACION& exportacion = *suya;
     exportacion.contodos = true;
     exportacion.encargo.cache = indice.cache.ruta();
     exportacion.reserva(static_cast<size_t>(desenlace.contactos), static_cast<size_t>(lista.imagenes()));
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
-        exportacion.anadecontacto(plan, *contacto);
+        exportacion.anadecontacto(*plan, *contacto);
     exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);
     exportacion.cuentaalbum = &indice.cuenta;
     avisos.empieza();
@@ -232,6 +234,10 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
         avisos.aviso("No se pudo escribir el álbum: " + ALBUM::ruta(indice.cuenta.direccion, raiz.ruta) + ": " +
                      motivo(error) + "\n");
+    if (restos) {
+        restos->push_back(std::move(plan));
+        restos->push_back(std::move(suya));
+    }
     return termina(recuento, raiz, avisos, desenlace);
 }
 
@@ -267,7 +273,7 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
 } // namespace
 
 DESENLACE exporta(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
-                  const std::optional<UNCONTACTO>& uno)
+                  const std::optional<UNCONTACTO>& uno, RESTOS* restos)
 {
-    return uno ? exportauno(indice, ajustes, avisos, *uno) : exportatodos(indice, ajustes, avisos);
+    return uno ? exportauno(indice, ajustes, avisos, *uno) : exportatodos(indice, ajustes, avisos, restos);
 }

@@ -1,8 +1,10 @@
 // The job, in one call: an account's index exported into the save root.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/DESENLACE.h"
@@ -17,6 +19,9 @@ struct AJUSTES {
     std::string raiz() const { return home + dirsaves; }
 };
 
+// What the caller keeps of an export, each of whatever kind.
+using RESTOS = std::vector<std::shared_ptr<const void>>;
+
 // One contact alone: the one with address `direccion`, looked for from `desde` on.
 struct UNCONTACTO {
     const CNodo* desde = nullptr;
@@ -28,6 +33,8 @@ struct UNCONTACTO {
 // pictures of that contact alone. It holds the save root while it writes
 // there, and has its copies written out to the disk before it ends. It tells
 // `avisos` as it goes, every line about what went wrong included, and returns
-// how it ended.
+// how it ended. Given `restos`, what it built and no longer needs (the plan,
+// the copies' list) is left there instead of freed: a program about to end
+// leaves it to the system.
 DESENLACE exporta(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
-                  const std::optional<UNCONTACTO>& uno = std::nullopt);
+                  const std::optional<UNCONTACTO>& uno = std::nullopt, RESTOS* restos = nullptr);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "amsn/exporta.h"
 #include "amsn/perfil/PERFILAMSN.h"
@@ -27,12 +29,15 @@ std::string juntas(const std::vector<std::string>& direcciones)
     return todas;
 }
 
-// One account exported as "Modo Normal" exports it, and its lines told.
-DESENLACE exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES& ajustes)
+// One account exported as "Modo Normal" exports it, and its lines told. Given
+// `restos`, its index and what the export built are left there.
+DESENLACE exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES& ajustes, RESTOS* restos)
 {
     LINEAPROGRESO linea(cuenta.direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
-    const TRATARAMSN indice(cuenta, cache, linea, false);
-    const DESENLACE d = exporta(indice, ajustes, linea);
+    auto indice = std::make_shared<const TRATARAMSN>(cuenta, cache, linea, false);
+    const DESENLACE d = exporta(*indice, ajustes, linea, std::nullopt, restos);
+    if (restos)
+        restos->push_back(std::move(indice));
     const int avatares = d.propias[PROPIAS::avatares], emoticonos = d.propias[PROPIAS::emoticonos],
               recibidos = d.propias[PROPIAS::recibidos], propias = d.propiastotal();
     // The account's line tells of the contacts' pictures; the owner's have one of their own.
@@ -76,12 +81,25 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
                     juntas(direcciones).c_str());
             return 2;
         }
+    // The last account's listing, index and plan are left for the process's
+    // end to free at once, not freed piece by piece just before it; held from
+    // here, they are no leak.
+    static RESTOS* const alfinal = new RESTOS;
+    alfinal->clear(); // a caller's earlier export's, when there is one
+    int ultima = -1;
+    for (int k = 0; k < perfil.ncuentas(); ++k)
+        if (nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
+            ultima = k;
     bool completa = true;
     for (int k = 0; k < perfil.ncuentas(); ++k) {
         const std::string& direccion = direcciones[static_cast<size_t>(k)];
         if (!nombrada(cuentas, direccion))
             continue;
-        const DIRECTORIOS cache = perfil.abrecuenta(k);
+        auto listado = std::make_shared<const DIRECTORIOS>(perfil.abrecuenta(k));
+        const DIRECTORIOS& cache = *listado;
+        RESTOS* const restos = k == ultima ? alfinal : nullptr;
+        if (restos)
+            restos->push_back(listado);
         const bool usable = PERFILAMSN::usable(cache);
         if (!usable && PERFILAMSN::ilegible(cache)) {
             // Its pictures cannot even be counted: one picture, not copied.
@@ -97,7 +115,7 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             vaciasalida();
             continue;
         }
-        completa = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes).completa && completa;
+        completa = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes, restos).completa && completa;
     }
     // Every account's export wrote into this one, and it is said even when none ran.
     printf("Copias en: %s\n", ajustes.raiz().c_str());

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,38 +29,68 @@ bool espuntoopuntos(const std::string& nombre)
 
 namespace {
 
-// A scandir's entries as names and dirent types; its count, or -1.
-int recoge(dirent** lista, int n, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
+// The folder `ruta` of `carpeta` listed as scandir with alphasort lists it, but
+// its names read into one buffer first: no allocation of its own for each entry.
+int lista(int carpeta, const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
 {
     nombres.clear();
     tipos.clear();
-    if (n < 0)
+    const int fd = openat(carpeta, ruta, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    nombres.reserve(static_cast<size_t>(n));
-    tipos.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        nombres.emplace_back(lista[i]->d_name);
-        tipos.push_back(lista[i]->d_type);
-        free(lista[i]);
+    DIR* const listado = fdopendir(fd);
+    if (!listado) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
     }
-    free(lista);
-    return n;
+    struct ENTRADA {
+        size_t desde; // in `todos`, ended by a NUL
+        unsigned char tipo;
+    };
+    std::string todos;
+    std::vector<ENTRADA> entradas;
+    // The folder's size is about its names' on most file systems: the buffer
+    // grows a few times at most.
+    if (struct stat datos; fstat(fd, &datos) == 0 && datos.st_size > 0)
+        todos.reserve(static_cast<size_t>(std::min<off_t>(datos.st_size, 1 << 26)));
+    errno = 0;
+    for (const dirent* entrada; (entrada = readdir(listado)) != nullptr; errno = 0) {
+        entradas.push_back({todos.size(), entrada->d_type});
+        todos.append(entrada->d_name, strlen(entrada->d_name) + 1);
+    }
+    const int error = errno;
+    closedir(listado);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    // Offsets, not pointers: the buffer moved as it grew. alphasort's
+    // comparison, in a merge as glibc's qsort does: fewer of them.
+    const char* const base = todos.data();
+    std::stable_sort(entradas.begin(), entradas.end(), [base](const ENTRADA& a, const ENTRADA& b) {
+        return strcoll(base + a.desde, base + b.desde) < 0;
+    });
+    nombres.reserve(entradas.size());
+    tipos.reserve(entradas.size());
+    for (const ENTRADA& entrada : entradas) {
+        nombres.emplace_back(base + entrada.desde);
+        tipos.push_back(entrada.tipo);
+    }
+    return static_cast<int>(entradas.size());
 }
 
 } // namespace
 
 int listacarpeta(const char* ruta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
 {
-    dirent** lista = nullptr;
-    const int n = scandir(ruta, &lista, nullptr, alphasort);
-    return recoge(lista, n, nombres, tipos);
+    return lista(AT_FDCWD, ruta, nombres, tipos);
 }
 
 int listacarpeta(int carpeta, std::vector<std::string>& nombres, std::vector<unsigned char>& tipos)
 {
-    dirent** lista = nullptr;
-    const int n = scandirat(carpeta, ".", &lista, nullptr, alphasort);
-    return recoge(lista, n, nombres, tipos);
+    return lista(carpeta, ".", nombres, tipos);
 }
 
 bool escarpeta(const std::string& carpeta, const std::string& nombre, unsigned char tipo)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -50,4 +51,123 @@ void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo)
     toma();
     for (std::thread& ayudante : ayudantes)
         ayudante.join();
+}
+
+namespace {
+
+// Taken a block at a time, as enparalelo takes them.
+constexpr size_t bloqueorden = 64;
+
+} // namespace
+
+ENORDEN::ENORDEN(int hilos, size_t ventana, std::function<void(size_t)> trabajo, std::function<void(size_t)> termina)
+    : hilos(std::max(hilos, 1)), ventana(std::max<size_t>(ventana, 1)), trabajo(std::move(trabajo)),
+      termina(std::move(termina)), hechos(new std::atomic<bool>[this->ventana])
+{
+    for (size_t k = 0; k < this->ventana; ++k)
+        hechos[k].store(false, std::memory_order_relaxed);
+}
+
+ENORDEN::~ENORDEN()
+{
+    para();
+}
+
+size_t ENORDEN::hueco()
+{
+    while (anadidos - terminados == ventana)
+        terminasiguiente();
+    return anadidos % ventana;
+}
+
+void ENORDEN::anade()
+{
+    ++anadidos;
+    if (anadidos - ofrecidos >= bloqueorden)
+        ofrece();
+}
+
+void ENORDEN::acaba()
+{
+    ofrece();
+    while (terminados < anadidos)
+        terminasiguiente();
+    para();
+}
+
+void ENORDEN::ofrece()
+{
+    {
+        const std::lock_guard<std::mutex> cerrado(cerrojo);
+        if (ofrecidos == anadidos)
+            return;
+        ofrecidos = anadidos;
+    }
+    hay.notify_all();
+    // A helper for each block offered, as enparalelo would start them for
+    // this many; one the system does not start leaves its blocks to the rest.
+    while (!sinmas && ayudantes.size() + 1 < static_cast<size_t>(hilos) &&
+           ofrecidos >= (ayudantes.size() + 1) * bloqueorden) {
+        try {
+            ayudantes.emplace_back(&ENORDEN::ayuda, this);
+        } catch (const std::system_error&) {
+            sinmas = true;
+        }
+    }
+}
+
+void ENORDEN::toma(std::unique_lock<std::mutex>& cerrado)
+{
+    const size_t desde = tomados, hasta = std::min(ofrecidos, desde + bloqueorden);
+    tomados = hasta;
+    cerrado.unlock();
+    for (size_t i = desde; i < hasta; ++i) {
+        trabajo(i % ventana);
+        hechos[i % ventana].store(true, std::memory_order_release);
+    }
+    // Under the lock, so the caller cannot miss it between its look and its wait.
+    cerrado.lock();
+    hecho.notify_one();
+}
+
+void ENORDEN::terminasiguiente()
+{
+    const size_t k = terminados % ventana;
+    if (!hechos[k].load(std::memory_order_acquire)) {
+        ofrece();
+        std::unique_lock<std::mutex> cerrado(cerrojo);
+        // Waiting for its turn, the caller works too.
+        while (!hechos[k].load(std::memory_order_acquire)) {
+            if (tomados < ofrecidos)
+                toma(cerrado);
+            else
+                hecho.wait(cerrado);
+        }
+    }
+    termina(k);
+    hechos[k].store(false, std::memory_order_relaxed);
+    ++terminados;
+}
+
+void ENORDEN::ayuda()
+{
+    std::unique_lock<std::mutex> cerrado(cerrojo);
+    for (;;) {
+        hay.wait(cerrado, [&] { return fin || tomados < ofrecidos; });
+        if (fin)
+            return;
+        toma(cerrado);
+    }
+}
+
+void ENORDEN::para()
+{
+    {
+        const std::lock_guard<std::mutex> cerrado(cerrojo);
+        fin = true;
+    }
+    hay.notify_all();
+    for (std::thread& ayudante : ayudantes)
+        ayudante.join();
+    ayudantes.clear();
 }

@@ -19,50 +19,49 @@ void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
     ilegibles = cache.ilegibles;
     if (nficheros <= 0)
         return;
-    // Read side by side, a batch at a time so that few wait unindexed; told
-    // and indexed in the walk's order, as one reader would.
+    // Read side by side on one set of threads for the whole load, while this
+    // one indexes what was read, told and indexed in the walk's order as one
+    // reader would; at most a window of them wait unindexed.
     struct LEIDO {
+        IMAGEN imagen;
         METADATOS metadatos;
         bool ilegible = false;
     };
-    constexpr size_t lote = 4096;
-    std::vector<IMAGEN> imagenes;
-    std::vector<LEIDO> leidos;
+    constexpr size_t ventana = 4096;
+    std::vector<LEIDO> leidos(ventana);
     const time_t ahora = time(nullptr);
-    const auto indexa = [&] {
-        leidos.assign(imagenes.size(), {});
-        enparalelo(imagenes.size(), trabajadores(), [&](size_t i) {
-            // A plain descriptor: a stream would add a 4 KB buffer and a lock
-            // per byte to each of tens of thousands of files. A link, a pipe,
-            // a device or a folder is not read, as one that cannot be opened;
-            // what the listing says is a regular file is opened with no look first.
-            int error = 0;
-            const int fd = abrepequeno(cache.rutametadatos(imagenes[i]), mayormetadatos, error, imagenes[i].tipo);
-            if (fd < 0) {
-                leidos[i].ilegible = true;
-                return;
-            }
-            leidos[i].metadatos = leemetadatos(fd, ahora, leidos[i].ilegible);
-            close(fd);
-        });
-        for (size_t i = 0; i < imagenes.size(); ++i) {
-            IMAGEN& imagen = imagenes[i];
-            if (leidos[i].ilegible) {
-                avisos.aviso("Fallo al abrir " + cache.rutametadatos(imagen) + "\n");
-                ++ilegibles;
-                continue;
-            }
-            imagen.recibida = leidos[i].metadatos.recibida;
-            const std::string direccion = CACHEAMSN::contacto(imagen, std::move(leidos[i].metadatos.direccion));
-            lista.insertar(new CNodo(direccion, std::move(imagen)));
+    const auto lee = [&](size_t k) {
+        // A plain descriptor: a stream would add a 4 KB buffer and a lock
+        // per byte to each of tens of thousands of files. A link, a pipe,
+        // a device or a folder is not read, as one that cannot be opened;
+        // what the listing says is a regular file is opened with no look first.
+        LEIDO& leido = leidos[k];
+        int error = 0;
+        const int fd = abrepequeno(cache.rutametadatos(leido.imagen), mayormetadatos, error, leido.imagen.tipo);
+        if (fd < 0) {
+            leido.ilegible = true;
+            return;
         }
-        imagenes.clear();
+        leido.metadatos = leemetadatos(fd, ahora, leido.ilegible);
+        close(fd);
     };
+    const auto indexa = [&](size_t k) {
+        LEIDO& leido = leidos[k];
+        if (leido.ilegible) {
+            avisos.aviso("Fallo al abrir " + cache.rutametadatos(leido.imagen) + "\n");
+            ++ilegibles;
+        } else {
+            leido.imagen.recibida = leido.metadatos.recibida;
+            const std::string direccion = CACHEAMSN::contacto(leido.imagen, std::move(leido.metadatos.direccion));
+            lista.insertar(new CNodo(direccion, std::move(leido.imagen)));
+        }
+        leido = LEIDO();
+    };
+    ENORDEN orden(trabajadores(), ventana, lee, indexa);
     cache.metadatos(listado.entradas, listado.tipos, [&](IMAGEN imagen) {
-        imagenes.push_back(std::move(imagen));
-        if (imagenes.size() == lote)
-            indexa();
+        leidos[orden.hueco()].imagen = std::move(imagen);
+        orden.anade();
     });
-    indexa();
+    orden.acaba();
     cache.olvida();
 }

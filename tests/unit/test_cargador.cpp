@@ -17,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -639,4 +641,79 @@ TEST(Cargarlista, WhatTheListingSaysIsARegularFileIsOpenedWithoutALookFirst)
                                    "bob@hotmail.com bob@hotmail.com/2.png p2\n"
                                    "sin tipo: -1 " + std::to_string(EPERM) + " " + std::to_string(EPERM) + "\n",
                                    ""}));
+}
+
+// Thousands of metadata files, more than the readers hold at once, read side
+// by side: the index, each picture's time and the lines about those that
+// cannot be read are what reading them one by one in the walk's order gives,
+// on every processor this may use and on one alone.
+TEST(Cargarlista, ManyFilesReadSideBySideGiveTheIndexAndLinesOfOneReader)
+{
+    constexpr int n = 3 * 4096 + 77;
+    struct CASO {
+        const char* nombre;
+        bool porcontacto;
+        bool unprocesador;
+    };
+    const CASO casos[] = {
+        {"flat, every processor", false, false},
+        {"one folder a contact, every processor", true, false},
+        {"flat, one processor", false, true},
+        {"one folder a contact, one processor", true, true},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        const std::string cache = llenacache(casa, {});
+        // Where each file lies below the cache, the walk's order being theirs sorted.
+        std::vector<std::pair<std::string, std::string>> rutas;
+        std::map<std::string, std::vector<std::pair<std::string, time_t>>> esperado;
+        for (int i = 0; i < n; ++i) {
+            // Addresses scattered over the listing; some differ only in case.
+            const int c = (i * 7919) % 613;
+            const std::string direccion = (c % 5 == 0 ? "C" : "c") + std::to_string(c / 5) + "@hotmail.com";
+            const std::string carpeta = caso.porcontacto ? direccion : "";
+            const std::string nombre = apoyo::nombrehex(i) + ".dat";
+            const std::string relativa = carpeta.empty() ? nombre : carpeta + "/" + nombre;
+            rutas.push_back({carpeta, nombre});
+            if (i % 1000 == 17) {
+                // A link is one that cannot be opened.
+                fs::create_directories(cache + "/" + carpeta);
+                ASSERT_EQ(symlink("/dev/null", (cache + "/" + relativa).c_str()), 0);
+                continue;
+            }
+            casa.archivo(".amsn/" + std::string(cuentaana) + "/displaypic/cache/" + relativa,
+                         std::to_string(1300000000 + i) + "\n" + direccion + "\n");
+            esperado[direccion].push_back({relativa, 1300000000 + i});
+        }
+        std::sort(rutas.begin(), rutas.end());
+        std::vector<std::string> fallos;
+        for (const auto& [carpeta, nombre] : rutas)
+            if (std::stoi(nombre.substr(0, 56), nullptr, 16) % 1000 == 17)
+                fallos.push_back("Fallo al abrir " + cache + "/" + (carpeta.empty() ? "" : carpeta + "/") + nombre + "\n");
+        ASSERT_EQ(fallos.size(), static_cast<size_t>(n / 1000 + 1));
+
+        std::optional<apoyo::UNPROCESADOR> uno;
+        if (caso.unprocesador)
+            uno.emplace();
+        apoyo::ANOTADOS avisos;
+        const std::unique_ptr<TRATARAMSN> trata = apoyo::cargacuenta(avisos);
+        ASSERT_TRUE(trata);
+        EXPECT_EQ(avisos.lineas, fallos);
+        EXPECT_EQ(trata->ilegibles, static_cast<int>(fallos.size()));
+        std::map<std::string, std::vector<std::pair<std::string, time_t>>> hallado;
+        std::vector<std::string> orden;
+        for (const CNodo* nodo = trata->lista.primero; nodo; nodo = nodo->sig) {
+            orden.push_back(nodo->contacto);
+            EXPECT_EQ(nodo->nimagenes, static_cast<int>(nodo->imagenes.size()));
+            for (const IMAGEN& imagen : nodo->imagenes)
+                hallado[nodo->contacto].push_back(
+                    {imagen.carpeta.empty() ? imagen.nombre : imagen.carpeta + "/" + imagen.nombre, imagen.recibida});
+        }
+        EXPECT_TRUE(hallado == esperado);
+        std::vector<std::string> enorden;
+        for (const auto& [direccion, imagenes] : esperado)
+            enorden.push_back(direccion);
+        EXPECT_EQ(orden, enorden);
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apoyo.h"
@@ -64,6 +66,106 @@ TEST(Directorios, SortsByteByByte)
     EXPECT_TRUE(espuntoopuntos(".."));
     EXPECT_FALSE(espuntoopuntos(".amsn"));
     EXPECT_FALSE(espuntoopuntos("..."));
+}
+
+// Names and types as scandir with alphasort gives them, "." and ".." included.
+std::pair<std::vector<std::string>, std::vector<unsigned char>> conscandir(const std::string& ruta)
+{
+    std::pair<std::vector<std::string>, std::vector<unsigned char>> listado;
+    dirent** lista = nullptr;
+    const int n = scandir(ruta.c_str(), &lista, nullptr, alphasort);
+    for (int i = 0; i < n; ++i) {
+        listado.first.emplace_back(lista[i]->d_name);
+        listado.second.push_back(lista[i]->d_type);
+        free(lista[i]);
+    }
+    free(lista);
+    return listado;
+}
+
+// The order and types of scandir with alphasort, by the path and by an open
+// folder, for names that share beginnings, bytes past ASCII, the longest name
+// a folder takes, and more names than a first buffer holds.
+TEST(Directorios, AListingIsScandirsWhateverTheNames)
+{
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> nombres; // files; those ending in '/' folders
+    };
+    std::vector<std::string> muchos;
+    for (int i = 0; i < 5000; ++i)
+        muchos.push_back(apoyo::nombrehex((i * 7919) % 5003) + (i % 3 ? ".dat" : ".png"));
+    const CASO casos[] = {
+        {"empty", {}},
+        {"prefixes", {"a", "a.dat", "a.da", "a.dat.old", "ab", "a.", "a..", "aa/"}},
+        {"before and after the dot", {"!", "#1.dat", "-", "...", ".a", ".Z", "~", "\x7f"}},
+        {"bytes past ASCII", {"\xc3\xa9.dat", "e.dat", "\xff", "\x80", "z", "\xc3\xa9", "\xc3\xa9" "a/"}},
+        {"letter case", {"B", "b", "BOB@hotmail.com/", "bob@hotmail.com/", "Bob@hotmail.com"}},
+        {"spaces", {" ", "  a", "a b", "a  b", "a\tb"}},
+        {"the longest names", {std::string(255, 'x'), std::string(254, 'x'), std::string(255, 'y') , std::string(200, 'x') + "/"}},
+        {"many", muchos},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        for (const std::string& nombre : caso.nombres) {
+            if (nombre.back() == '/')
+                casa.carpeta(nombre.substr(0, nombre.size() - 1));
+            else
+                casa.archivo(nombre, "");
+        }
+        ASSERT_EQ(symlink("a", (casa.ruta + "/\x01enlace").c_str()), 0);
+        const auto esperado = conscandir(casa.ruta);
+        ASSERT_EQ(esperado.first.size(), caso.nombres.size() + 3);
+        std::vector<std::string> nombres = {"antes"};
+        std::vector<unsigned char> tipos = {DT_FIFO};
+        EXPECT_EQ(listacarpeta(casa.ruta.c_str(), nombres, tipos), static_cast<int>(esperado.first.size()));
+        EXPECT_TRUE(nombres == esperado.first);
+        EXPECT_EQ(tipos, esperado.second);
+        const int fd = open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        nombres.clear();
+        EXPECT_EQ(listacarpeta(fd, nombres, tipos), static_cast<int>(esperado.first.size()));
+        EXPECT_TRUE(nombres == esperado.first);
+        EXPECT_EQ(tipos, esperado.second);
+        // The folder given is left as it was: a second listing gives the same.
+        EXPECT_EQ(listacarpeta(fd, nombres, tipos), static_cast<int>(esperado.first.size()));
+        EXPECT_TRUE(nombres == esperado.first);
+        close(fd);
+    }
+}
+
+// One that cannot be listed: -1, the system's reason in errno, nothing kept.
+TEST(Directorios, AListingThatFailsSaysWhyAndKeepsNothing)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("archivo", "x");
+    struct CASO {
+        std::string ruta;
+        int error;
+    };
+    const CASO casos[] = {
+        {casa.ruta + "/falta", ENOENT},
+        {casa.ruta + "/archivo", ENOTDIR},
+        {"", ENOENT},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.ruta);
+        std::vector<std::string> nombres = {"antes"};
+        std::vector<unsigned char> tipos = {DT_REG};
+        errno = 0;
+        EXPECT_EQ(listacarpeta(caso.ruta.c_str(), nombres, tipos), -1);
+        EXPECT_EQ(errno, caso.error);
+        EXPECT_TRUE(nombres.empty());
+        EXPECT_TRUE(tipos.empty());
+    }
+
+    std::vector<std::string> nombres = {"antes"};
+    std::vector<unsigned char> tipos = {DT_REG};
+    errno = 0;
+    EXPECT_EQ(listacarpeta(-1, nombres, tipos), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_TRUE(nombres.empty());
 }
 
 TEST(Directorios, ListarConBarraAppendsOneSlashAlways)
@@ -243,60 +345,6 @@ TEST(LeePequeno, OnlyARegularFileWithinItsBoundIsRead)
     EXPECT_EQ(motivopequeno(EFBIG), "File too large");
 }
 
-// A small file read in pieces: all its bytes in order, none past the limit, and
-// the same reasons as when it is read whole.
-TEST(Directorios, ASmallFileInPiecesIsTheWholeOneOrItsReason)
-{
-    apoyo::CASAPRUEBA casa;
-    std::string bytes;
-    for (int i = 0; bytes.size() < 200000; ++i)
-        bytes += std::to_string(i) + '\n';
-    casa.archivo("libreta", bytes);
-    casa.archivo("corta", "abc");
-    casa.archivo("vacia", "");
-    casa.carpeta("carpeta");
-    ASSERT_EQ(mkfifo((casa.ruta + "/tuberia").c_str(), 0600), 0);
-    ASSERT_EQ(symlink("libreta", (casa.ruta + "/enlace").c_str()), 0);
-    struct CASO {
-        const char* nombre;
-        long long tope;
-        int error;
-        std::string leido;
-    };
-    const CASO casos[] = {
-        {"libreta", 1 << 20, 0, bytes},
-        {"libreta", static_cast<long long>(bytes.size()), 0, bytes},
-        {"libreta", static_cast<long long>(bytes.size()) - 1, EFBIG, ""},
-        {"corta", 3, 0, "abc"},
-        {"vacia", 0, 0, ""},
-        {"falta", 10, ENOENT, ""},
-        {"carpeta", 10, EISDIR, ""},
-        {"tuberia", 10, noesregular, ""},
-        {"enlace", 1 << 20, noesregular, ""},
-    };
-    for (const CASO& caso : casos) {
-        SCOPED_TRACE(caso.nombre);
-        std::string juntos;
-        size_t piezas = 0, mayorpieza = 0;
-        const int error = leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, [&](std::string_view trozo) {
-            juntos.append(trozo);
-            ++piezas;
-            mayorpieza = std::max(mayorpieza, trozo.size());
-        });
-        EXPECT_EQ(error, caso.error);
-        EXPECT_TRUE(juntos == caso.leido) << juntos.size() << " bytes";
-        if (caso.leido.size() > 65536) {
-            EXPECT_GT(piezas, 1u) << "never held whole";
-            EXPECT_LE(mayorpieza, 65536u);
-        }
-        std::string entero = "antes";
-        EXPECT_EQ(leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, entero), caso.error);
-        if (caso.error == 0) {
-            EXPECT_TRUE(entero == caso.leido);
-        }
-    }
-}
-
 // Where the listing said a regular file, it is opened at once; whatever is
 // there by then is taken or refused as a look first would: the same answers,
 // none of them waited on. Each opening runs in a child given up on after 5
@@ -369,6 +417,60 @@ TEST(LeePequeno, AListingThatSaidRegularFileIsCheckedOnWhatWasOpened)
                                                std::to_string(static_cast<int>(caso.estado)) + " " +
                                                std::to_string(errororigen),
                                            ""}));
+        }
+    }
+}
+
+// A small file read in pieces: all its bytes in order, none past the limit, and
+// the same reasons as when it is read whole.
+TEST(Directorios, ASmallFileInPiecesIsTheWholeOneOrItsReason)
+{
+    apoyo::CASAPRUEBA casa;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i)
+        bytes += std::to_string(i) + '\n';
+    casa.archivo("libreta", bytes);
+    casa.archivo("corta", "abc");
+    casa.archivo("vacia", "");
+    casa.carpeta("carpeta");
+    ASSERT_EQ(mkfifo((casa.ruta + "/tuberia").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("libreta", (casa.ruta + "/enlace").c_str()), 0);
+    struct CASO {
+        const char* nombre;
+        long long tope;
+        int error;
+        std::string leido;
+    };
+    const CASO casos[] = {
+        {"libreta", 1 << 20, 0, bytes},
+        {"libreta", static_cast<long long>(bytes.size()), 0, bytes},
+        {"libreta", static_cast<long long>(bytes.size()) - 1, EFBIG, ""},
+        {"corta", 3, 0, "abc"},
+        {"vacia", 0, 0, ""},
+        {"falta", 10, ENOENT, ""},
+        {"carpeta", 10, EISDIR, ""},
+        {"tuberia", 10, noesregular, ""},
+        {"enlace", 1 << 20, noesregular, ""},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::string juntos;
+        size_t piezas = 0, mayorpieza = 0;
+        const int error = leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, [&](std::string_view trozo) {
+            juntos.append(trozo);
+            ++piezas;
+            mayorpieza = std::max(mayorpieza, trozo.size());
+        });
+        EXPECT_EQ(error, caso.error);
+        EXPECT_TRUE(juntos == caso.leido) << juntos.size() << " bytes";
+        if (caso.leido.size() > 65536) {
+            EXPECT_GT(piezas, 1u) << "never held whole";
+            EXPECT_LE(mayorpieza, 65536u);
+        }
+        std::string entero = "antes";
+        EXPECT_EQ(leepequeno(casa.ruta + "/" + caso.nombre, caso.tope, entero), caso.error);
+        if (caso.error == 0) {
+            EXPECT_TRUE(entero == caso.leido);
         }
     }
 }

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/exporta.h"
 #include "apoyo.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -185,4 +190,58 @@ TEST(ExportacionSinVentana, TheOwnersPicturesFollowTheContactsAtOneHundredPercen
     EXPECT_EQ(desenlace.propias[PROPIAS::recibidos], 1);
     EXPECT_EQ(desenlace.intentadascontactos, 2) << "the contacts' pictures apart from the owner's";
     EXPECT_EQ(desenlace.copiadascontactos, 2);
+}
+
+// An export that leaves what it built to its caller copies, tells and ends as
+// one that frees it: into a save root of its own each, or the same one again.
+TEST(ExportacionSinVentana, WhatIsLeftToTheCallerChangesNothingOfTheExport)
+{
+    apoyo::CASAPRUEBA casa;
+    std::vector<apoyo::IMAGENCACHE> imagenes(40);
+    for (size_t i = 0; i < imagenes.size(); ++i) {
+        imagenes[i].direccion = "c" + std::to_string(i % 7) + "@x.com";
+        imagenes[i].contenido = "foto " + std::to_string(i);
+    }
+    imagenes[3].conpng = false; // its copy fails
+    casa.cuenta("yo_hotmail_com", imagenes);
+    casa.archivo(".amsn/yo_hotmail_com/displaypic/mia.png", "mia");
+    const auto resumen = [](const DESENLACE& d) {
+        std::string texto;
+        for (const int cifra : {d.intentadas, d.fallidas, d.intentadascontactos, d.copiadascontactos, d.contactos,
+                                d.propiascopiadas, d.resultado, d.propiastotal(), static_cast<int>(d.paginaalbum),
+                                static_cast<int>(d.asegurada), static_cast<int>(d.registrada),
+                                static_cast<int>(d.completa)})
+            texto += std::to_string(cifra) + " ";
+        return texto + d.raiz + " " + d.album;
+    };
+    struct VISTA {
+        std::vector<std::string> avisos;
+        std::string desenlace, album;
+        std::vector<std::string> carpeta;
+    };
+    const auto exportacon = [&](RESTOS* restos) {
+        GRABADORA grabadora;
+        const std::unique_ptr<TRATARAMSN> trata = apoyo::cargacuenta(grabadora);
+        EXPECT_TRUE(trata);
+        const DESENLACE desenlace = exporta(*trata, apoyo::ajustes(), grabadora, std::nullopt, restos);
+        return VISTA{grabadora.sincopiando(), resumen(desenlace), casa.lee("saves amsn/yo@hotmail.com.html"),
+                     casa.lista("saves amsn/c3")};
+    };
+    for (const bool otravez : {false, true}) {
+        SCOPED_TRACE(otravez ? "the same save root again" : "a save root of its own");
+        fs::remove_all(casa.ruta + "/saves amsn");
+        if (otravez)
+            exportacon(nullptr);
+        const VISTA libre = exportacon(nullptr);
+        if (!otravez)
+            fs::remove_all(casa.ruta + "/saves amsn");
+        RESTOS restos;
+        const VISTA dejado = exportacon(&restos);
+        EXPECT_FALSE(restos.empty());
+        EXPECT_EQ(dejado.avisos, libre.avisos);
+        EXPECT_EQ(dejado.desenlace, libre.desenlace);
+        EXPECT_EQ(dejado.album, libre.album);
+        EXPECT_EQ(dejado.carpeta, libre.carpeta);
+        EXPECT_EQ(libre.carpeta.size(), 6u) << "c3's record and the five of its pictures copied";
+    }
 }
