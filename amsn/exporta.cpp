@@ -18,6 +18,7 @@
 #include "amsn/copias/PROPIAS.h"
 #include "amsn/copias/RAIZCOPIAS.h"
 #include "amsn/copias/RECUENTO.h"
+#include "util/ENPARALELO.h"
 #include "util/textos.h"
 
 namespace {
@@ -45,13 +46,16 @@ struct EXPORTACION {
         lugar.reserve(imagenes);
     }
 
-    void anadecontacto(const PLANEXPORTACION& plan, const CNodo& contacto)
+    // A contact and its pictures' steps, which the plan gave.
+    void anadecontacto(const PLANEXPORTACION& plan, const CNodo& contacto, std::vector<PASOCOPIA> pasos)
     {
-        const std::string carpeta = plan.carpeta(contacto), &nombre = plan.nombre(contacto);
+        const std::string carpeta = plan.carpeta(contacto);
+        const std::string &nombre = plan.nombre(contacto), &relativa = plan.relativa(contacto),
+                          &dueno = plan.dueno(contacto);
+        const bool nueva = plan.nueva(contacto);
         rescate.push_back({contacto.contacto, {}});
-        for (PASOCOPIA& paso : plan.pasos(contacto)) {
-            encargo.anade(std::move(paso), carpeta, plan.relativa(contacto), nombre, nombre, &plan.dueno(contacto),
-                          plan.nueva(contacto));
+        for (PASOCOPIA& paso : pasos) {
+            encargo.anade(std::move(paso), carpeta, relativa, nombre, nombre, &dueno, nueva);
             seccion.push_back(rescate.size() - 1);
         }
         propiasdesde = encargo.tareas.size();
@@ -217,8 +221,15 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     exportacion.contodos = true;
     exportacion.encargo.cache = indice.cache.ruta();
     exportacion.reserva(static_cast<size_t>(desenlace.contactos), static_cast<size_t>(lista.imagenes()));
+    // Tens of thousands of paths: made side by side, then taken in order.
+    std::vector<const CNodo*> contactos;
+    contactos.reserve(static_cast<size_t>(desenlace.contactos));
     for (const CNodo* contacto = lista.primero; contacto; contacto = contacto->sig)
-        exportacion.anadecontacto(*plan, *contacto);
+        contactos.push_back(contacto);
+    std::vector<std::vector<PASOCOPIA>> pasos(contactos.size());
+    enparalelo(contactos.size(), trabajadores(), [&](size_t k) { pasos[k] = plan->pasos(*contactos[k]); });
+    for (size_t k = 0; k < contactos.size(); ++k)
+        exportacion.anadecontacto(*plan, *contactos[k], std::move(pasos[k]));
     exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);
     exportacion.cuentaalbum = &indice.cuenta;
     avisos.empieza();
@@ -264,7 +275,8 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
         return termina(recuento.sinraiz(recuento.total), raiz, avisos, desenlace);
     EXPORTACION exportacion;
     exportacion.encargo.cache = indice.cache.ruta();
-    exportacion.anadecontacto(planea(indice.lista, indice.cache, raiz), *hallado);
+    const PLANEXPORTACION plan = planea(indice.lista, indice.cache, raiz);
+    exportacion.anadecontacto(plan, *hallado, plan.pasos(*hallado));
     avisos.empieza();
     exportacion.copia(indice.lista, raiz, avisos, recuento, desenlace);
     return termina(recuento, raiz, avisos, desenlace);

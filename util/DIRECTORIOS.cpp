@@ -66,11 +66,13 @@ int lista(int carpeta, const char* ruta, std::vector<std::string>& nombres, std:
         errno = error;
         return -1;
     }
-    // Offsets, not pointers: the buffer moved as it grew. alphasort's
-    // comparison, in a merge as glibc's qsort does: fewer of them.
+    // Offsets, not pointers: the buffer moved as it grew. Byte order, which
+    // alphasort gives in the C locale the program runs in, whatever locale a
+    // front end takes for its texts; in a merge as glibc's qsort does: fewer
+    // comparisons.
     const char* const base = todos.data();
     std::stable_sort(entradas.begin(), entradas.end(), [base](const ENTRADA& a, const ENTRADA& b) {
-        return strcoll(base + a.desde, base + b.desde) < 0;
+        return strcmp(base + a.desde, base + b.desde) < 0;
     });
     nombres.reserve(entradas.size());
     tipos.reserve(entradas.size());

@@ -151,6 +151,9 @@ void ENORDEN::terminasiguiente()
 
 void ENORDEN::ayuda()
 {
+    // Tens of thousands of files opened and closed side by side would each
+    // wait on the one table of them the threads share.
+    unshare(CLONE_FILES);
     std::unique_lock<std::mutex> cerrado(cerrojo);
     for (;;) {
         hay.wait(cerrado, [&] { return fin || tomados < ofrecidos; });

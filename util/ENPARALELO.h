@@ -35,7 +35,9 @@ void enparalelo(size_t n, int hilos, const std::function<void(size_t)>& trabajo)
 // comes, and `termina` runs on the caller's thread for each in its turn. The
 // threads are started as items come, once for all of them. At most `ventana`
 // items are handed and not finished; each is kept by the caller at its place
-// below ventana (hueco), which both are given.
+// below ventana (hueco), which both are given. The threads it starts each have
+// a table of open files of their own, a copy of the caller's as they start: a
+// file `trabajo` opens there is closed there, never left to the caller.
 class ENORDEN {
 public:
     ENORDEN(int hilos, size_t ventana, std::function<void(size_t)> trabajo, std::function<void(size_t)> termina);
