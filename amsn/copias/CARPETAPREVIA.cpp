@@ -125,7 +125,13 @@ CARPETAPREVIA CARPETAPREVIA::lee(DESCRIPTOR fd, std::string carpeta, std::string
         ARCHIVO archivo;
     };
     std::vector<NUMERADO> numerados;
-    for (const std::string& entrada : entradas(abierta)) {
+    std::vector<std::string> nombres;
+    std::vector<unsigned char> tipos;
+    if (listacarpeta(abierta, nombres, tipos) < 0) {
+        previa.ilegible = errno;
+        return previa;
+    }
+    for (const std::string& entrada : nombres) {
         if (espuntoopuntos(entrada))
             continue;
         if (estemporal(entrada)) {

@@ -32,6 +32,9 @@ public:
     // A new folder being filled under a private name before it is put in
     // place: its files go straight under their own names.
     bool privada = false;
+    // Why the folder could not be listed (errno): what it holds is not known,
+    // so nothing may be copied into it. 0 when it was.
+    int ilegible = 0;
 
     // A folder this export has just made, open as `fd`: nothing in it.
     CARPETAPREVIA(DESCRIPTOR fd, std::string carpeta, std::string nombre);

@@ -14,8 +14,10 @@ void COLOCADOR::pasaa(FORMA siguiente)
         ;
 }
 
-bool COLOCADOR::coloca(int carpeta, const std::string& temporal, const std::string& destino)
+bool COLOCADOR::coloca(int carpeta, const std::string& temporal, const std::string& destino, int* sinquitar)
 {
+    if (sinquitar)
+        *sinquitar = 0;
     switch (forma()) {
     case FORMA::sinreemplazar:
         if (renameat2(carpeta, temporal.c_str(), carpeta, destino.c_str(), RENAME_NOREPLACE) == 0)
@@ -26,7 +28,8 @@ bool COLOCADOR::coloca(int carpeta, const std::string& temporal, const std::stri
         [[fallthrough]];
     case FORMA::enlace:
         if (linkat(carpeta, temporal.c_str(), carpeta, destino.c_str(), 0) == 0) {
-            unlinkat(carpeta, temporal.c_str(), 0);
+            if (unlinkat(carpeta, temporal.c_str(), 0) != 0 && sinquitar)
+                *sinquitar = errno;
             return true;
         }
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)

@@ -14,8 +14,10 @@ public:
     enum class FORMA { sinreemplazar, enlace, comprobado };
 
     // Puts temporal in place as destino, both names in the open folder
-    // `carpeta`; false with errno, EEXIST when destino is taken.
-    bool coloca(int carpeta, const std::string& temporal, const std::string& destino);
+    // `carpeta`; false with errno, EEXIST when destino is taken. When it is
+    // in place but the temporary name linked to it could not be removed,
+    // `sinquitar` gets the system's reason (else 0): the next export removes it.
+    bool coloca(int carpeta, const std::string& temporal, const std::string& destino, int* sinquitar = nullptr);
     FORMA forma() const { return actual.load(std::memory_order_relaxed); }
 
 private:

@@ -191,6 +191,11 @@ bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& pr
         causa.copia = COPIA::sindestino;
         return true;
     }
+    if (previa.ilegible != 0) {
+        causa.copia = COPIA::carpetailegible;
+        causa.aviso = "No se pudo leer la carpeta " + carpeta.ruta + ": " + motivo(previa.ilegible) + "\n";
+        return true;
+    }
     // A folder that names someone already is never written a record again.
     if (!carpeta.dueno || previa.registro.valido())
         return false;

@@ -237,11 +237,11 @@ std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, int bytes, off_t
 // The planned name when it is free, else the next number of the folder's
 // numbering as the folder stands then; `final` is the name it took.
 COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
-             std::string& final)
+             std::string& final, int& sinquitar)
 {
     final = paso.archivo;
     for (int probado = previa.numeroplaneado(paso.archivo);;) {
-        if (colocador.coloca(previa.fd.get(), temporal, final))
+        if (colocador.coloca(previa.fd.get(), temporal, final, &sinquitar))
             return COPIA::hecha;
         if (errno != EEXIST || probado == INT_MAX)
             return COPIA::errorescritura;
@@ -299,8 +299,9 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
         error = errno;
     }
     std::string final = temporal;
+    int sinquitar = 0;
     if (resultado == COPIA::hecha && !previa.privada) {
-        resultado = coloca(temporal, paso, previa, colocador, final);
+        resultado = coloca(temporal, paso, previa, colocador, final, sinquitar);
         error = errno;
     }
     if (resultado != COPIA::hecha) {
@@ -309,7 +310,10 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
         return copiafallida(resultado, paso, error);
     }
     olvidatemporal();
-    return {COPIA::hecha, previa.carpeta + "/" + final, {}, tiempos ? tiempos[1].tv_sec : time(nullptr)};
+    // Copied all the same; the name left beside it is said, and the next export removes it.
+    std::string aviso =
+        sinquitar != 0 ? "No se pudo borrar " + previa.carpeta + "/" + temporal + ": " + motivo(sinquitar) + "\n" : "";
+    return {COPIA::hecha, previa.carpeta + "/" + final, std::move(aviso), tiempos ? tiempos[1].tv_sec : time(nullptr)};
 }
 
 } // namespace

@@ -22,7 +22,8 @@ bool discoagotado(int error);
 // that is not the profile's own picture or is too large, a pipe that gave
 // nothing for too long, no temporary file, a failed read or write, not tried
 // once the disk took no more, not tried because its folder is not a folder of
-// its own or its record could not be written.
+// its own, could not be listed (what it held is not known) or its record could
+// not be written.
 enum class COPIA {
     hecha,
     yaestaba,
@@ -35,6 +36,7 @@ enum class COPIA {
     errorescritura,
     detenida,
     noescarpeta,
+    carpetailegible,
     sinregistro
 };
 
@@ -43,7 +45,8 @@ struct COPIAHECHA {
     // The file that holds the picture afterwards: the copy, or the earlier file
     // with its bytes; empty when it failed.
     std::string titular;
-    // Why it failed, the line(s) for standard error; empty when it did not.
+    // Why it failed, the line(s) for standard error; empty when it did not,
+    // or, for a copy made, the temporary name that could not be removed.
     std::string aviso;
     // The date that file carries: the day aMSN received the picture.
     time_t fecha = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -82,15 +83,42 @@ namespace {
 // A file system such as FAT or exFAT: renameat2 without RENAME_NOREPLACE and
 // link are refused while `sinreemplazo` holds; the calls are counted. While
 // `sinponercarpetas` holds, no folder can be renamed (a disk that fails).
-bool sinreemplazo = false, sinponercarpetas = false;
+// While `soloenlace` holds, RENAME_NOREPLACE is refused and link is not; while
+// `sinborrartemporales` holds, no temporary file can be removed. While
+// `ilegible` names a folder, it cannot be listed.
+bool sinreemplazo = false, sinponercarpetas = false, soloenlace = false, sinborrartemporales = false;
 int renombrados = 0, enlazados = 0;
+std::string ilegible;
 
 } // namespace
+
+extern "C" int unlinkat(int carpeta, const char* nombre, int banderas)
+{
+    if (sinborrartemporales && std::string_view(nombre).starts_with(".retratero-")) {
+        errno = EIO;
+        return -1;
+    }
+    using UNLINKAT = int (*)(int, const char*, int);
+    static const UNLINKAT real = reinterpret_cast<UNLINKAT>(dlsym(RTLD_NEXT, "unlinkat"));
+    return real(carpeta, nombre, banderas);
+}
+
+extern "C" struct dirent* readdir(DIR* listado)
+{
+    std::error_code error;
+    if (!ilegible.empty() && fs::read_symlink("/proc/self/fd/" + std::to_string(dirfd(listado)), error) == ilegible) {
+        errno = EIO;
+        return nullptr;
+    }
+    using READDIR = struct dirent* (*)(DIR*);
+    static const READDIR real = reinterpret_cast<READDIR>(dlsym(RTLD_NEXT, "readdir"));
+    return real(listado);
+}
 
 extern "C" int renameat2(int desde, const char* viejo, int hacia, const char* nuevo, unsigned int banderas)
 {
     ++renombrados;
-    if (sinreemplazo) {
+    if (sinreemplazo || (soloenlace && (banderas & RENAME_NOREPLACE))) {
         errno = EINVAL;
         return -1;
     }
@@ -1619,6 +1647,55 @@ TEST_F(Exportacion, ASaveRootWithoutNoReplaceOrLinkTakesEveryPicture)
     EXPECT_EQ(bob.nombres(), std::vector<std::string>{});
     EXPECT_EQ(renombrados + enlazados, 0);
     sinreemplazo = false;
+}
+
+// Nothing that goes wrong is kept quiet. A copy linked into place whose
+// temporary name cannot then be removed is copied, and the name left is said
+// (the next export removes it). A contact folder that cannot be listed holds
+// what nobody knows: said once, its pictures tried and not copied, the
+// others copied.
+TEST_F(Exportacion, NoFailureOfTheSaveTreeIsKeptQuiet)
+{
+    // Folders that are there: a new one, put in place by a rename once its
+    // name is seen free, would have the export do so with every copy.
+    casa.archivo("saves amsn/ana/.contacto", "ana@x\n");
+    casa.archivo("saves amsn/bob/.contacto", "bob@x\n");
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("ana@x", "a1"), montaje::imagen("bob@x", "b0")});
+    const std::string raiz = casa.ruta + "/saves amsn/";
+    soloenlace = sinborrartemporales = true;
+    EXPECT_EQ(todos(), 100);
+    soloenlace = sinborrartemporales = false;
+    std::vector<std::string> lineas;
+    for (std::istringstream flujo(errores); std::getline(flujo, lineas.emplace_back());)
+        ;
+    std::erase_if(lineas, [](const std::string& linea) { return linea.empty() || linea + "\n" == finrecorrido; });
+    ASSERT_EQ(lineas.size(), 3u) << errores;
+    for (const std::string& linea : lineas) {
+        EXPECT_TRUE(linea.starts_with("No se pudo borrar " + raiz + "ana/.retratero-") ||
+                    linea.starts_with("No se pudo borrar " + raiz + "bob/.retratero-"))
+            << linea;
+        EXPECT_TRUE(linea.ends_with(".tmp: Input/output error")) << linea;
+    }
+    std::map<std::string, std::string> hechas = copias();
+    EXPECT_EQ(std::erase_if(hechas, [](const auto& copia) { return copia.first.find("/.retratero-") != std::string::npos; }),
+              3u);
+    EXPECT_EQ(hechas, (std::map<std::string, std::string>{
+                          {"ana/ana_0.png", "a0"}, {"ana/ana_1.png", "a1"}, {"bob/bob_0.png", "b0"}}));
+    EXPECT_EQ(todos(), 100);
+    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_1.png"}))
+        << "the names left are removed by the next export";
+
+    arranca({montaje::imagen("ana@x", "a2"), montaje::imagen("bob@x", "b1"), montaje::imagen("bob@x", "b0")});
+    ilegible = raiz + "ana";
+    const int resultado = todos();
+    ilegible.clear();
+    EXPECT_EQ(resultado, 66);
+    EXPECT_EQ(errores, "No se pudo leer la carpeta " + raiz + "ana: Input/output error\n" + finrecorrido);
+    EXPECT_EQ(g->exportada.fallidas, 1);
+    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_1.png"}));
+    EXPECT_EQ(guardado("bob/bob_1.png"), "b1");
+    EXPECT_EQ(todos(), 100) << "listed again, the folder takes its picture";
+    EXPECT_EQ(guardado("ana/ana_2.png"), "a2");
 }
 
 // A new folder is filled under a private name and put in place whole; one
