@@ -8,7 +8,7 @@
 #include "amsn/album/PAGINAALBUM.h"
 #include "amsn/copias/CARPETAPREVIA.h"
 #include "amsn/copias/PLANEXPORTACION.h"
-#include "util/interrupcion.h"
+#include "amsn/copias/TEMPORAL.h"
 #include "util/textos.h"
 
 namespace {
@@ -86,21 +86,14 @@ ALBUM::PAGINA ALBUM::escribe(const std::string& cuenta, const std::string& html,
         return PAGINA::vacia;
     const std::string ruta = ALBUM::ruta(cuenta, raiz), nombre = ruta.substr(raiz.size());
     borraabandonados(carpeta);
-    std::string temporal;
-    const int fd = abretemporal(carpeta, temporal);
-    bool escrita = fd >= 0 && escribetodo(fd, html.data(), html.size());
+    TEMPORAL temporal(carpeta);
+    bool escrita = temporal.abierto() && temporal.escribe(html.data(), html.size());
     error = escrita ? 0 : errno;
-    if (fd >= 0 && close(fd) != 0 && escrita) {
+    // The page is made anew every time: it replaces the earlier one.
+    if (escrita && !temporal.reemplaza(nombre)) {
         escrita = false;
         error = errno;
     }
-    if (escrita && renameat(carpeta, temporal.c_str(), carpeta, nombre.c_str()) != 0) {
-        escrita = false;
-        error = errno;
-    }
-    if (!escrita && fd >= 0)
-        unlinkat(carpeta, temporal.c_str(), 0);
-    olvidatemporal();
     if (escrita)
         destino = ruta;
     return escrita ? PAGINA::escrita : PAGINA::fallida;

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "amsn/copias/TEMPORAL.h"
 #include "amsn/copias/temporales.h"
 #include "util/DESCRIPTOR.h"
 #include "util/DIRECTORIOS.h"
-#include "util/interrupcion.h"
 #include "util/textos.h"
 
 namespace {
@@ -49,24 +49,11 @@ REGISTROCARPETA REGISTROCARPETA::lee(int raiz, const std::string& carpeta)
 int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador, bool privada)
 {
     const std::string linea = direccion + "\n";
-    std::string temporal = privada ? archivo : std::string();
-    const int fd = privada ? abrenuevo(carpeta, temporal) : abretemporal(carpeta, temporal);
-    if (fd < 0)
+    TEMPORAL temporal = privada ? TEMPORAL(carpeta, archivo) : TEMPORAL(carpeta);
+    if (!temporal.abierto() || !temporal.escribe(linea.data(), linea.size()))
         return errno;
-    bool bien = escribetodo(fd, linea.data(), linea.size());
-    int error = errno;
-    if (close(fd) != 0 && bien) {
-        bien = false;
-        error = errno;
-    }
-    if (bien && !privada && !colocador.coloca(carpeta, temporal, archivo)) {
-        bien = false;
-        error = errno;
-    }
-    if (!bien)
-        unlinkat(carpeta, temporal.c_str(), 0);
-    olvidatemporal();
-    return bien ? 0 : error;
+    const bool bien = privada ? temporal.conserva() : temporal.coloca(colocador, archivo);
+    return bien ? 0 : errno;
 }
 
 bool REGISTROCARPETA::nombra(const std::string& direccion) const

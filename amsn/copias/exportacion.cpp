@@ -16,9 +16,9 @@
 #include <optional>
 #include <utility>
 
+#include "amsn/copias/TEMPORAL.h"
 #include "amsn/perfil/ORIGENCACHE.h"
 #include "util/DIRECTORIOS.h"
-#include "util/interrupcion.h"
 #include "util/textos.h"
 
 int porcentaje(int contador, int total)
@@ -236,12 +236,12 @@ std::optional<COPIAHECHA> anterior(const CARPETAPREVIA& previa, int bytes, off_t
 
 // The planned name when it is free, else the next number of the folder's
 // numbering as the folder stands then; `final` is the name it took.
-COPIA coloca(const std::string& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
+COPIA coloca(TEMPORAL& temporal, const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador,
              std::string& final, int& sinquitar)
 {
     final = paso.archivo;
     for (int probado = previa.numeroplaneado(paso.archivo);;) {
-        if (colocador.coloca(previa.fd.get(), temporal, final, &sinquitar))
+        if (temporal.coloca(colocador, final, &sinquitar))
             return COPIA::hecha;
         if (errno != EEXIST || probado == INT_MAX)
             return COPIA::errorescritura;
@@ -273,46 +273,39 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
                         const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
 {
     // In a private folder nothing else is there: the copy is written under its name.
-    std::string temporal = previa.privada ? paso.archivo : std::string();
-    const int carpeta = previa.fd.get();
-    const int fddestino = previa.privada ? abrenuevo(carpeta, temporal) : abretemporal(carpeta, temporal);
-    if (fddestino < 0)
+    TEMPORAL temporal = previa.privada ? TEMPORAL(previa.fd.get(), paso.archivo) : TEMPORAL(previa.fd.get());
+    if (!temporal.abierto())
         return copiafallida(COPIA::sindestino, paso, errno);
+    const int fddestino = temporal.descriptor();
     COPIA resultado = vuelcaen(fddestino);
     int error = errno;
-    if (resultado == COPIA::hecha && yaesta) {
-        if (std::optional<COPIAHECHA> yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR))) {
-            close(fddestino);
-            unlinkat(carpeta, temporal.c_str(), 0);
-            olvidatemporal();
+    if (resultado == COPIA::hecha && yaesta)
+        if (std::optional<COPIAHECHA> yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR)))
             return std::move(*yaestaba);
-        }
-    }
     // Out to the disk beside the copies that follow, not all at the export's end.
     if (resultado == COPIA::hecha && adelanta)
         sync_file_range(fddestino, 0, 0, SYNC_FILE_RANGE_WRITE);
     // A file system that keeps no times still gets a good copy.
     if (resultado == COPIA::hecha && tiempos)
         futimens(fddestino, tiempos);
-    if (close(fddestino) != 0 && resultado == COPIA::hecha) {
+    if (!temporal.cierra() && resultado == COPIA::hecha) {
         resultado = COPIA::errorescritura;
         error = errno;
     }
-    std::string final = temporal;
+    std::string final = temporal.nombre();
     int sinquitar = 0;
-    if (resultado == COPIA::hecha && !previa.privada) {
+    if (resultado == COPIA::hecha && previa.privada) {
+        temporal.conserva();
+    } else if (resultado == COPIA::hecha) {
         resultado = coloca(temporal, paso, previa, colocador, final, sinquitar);
         error = errno;
     }
-    if (resultado != COPIA::hecha) {
-        unlinkat(carpeta, temporal.c_str(), 0);
-        olvidatemporal();
+    if (resultado != COPIA::hecha)
         return copiafallida(resultado, paso, error);
-    }
-    olvidatemporal();
     // Copied all the same; the name left beside it is said, and the next export removes it.
-    std::string aviso =
-        sinquitar != 0 ? "No se pudo borrar " + previa.carpeta + "/" + temporal + ": " + motivo(sinquitar) + "\n" : "";
+    std::string aviso = sinquitar != 0 ? "No se pudo borrar " + previa.carpeta + "/" + temporal.nombre() + ": " +
+                                             motivo(sinquitar) + "\n"
+                                       : "";
     return {COPIA::hecha, previa.carpeta + "/" + final, std::move(aviso), tiempos ? tiempos[1].tv_sec : time(nullptr)};
 }
 

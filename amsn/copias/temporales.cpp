@@ -17,7 +17,9 @@ namespace {
 // Asked of the system once, and again in a child a fork makes.
 std::atomic<pid_t> propio{0};
 
-pid_t elmio()
+} // namespace
+
+pid_t pidpropio()
 {
     pid_t pid = propio.load(std::memory_order_relaxed);
     if (pid == 0) {
@@ -29,53 +31,10 @@ pid_t elmio()
     return pid;
 }
 
-} // namespace
-
 std::string nombretemporal(pid_t dueno, int k)
 {
     return std::string(principiotemporal) + std::to_string(dueno) + "-" + std::to_string(k) +
            std::string(finaltemporal);
-}
-
-// A name no picture file can have (they never start with '.') and no other
-// running copy can pick. The handlers of an interrupting signal know it before
-// it exists.
-int abretemporal(int carpeta, std::string& temporal)
-{
-    for (int intento = 0; intento < 100; ++intento) {
-        temporal = nombretemporal(elmio(), intento);
-        if (!anunciatemporal(carpeta, temporal)) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        const int fd = openat(carpeta, temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const int error = errno;
-        if (fd >= 0)
-            creadotemporal();
-        else
-            olvidatemporal();
-        if (fd >= 0 || error != EEXIST) {
-            errno = error;
-            return fd;
-        }
-    }
-    return -1;
-}
-
-int abrenuevo(int carpeta, const std::string& nombre)
-{
-    if (!anunciatemporal(carpeta, nombre)) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    const int fd = openat(carpeta, nombre.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int error = errno;
-    if (fd >= 0)
-        creadotemporal();
-    else
-        olvidatemporal();
-    errno = error;
-    return fd;
 }
 
 DESCRIPTOR creaprivada(int raiz, std::string& nombre)
@@ -83,7 +42,7 @@ DESCRIPTOR creaprivada(int raiz, std::string& nombre)
     // Numbered in turn: the workers' folders are side by side in one root.
     static std::atomic<int> siguiente{0};
     for (int intento = 0; intento < 100; ++intento) {
-        nombre = nombretemporal(elmio(), siguiente.fetch_add(1, std::memory_order_relaxed));
+        nombre = nombretemporal(pidpropio(), siguiente.fetch_add(1, std::memory_order_relaxed));
         if (!anunciaprivada(raiz, nombre)) {
             errno = ENAMETOOLONG;
             return DESCRIPTOR();

@@ -1,5 +1,5 @@
-// A file written through a temporary one beside it, put in place only once
-// complete, so that nothing half written is ever left under a picture's name.
+// The names of the program's temporary files and private folders; a file is
+// written through one with TEMPORAL.
 #pragma once
 
 #include <sys/types.h>
@@ -14,16 +14,8 @@
 inline constexpr std::string_view principiotemporal = ".retratero-", finaltemporal = ".tmp";
 std::string nombretemporal(pid_t dueno, int k);
 
-// Creates a temporary file in the open folder `carpeta` (a name no picture
-// has, and no other running copy of the program picks), told to the
-// interrupting signals' handlers before it exists; its descriptor (open for
-// reading and writing) and its name in `temporal`, or -1.
-int abretemporal(int carpeta, std::string& temporal);
-// Creates `nombre` in the open folder `carpeta`, a private folder of this
-// export's (see creaprivada), where it is written under its final name: told
-// to the handlers as a temporary file is. Its descriptor (open for reading and
-// writing), or -1.
-int abrenuevo(int carpeta, const std::string& nombre);
+// This process's number, asked of the system once (and again after a fork).
+pid_t pidpropio();
 // Makes a private folder of this program's in the open folder `raiz` (named as
 // its temporary files are), told to the handlers before it exists so that a
 // signal removes it with everything in it, and opens it; its name into

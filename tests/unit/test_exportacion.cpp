@@ -32,6 +32,7 @@
 #include "amsn/indice/CACHEAMSN.h"
 #include "amsn/copias/CARPETAPREVIA.h"
 #include "amsn/copias/COPIADOR.h"
+#include "amsn/copias/TEMPORAL.h"
 #include "ventana/decisiones/MARCOPROGRESO.h"
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/copias/RECUENTO.h"
@@ -983,6 +984,71 @@ TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
     }
 }
 
+// A file written through TEMPORAL is seen under its final name whole or not at
+// all: what is not put in place goes with it, nothing is put over a file,
+// except the page that is made anew, and a private folder's file keeps its name.
+TEST(Temporal, WhatIsNotPutInPlaceGoesAndNothingIsReplaced)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("ana/tomado", "de antes");
+    const DESCRIPTOR carpeta(open((casa.ruta + "/ana").c_str(), O_RDONLY | O_DIRECTORY));
+    COLOCADOR colocador;
+    struct CASO {
+        const char* nombre;
+        std::function<bool(TEMPORAL&)> termina;
+        bool bien;
+        std::map<std::string, std::string> queda;
+    };
+    const std::map<std::string, std::string> antes = {{"tomado", "de antes"}};
+    const CASO casos[] = {
+        {"given up", [](TEMPORAL&) { return true; }, true, antes},
+        {"put in place", [&](TEMPORAL& t) { return t.coloca(colocador, "nuevo"); }, true,
+         {{"nuevo", "bytes"}, {"tomado", "de antes"}}},
+        {"never over a file", [&](TEMPORAL& t) { return !t.coloca(colocador, "tomado") && errno == EEXIST; }, true,
+         antes},
+        {"made anew over it", [](TEMPORAL& t) { return t.reemplaza("tomado"); }, true, {{"tomado", "bytes"}}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        casa.archivo("ana/tomado", "de antes");
+        std::string nombre;
+        {
+            TEMPORAL temporal(carpeta.get());
+            ASSERT_TRUE(temporal.abierto());
+            nombre = temporal.nombre();
+            EXPECT_TRUE(estemporal(nombre)) << nombre;
+            ASSERT_TRUE(temporal.escribe("bytes", 5));
+            EXPECT_EQ(caso.termina(temporal), caso.bien);
+        }
+        std::map<std::string, std::string> queda;
+        for (const std::string& entrada : casa.lista("ana"))
+            queda[entrada] = casa.lee("ana/" + entrada);
+        EXPECT_EQ(queda, caso.queda);
+        unlink((casa.ruta + "/ana/nuevo").c_str());
+    }
+    // In a private folder: under its own name, kept; not kept, gone.
+    for (const bool conserva : {true, false}) {
+        {
+            TEMPORAL propio(carpeta.get(), "ana_0.png");
+            ASSERT_TRUE(propio.abierto());
+            ASSERT_TRUE(propio.escribe("b", 1));
+            if (conserva) {
+                EXPECT_TRUE(propio.conserva());
+            }
+        }
+        EXPECT_EQ(casa.lista("ana").size(), conserva ? 2u : 1u);
+        unlink((casa.ruta + "/ana/ana_0.png").c_str());
+    }
+    // One that cannot be made says why: as nobody, in a folder of someone else's.
+    apoyo::abrecasa(casa);
+    const apoyo::FINAL final = apoyo::enhijo([&] {
+        apoyo::comonadie();
+        const TEMPORAL nada(carpeta.get());
+        exit(!nada.abierto() && errno == EACCES ? 0 : 1);
+    });
+    EXPECT_EQ(final.estado, 0);
+}
+
 // An export at its largest, its workers and its own thread, each with a
 // temporary file open at the same time: every one has its place, a place comes
 // back when its thread ends, and a signal removes every file.
@@ -998,26 +1064,24 @@ TEST(CopiaImagen, EveryThreadOfAnExportAtOnceHasItsTemporaryFileRemovedByASignal
         for (const bool ultima : {false, true}) {
             std::barrier juntos(maxtrabajadores + 1);
             std::atomic<int> sinarchivo{0};
-            const auto usa = [&](bool trabajador) {
+            // The export's own thread keeps its file until the signal.
+            std::optional<TEMPORAL> suyo;
+            const auto usa = [&](bool trabajador, std::optional<TEMPORAL>& temporal) {
                 if (trabajador)
                     bloqueainterrupcion();
-                std::string temporal;
-                const int fd = abretemporal(abierta.get(), temporal);
-                sinarchivo += fd < 0;
+                temporal.emplace(abierta.get());
+                sinarchivo += !temporal->abierto();
                 juntos.arrive_and_wait();
-                if (ultima) {
-                    if (trabajador)
-                        pause(); // its file open until the signal
-                    return;
-                }
-                close(fd);
-                unlinkat(abierta.get(), temporal.c_str(), 0);
-                olvidatemporal();
+                if (ultima && trabajador)
+                    pause(); // its file open until the signal
             };
             std::vector<std::thread> hilos;
             for (int k = 0; k < maxtrabajadores; ++k)
-                hilos.emplace_back(usa, true);
-            usa(false);
+                hilos.emplace_back([&] {
+                    std::optional<TEMPORAL> temporal;
+                    usa(true, temporal);
+                });
+            usa(false, suyo);
             if (sinarchivo != 0)
                 _exit(92);
             if (ultima) {
@@ -1649,12 +1713,9 @@ TEST_F(Exportacion, ASaveRootWithoutNoReplaceOrLinkTakesEveryPicture)
     sinreemplazo = false;
 }
 
-// Nothing that goes wrong is kept quiet. A copy linked into place whose
-// temporary name cannot then be removed is copied, and the name left is said
-// (the next export removes it). A contact folder that cannot be listed holds
-// what nobody knows: said once, its pictures tried and not copied, the
-// others copied.
-TEST_F(Exportacion, NoFailureOfTheSaveTreeIsKeptQuiet)
+// A copy linked into place whose temporary name cannot then be removed is
+// copied, and the name left is said; the next export removes it.
+TEST_F(Exportacion, ATemporaryNameThatCannotBeRemovedIsSaid)
 {
     // Folders that are there: a new one, put in place by a rename once its
     // name is seen free, would have the export do so with every copy.
@@ -1684,18 +1745,28 @@ TEST_F(Exportacion, NoFailureOfTheSaveTreeIsKeptQuiet)
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_1.png"}))
         << "the names left are removed by the next export";
+}
 
-    arranca({montaje::imagen("ana@x", "a2"), montaje::imagen("bob@x", "b1"), montaje::imagen("bob@x", "b0")});
+// A contact folder that cannot be listed holds what nobody knows: said once,
+// its pictures tried and not copied (never copied again beside what it may
+// hold), the others copied.
+TEST_F(Exportacion, AContactFolderThatCannotBeListedIsSaidAndLeftAlone)
+{
+    casa.archivo("saves amsn/ana/.contacto", "ana@x\n");
+    casa.archivo("saves amsn/ana/ana_0.png", "a0");
+    casa.archivo("saves amsn/bob/.contacto", "bob@x\n");
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b1"), montaje::imagen("bob@x", "b0")});
+    const std::string raiz = casa.ruta + "/saves amsn/";
     ilegible = raiz + "ana";
     const int resultado = todos();
     ilegible.clear();
     EXPECT_EQ(resultado, 66);
     EXPECT_EQ(errores, "No se pudo leer la carpeta " + raiz + "ana: Input/output error\n" + finrecorrido);
     EXPECT_EQ(g->exportada.fallidas, 1);
-    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_1.png"}));
-    EXPECT_EQ(guardado("bob/bob_1.png"), "b1");
-    EXPECT_EQ(todos(), 100) << "listed again, the folder takes its picture";
-    EXPECT_EQ(guardado("ana/ana_2.png"), "a2");
+    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png"}));
+    EXPECT_EQ(copias().size(), 3u);
+    EXPECT_EQ(todos(), 100) << "listed again, its picture is found there";
+    EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png"}));
 }
 
 // A new folder is filled under a private name and put in place whole; one
