@@ -46,7 +46,7 @@ public:
     SDL_Surface* tux = nullptr;
     Uint8* teclas = nullptr;
     const SDL_VideoInfo* video = nullptr;
-    char** nombres = nullptr; // the index's addresses, as the contact list shows them
+    TABLANOMBRES nombres; // the index's addresses, as the contact list shows them
     CCadena etiqueta; // text of the newest carousel label
     DESENLACE exportada; // how the last export ended
 

@@ -86,7 +86,6 @@ CNodo* CLista::buscar(const CCadena& direccion, short, CNodo** destino)
 
 CLista::~CLista()
 {
-    liberanombres();
     for (CNodo* nodo = primero; nodo;) {
         CNodo* siguiente = nodo->sig;
         delete nodo;
@@ -94,29 +93,17 @@ CLista::~CLista()
     }
 }
 
-void CLista::liberanombres()
+TABLANOMBRES CLista::nombres() const
 {
-    if (!tablanombres)
-        return;
-    for (char** fila = tablanombres; *fila; ++fila)
-        delete[] *fila;
-    delete[] tablanombres;
-    tablanombres = nullptr;
-}
-
-char** CLista::nombres()
-{
-    liberanombres();
-    tablanombres = new char*[static_cast<size_t>(ultimo) + 2]();
+    TABLANOMBRES tabla;
+    tabla.filas.resize(static_cast<size_t>(contactos()));
     int k = 0;
-    for (actual = primero; actual; actual = actual->sig, ++k) {
-        tablanombres[k] = new char[largofila];
-        copiatexto(tablanombres[k], largofila, actual->contacto.c_str());
-        printf("Se ha cargado : %d %s\n", k, actual->contacto.c_str());
+    for (const CNodo* nodo = primero; nodo; nodo = nodo->sig, ++k) {
+        copiatexto(tabla.filas[static_cast<size_t>(k)].data(), TABLANOMBRES::largofila, nodo->contacto.c_str());
+        printf("Se ha cargado : %d %s\n", k, nodo->contacto.c_str());
         fflush(stdout);
     }
-    tablanombres[k] = nullptr;
-    return tablanombres;
+    return tabla;
 }
 
 int CLista::imagenes() const

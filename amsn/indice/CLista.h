@@ -2,11 +2,29 @@
 // walking position that marks the current contact.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "amsn/indice/CNodo.h"
 #include "util/CCadena.h"
+
+// The addresses table the contact list shows: a row for each contact, in list
+// order, then a null end mark. Rows are copies, each cut to 254 characters.
+class TABLANOMBRES {
+public:
+    static constexpr size_t largofila = 255;
+
+    // Row k, or the end mark (null) from the last row on; a table not yet made
+    // has only the end mark.
+    const char* operator[](size_t k) const { return k < filas.size() ? filas[k].data() : nullptr; }
+    size_t nfilas() const { return filas.size(); }
+
+private:
+    friend class CLista;
+    std::vector<std::array<char, largofila>> filas;
+};
 
 class CLista {
 public:
@@ -15,10 +33,9 @@ public:
     CNodo* anterior = nullptr;
     int posicion = 0;
     int ultimo = 0; // index of the last contact; 0 for an empty list too
-    char** tablanombres = nullptr;
 
     CLista() = default;
-    // Takes the nodes and the names table with it.
+    // Takes the nodes with it.
     ~CLista();
     CLista(const CLista&) = delete;
     CLista& operator=(const CLista&) = delete;
@@ -35,11 +52,8 @@ public:
     // The pictures of every contact, and the contacts.
     int imagenes() const;
     int contactos() const { return primero ? ultimo + 1 : 0; }
-    // Table of the addresses in list order, ended by a null entry; rows hold
-    // 254 characters.
-    char** nombres();
-
-    static constexpr size_t largofila = 255;
+    // The addresses table, each row traced on standard output as it is made.
+    TABLANOMBRES nombres() const;
 
 private:
     // Finds the insertion point without walking the chain; keys are the nodes' own
@@ -52,5 +66,4 @@ private:
     int indiceconocido = -1;
     CNodo* primeroconocido = nullptr;
     void recuerda(CNodo* nodo, int k);
-    void liberanombres();
 };

@@ -91,7 +91,6 @@ TEST(Insertar, EmptyAndOneContactBothHaveUltimoZero)
     EXPECT_EQ(vacia.lista.primero, nullptr);
     EXPECT_EQ(vacia.lista.ultimo, 0);
     EXPECT_EQ(vacia.lista.posicion, 0);
-    EXPECT_EQ(vacia.lista.tablanombres, nullptr);
 
     LISTAPRUEBA una{{"ana@hotmail.com", 3}};
     ASSERT_NE(una.lista.primero, nullptr);
@@ -258,10 +257,9 @@ TEST(Nombres, TracesEachContactAndEndsTheTableWithNull)
         for (size_t k = 0; k < caso.contactos.size(); ++k)
             prueba.lista.insertar(new CNodo(caso.contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
         apoyo::CAPTURA captura;
-        char** tabla = prueba.lista.nombres();
+        const TABLANOMBRES tabla = prueba.lista.nombres();
         const std::string salida = captura.salida();
-        ASSERT_NE(tabla, nullptr);
-        EXPECT_EQ(tabla, prueba.lista.tablanombres);
+        EXPECT_EQ(tabla.nfilas(), caso.filas.size());
         for (size_t k = 0; k < caso.filas.size(); ++k) {
             ASSERT_NE(tabla[k], nullptr) << k;
             EXPECT_EQ(tabla[k], caso.filas[k]);
@@ -278,7 +276,7 @@ TEST(Nombres, RowsAreCopiesCutAtTheirCapacity)
     const std::string larga(300, 'x');
     LISTAPRUEBA prueba{{larga.c_str(), 1}, {"ana@hotmail.com", 2}};
     apoyo::CAPTURA captura;
-    char** tabla = prueba.lista.nombres();
+    const TABLANOMBRES tabla = prueba.lista.nombres();
     const std::string salida = captura.salida();
     EXPECT_EQ(tabla[0], std::string("ana@hotmail.com"));
     EXPECT_NE(tabla[0], prueba.lista.primero->contacto.c_str());
