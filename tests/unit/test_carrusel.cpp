@@ -87,7 +87,7 @@ protected:
     {
         compruebahuecos(vista.huecos);
         EXPECT_EQ(montaje::actual(*g), vista.actual);
-        EXPECT_EQ(g->trata->lista.posicion, vista.posicion);
+        EXPECT_EQ(g->actual.posicion, vista.posicion);
         EXPECT_STREQ(g->nombreactual, vista.actual.c_str());
     }
 };
@@ -164,7 +164,7 @@ TEST_F(Carrusel, AdvanceGoesOnFromTheContactChosenInTheList)
         g->siguientecontacto();
         captura.salida();
         EXPECT_EQ(montaje::actual(*g), caso.siguiente);
-        EXPECT_EQ(g->trata->lista.posicion, caso.posicion);
+        EXPECT_EQ(g->actual.posicion, caso.posicion);
         ASSERT_NE(g->nomder, nullptr);
         EXPECT_EQ(g->nomder->w, anchotexto(caso.siguiente));
     }

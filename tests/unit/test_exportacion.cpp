@@ -1101,9 +1101,8 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     umask(002);
     arranca({montaje::imagen("ana@hotmail.com", binario('0')), montaje::imagen("bob@x.com", binario('b')),
              montaje::imagen("ana@hotmail.com", grande), montaje::imagen("ana@hotmail.com", binario('2'))});
-    TRATARAMSN& t = *g->trata;
     ASSERT_EQ(montaje::actual(*g), "bob@x.com") << "start-up leaves the last contact current";
-    ASSERT_EQ(t.lista.posicion, 1);
+    ASSERT_EQ(g->actual.posicion, 1);
 
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(errores, finrecorrido);
@@ -1123,7 +1122,7 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     EXPECT_EQ(modo(casa.ruta + "/saves amsn"), 0775);
 
     EXPECT_EQ(montaje::actual(*g), "bob@x.com");
-    EXPECT_EQ(t.lista.posicion, 1);
+    EXPECT_EQ(g->actual.posicion, 1);
 }
 
 TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
@@ -1167,7 +1166,6 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
 TEST_F(Exportacion, CurrentContactAndPositionComeBack)
 {
     arranca({montaje::imagen("a@x"), montaje::imagen("b@x"), montaje::imagen("c@x"), montaje::imagen("d@x")});
-    TRATARAMSN& t = *g->trata;
     struct CASO {
         const char* desde;
         const char* direccion; // null: every contact
@@ -1176,13 +1174,13 @@ TEST_F(Exportacion, CurrentContactAndPositionComeBack)
                           {"b@x", "nadie@x"}, {"c@x", "a@x"}};
     for (const CASO& caso : casos) {
         montaje::elige(*g, caso.desde);
-        const int posicion = t.lista.posicion;
+        const int posicion = g->actual.posicion;
         if (caso.direccion)
             uno(caso.direccion);
         else
             todos();
         EXPECT_EQ(montaje::actual(*g), caso.desde) << (caso.direccion ? caso.direccion : "every contact");
-        EXPECT_EQ(t.lista.posicion, posicion) << (caso.direccion ? caso.direccion : "every contact");
+        EXPECT_EQ(g->actual.posicion, posicion) << (caso.direccion ? caso.direccion : "every contact");
     }
 }
 
@@ -1721,7 +1719,6 @@ TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
 {
     arranca({montaje::imagen("a1@x", "a"), montaje::imagen("b2@x", "b"), montaje::imagen("c3@x", "c"),
              montaje::imagen("d4@x", "d0"), montaje::imagen("e5@x", "e"), montaje::imagen("d4@x", "d1")});
-    TRATARAMSN& t = *g->trata;
     struct CASO {
         const char* nombre;
         const char* desde;
@@ -1742,13 +1739,13 @@ TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
         SCOPED_TRACE(caso.nombre);
         fs::remove_all(casa.ruta + "/saves amsn");
         montaje::elige(*g, caso.desde);
-        const int posicion = t.lista.posicion;
+        const int posicion = g->actual.posicion;
         EXPECT_EQ(uno(caso.direccion), caso.resultado);
         EXPECT_EQ(salida, caso.salida);
         EXPECT_EQ(errores, caso.errores);
         EXPECT_EQ(carpeta(""), caso.carpetas);
         EXPECT_EQ(montaje::actual(*g), caso.desde);
-        EXPECT_EQ(t.lista.posicion, posicion);
+        EXPECT_EQ(g->actual.posicion, posicion);
     }
     EXPECT_EQ(carpeta(""), std::vector<std::string>{}) << "the save root is made even when nothing is copied";
     montaje::elige(*g, "d4@x");

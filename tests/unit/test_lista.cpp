@@ -203,7 +203,6 @@ protected:
 TEST_F(Lista, ChoosingMakesTheNameCurrent)
 {
     arranca({montaje::imagen("dddd@x"), montaje::imagen("bb@x"), montaje::imagen("a@x"), montaje::imagen("ccc@x")});
-    TRATARAMSN& t = *g->trata;
     struct CASO {
         const char* nombre;
         std::vector<SDLKey> teclas;
@@ -231,7 +230,7 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
         EXPECT_EQ(errores, "");
         EXPECT_EQ(nombre, caso.elegido);
         EXPECT_EQ(montaje::actual(*g), caso.elegido);
-        EXPECT_EQ(t.lista.posicion, caso.posicion);
+        EXPECT_EQ(g->actual.posicion, caso.posicion);
     }
 }
 
