@@ -23,7 +23,7 @@ class VENTANA {
 public:
     const AJUSTES ajustes;
     PAUSAS pausas; // how long its screens hold still
-    std::unique_ptr<TRATARAMSN> trata; // the chosen account's index
+    std::unique_ptr<const TRATARAMSN> trata; // the chosen account's index, only read once loaded
     CONTACTOACTUAL actual;
     const char* nombreactual = nullptr;
     SDL_Surface* screen = nullptr;
