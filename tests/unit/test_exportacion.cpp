@@ -1184,6 +1184,51 @@ TEST_F(Exportacion, CurrentContactAndPositionComeBack)
     }
 }
 
+// The index stays as it was loaded, node for node, whatever the window does:
+// its carousel and list move only the window's place, the exports read it.
+TEST_F(Exportacion, BrowsingAndExportsLeaveTheIndexAsLoaded)
+{
+    arranca({montaje::imagen("c@x"), montaje::imagen("a@x"), montaje::imagen("c@x"), montaje::imagen("b@x"),
+             montaje::imagen("d@x"), montaje::imagen("a@x"), montaje::imagen("c@x")});
+    const apoyo::FOTOINDICE cargado(g->trata->lista);
+    ASSERT_EQ(cargado.filas.size(), 4u);
+    enum ACCION { avanza, elige, todo, uno };
+    struct PASO {
+        ACCION accion;
+        const char* direccion = nullptr;
+    };
+    const PASO pasos[] = {{avanza},       {elige, "b@x"}, {todo},         {uno, "c@x"}, {avanza},
+                          {uno, "a@x"},   {elige, "d@x"}, {uno, "d@x"},   {avanza},     {elige, "nadie@x"},
+                          {uno, "nadie@x"}, {avanza},     {todo},         {avanza}};
+    for (size_t i = 0; i < std::size(pasos); ++i) {
+        const PASO& paso = pasos[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        const CNodo* const antes = g->actual.contactoac;
+        const int posicion = g->actual.posicion;
+        apoyo::CAPTURA captura;
+        switch (paso.accion) {
+        case avanza:
+            g->siguientecontacto();
+            break;
+        case elige:
+            montaje::elige(*g, paso.direccion);
+            break;
+        case todo:
+            g->exportatodos();
+            break;
+        case uno:
+            g->exportauno(paso.direccion);
+            break;
+        }
+        captura.salida();
+        EXPECT_EQ(apoyo::FOTOINDICE(g->trata->lista), cargado);
+        if (paso.accion == todo || paso.accion == uno) {
+            EXPECT_EQ(g->actual.contactoac, antes) << "an export leaves the window's place";
+            EXPECT_EQ(g->actual.posicion, posicion) << "an export leaves the window's place";
+        }
+    }
+}
+
 TEST_F(Exportacion, MissingPictureLeavesAGapAndTheNote)
 {
     arranca({montaje::imagen("ana@x", binario('0')), montaje::imagen("ana@x", binario('1'), false),

@@ -221,6 +221,7 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
         {"up, then right", {SDLK_RIGHT, SDLK_UP, SDLK_RETURN}, false, "dddd@x", 3},
         {"right, then left", {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}, false, "a@x", 0},
     };
+    const apoyo::FOTOINDICE cargado(g->trata->lista);
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         montaje::elige(*g, "ccc@x");
@@ -231,6 +232,7 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
         EXPECT_EQ(nombre, caso.elegido);
         EXPECT_EQ(montaje::actual(*g), caso.elegido);
         EXPECT_EQ(g->actual.posicion, caso.posicion);
+        EXPECT_EQ(apoyo::FOTOINDICE(g->trata->lista), cargado) << "the index is as loaded";
     }
 }
 
