@@ -759,14 +759,13 @@ void recorrido(benchmark::State& estado, const PERFIL& perfil, bool condevsiguie
         calienta(perfil.cache, ".dat");
         indexa(perfil.casa, recorrible);
     }
-    CLista& lista = recorrible->lista;
+    const CLista& lista = recorrible->lista;
     int contactos = 0;
     for (auto _ : estado) {
         contactos = 0;
         const auto inicio = reloj::now();
         if (condevsiguiente) {
-            lista.posicion = 0;
-            for (CNodo* nodo = lista.primero; nodo; lista.devsiguiente(&nodo, 0))
+            for (const CNodo* nodo = lista.primero; nodo; nodo = lista.devsiguiente(nodo, 0))
                 ++contactos;
         } else {
             for (CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)

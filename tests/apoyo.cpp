@@ -110,6 +110,23 @@ std::vector<int> numeros(const std::vector<IMAGEN>& imagenes)
     return lista;
 }
 
+FOTOINDICE::FOTOINDICE(const CLista& lista) : primero(lista.primero), ultimo(lista.ultimo)
+{
+    for (const CNodo* nodo = lista.primero; nodo; nodo = nodo->sig)
+        filas.push_back({nodo, nodo->contacto, nodo->imagenes, nodo->nimagenes, nodo->sig});
+}
+
+void PrintTo(const FOTOINDICE& foto, std::ostream* os)
+{
+    *os << "ultimo " << foto.ultimo << ", first " << foto.primero;
+    for (const FOTOINDICE::FILA& fila : foto.filas) {
+        *os << "\n  " << fila.nodo << " " << fila.contacto << " (" << fila.nimagenes << ":";
+        for (const IMAGEN& imagen : fila.imagenes)
+            *os << " " << imagen.carpeta << "/" << imagen.nombre;
+        *os << ") -> " << fila.sig;
+    }
+}
+
 void abrecasa(const CASAPRUEBA& casa)
 {
     if (geteuid() != 0)

@@ -26,6 +26,27 @@ std::string nombrehex(int n);
 IMAGEN imagen(int numero);
 std::vector<int> numeros(const std::vector<IMAGEN>& imagenes);
 
+// What an index holds, node by node: each node itself, its address, pictures
+// and link, in chain order. Two equal views are the same nodes, in the same
+// order, holding the same.
+struct FOTOINDICE {
+    struct FILA {
+        const CNodo* nodo;
+        std::string contacto;
+        std::vector<IMAGEN> imagenes;
+        int nimagenes;
+        const CNodo* sig;
+        bool operator==(const FILA&) const = default;
+    };
+    const CNodo* primero = nullptr;
+    int ultimo = 0;
+    std::vector<FILA> filas;
+
+    explicit FOTOINDICE(const CLista& lista);
+    bool operator==(const FOTOINDICE&) const = default;
+};
+void PrintTo(const FOTOINDICE& foto, std::ostream* os);
+
 // One cached picture: its metadata file says `direccion` on its second line.
 struct IMAGENCACHE {
     std::string direccion;

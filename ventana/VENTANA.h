@@ -23,7 +23,7 @@ class VENTANA {
 public:
     const AJUSTES ajustes;
     PAUSAS pausas; // how long its screens hold still
-    std::unique_ptr<TRATARAMSN> trata; // the chosen account's index
+    std::unique_ptr<const TRATARAMSN> trata; // the chosen account's index, only read once loaded
     CONTACTOACTUAL actual;
     const char* nombreactual = nullptr;
     SDL_Surface* screen = nullptr;
@@ -46,7 +46,7 @@ public:
     SDL_Surface* tux = nullptr;
     Uint8* teclas = nullptr;
     const SDL_VideoInfo* video = nullptr;
-    char** nombres = nullptr; // the index's addresses, as the contact list shows them
+    TABLANOMBRES nombres; // the index's addresses, as the contact list shows them
     CCadena etiqueta; // text of the newest carousel label
     DESENLACE exportada; // how the last export ended
 

@@ -10,11 +10,11 @@ void VENTANA::dibujapagina(int inicio, int fila, int ultimo)
 {
     borrarconfondo();
     const int paso = PAGINADOR(resolY, ultimo).paso;
-    for (int i = 0; i <= paso && inicio + i <= ultimo && nombres[inicio + i]; ++i) {
+    for (int i = 0; i <= paso && inicio + i <= ultimo && nombres[static_cast<size_t>(inicio + i)]; ++i) {
         char numero[12];
         numerocar(inicio + i, numero);
         printfSDL(numero, 1, 10 * i, i == fila ? "VERDE" : "AMARILLO", 0);
-        printfSDL(nombres[inicio + i], 16, 10 * i, i == fila ? "ROJO" : "AZUL", 0);
+        printfSDL(nombres[static_cast<size_t>(inicio + i)], 16, 10 * i, i == fila ? "ROJO" : "AZUL", 0);
     }
     SDL_Flip(screen);
 }
@@ -24,7 +24,7 @@ void VENTANA::listacontactos(char (&nombre)[255])
     borrarconfondo();
     teclas = SDL_GetKeyState(nullptr);
     delay(pausas.entralista);
-    PAGINADOR pagina(resolY, nombres && nombres[0] ? trata->lista.ultimo : -1);
+    PAGINADOR pagina(resolY, nombres[0] ? trata->lista.ultimo : -1);
     REGISTROTECLAS registro;
     SDL_Event evento;
     for (;;) {
@@ -46,7 +46,7 @@ void VENTANA::listacontactos(char (&nombre)[255])
     // An empty index offers no name: back to the menu with nothing chosen.
     if (pagina.vacio())
         return;
-    copiatexto(nombre, nombres[pagina.elegido()]);
+    copiatexto(nombre, nombres[static_cast<size_t>(pagina.elegido())]);
     printf("Devuelvo: %s\n", nombre);
     fflush(stdout);
     delay(pausas.lista);

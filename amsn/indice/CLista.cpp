@@ -7,16 +7,8 @@
 
 #include "util/textos.h"
 
-void CLista::recuerda(CNodo* nodo, int k)
-{
-    nodoconocido = nodo;
-    indiceconocido = nodo ? k : -1;
-    primeroconocido = primero;
-}
-
 void CLista::insertar(CNodo* nuevo)
 {
-    recuerda(nullptr, -1);
     nuevo->sig = nullptr;
     if (!primero) {
         primero = nuevo;
@@ -24,8 +16,7 @@ void CLista::insertar(CNodo* nuevo)
         return;
     }
     auto siguiente = indice.lower_bound(nuevo->contacto);
-    anterior = siguiente == indice.begin() ? nullptr : std::prev(siguiente)->second;
-    actual = nullptr;
+    CNodo* anterior = siguiente == indice.begin() ? nullptr : std::prev(siguiente)->second;
     if (siguiente != indice.end() && siguiente->first == nuevo->contacto) {
         CNodo* existente = siguiente->second;
         existente->imagenes.push_back(std::move(nuevo->imagenes.front()));
@@ -44,41 +35,22 @@ void CLista::insertar(CNodo* nuevo)
     ++ultimo;
 }
 
-void CLista::devsiguiente(CNodo** destino, int modo)
+const CNodo* CLista::devsiguiente(const CNodo* desde, int modo) const
 {
-    // The node at index posicion + 1, walked to from primero (index 0) or from
-    // the last known node when that stands no later than posicion.
-    actual = primero;
-    int k = 0;
-    if (nodoconocido && primero == primeroconocido && indiceconocido <= posicion) {
-        actual = nodoconocido;
-        k = indiceconocido;
-    }
-    for (; k < posicion + 1 && actual; ++k)
-        actual = actual->sig;
-    if (actual)
-        recuerda(actual, k);
-    if (posicion != ultimo)
-        ++posicion;
-    if (actual) {
-        *destino = actual;
-    } else if (modo == 1) {
-        posicion = 0;
-        *destino = primero;
-    } else {
-        *destino = nullptr;
-    }
+    const CNodo* siguiente = desde ? desde->sig : nullptr;
+    if (!siguiente && modo == 1)
+        return primero;
+    return siguiente;
 }
 
-CNodo* CLista::buscar(const CCadena& direccion, short, CNodo** destino)
+const CNodo* CLista::buscar(const CCadena& direccion, short, const CNodo** destino, int* posicion) const
 {
     int k = 0;
-    for (actual = primero; actual; actual = actual->sig, ++k) {
-        if (strcmp(actual->contacto.c_str(), direccion.texto) == 0) {
-            recuerda(actual, k);
-            posicion = k;
-            *destino = actual;
-            return actual;
+    for (const CNodo* nodo = primero; nodo; nodo = nodo->sig, ++k) {
+        if (strcmp(nodo->contacto.c_str(), direccion.texto) == 0) {
+            *destino = nodo;
+            *posicion = k;
+            return nodo;
         }
     }
     return nullptr;
@@ -86,7 +58,6 @@ CNodo* CLista::buscar(const CCadena& direccion, short, CNodo** destino)
 
 CLista::~CLista()
 {
-    liberanombres();
     for (CNodo* nodo = primero; nodo;) {
         CNodo* siguiente = nodo->sig;
         delete nodo;
@@ -94,29 +65,17 @@ CLista::~CLista()
     }
 }
 
-void CLista::liberanombres()
+TABLANOMBRES CLista::nombres() const
 {
-    if (!tablanombres)
-        return;
-    for (char** fila = tablanombres; *fila; ++fila)
-        delete[] *fila;
-    delete[] tablanombres;
-    tablanombres = nullptr;
-}
-
-char** CLista::nombres()
-{
-    liberanombres();
-    tablanombres = new char*[static_cast<size_t>(ultimo) + 2]();
+    TABLANOMBRES tabla;
+    tabla.filas.resize(static_cast<size_t>(contactos()));
     int k = 0;
-    for (actual = primero; actual; actual = actual->sig, ++k) {
-        tablanombres[k] = new char[largofila];
-        copiatexto(tablanombres[k], largofila, actual->contacto.c_str());
-        printf("Se ha cargado : %d %s\n", k, actual->contacto.c_str());
+    for (const CNodo* nodo = primero; nodo; nodo = nodo->sig, ++k) {
+        copiatexto(tabla.filas[static_cast<size_t>(k)].data(), TABLANOMBRES::largofila, nodo->contacto.c_str());
+        printf("Se ha cargado : %d %s\n", k, nodo->contacto.c_str());
         fflush(stdout);
     }
-    tablanombres[k] = nullptr;
-    return tablanombres;
+    return tabla;
 }
 
 int CLista::imagenes() const

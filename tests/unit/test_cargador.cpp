@@ -271,7 +271,6 @@ TEST(Cargarlista, IndexesEveryMetadataEntryOfTheListing)
 
         EXPECT_EQ(indice(trata.lista, cache), caso.esperado);
         EXPECT_EQ(trata.lista.ultimo, caso.esperado.empty() ? 0 : static_cast<int>(caso.esperado.size()) - 1);
-        EXPECT_EQ(trata.lista.posicion, 0) << "the loader leaves the list's cursor at its start";
     }
 }
 

@@ -87,7 +87,7 @@ protected:
     {
         compruebahuecos(vista.huecos);
         EXPECT_EQ(montaje::actual(*g), vista.actual);
-        EXPECT_EQ(g->trata->lista.posicion, vista.posicion);
+        EXPECT_EQ(g->actual.posicion, vista.posicion);
         EXPECT_STREQ(g->nombreactual, vista.actual.c_str());
     }
 };
@@ -100,6 +100,7 @@ TEST_P(CarruselRonda, StartUpFillsTheSlotsAndEachAdvanceShiftsThem)
 {
     const RONDA& ronda = GetParam();
     arranca(ronda.contactos);
+    const apoyo::FOTOINDICE cargado(g->trata->lista);
     {
         SCOPED_TRACE("after start-up");
         compruebavista(ronda.arranque);
@@ -111,6 +112,7 @@ TEST_P(CarruselRonda, StartUpFillsTheSlotsAndEachAdvanceShiftsThem)
         EXPECT_EQ(captura.salida(), trazaavance);
         EXPECT_EQ(captura.errores(), "");
         compruebavista(ronda.avances[i]);
+        EXPECT_EQ(apoyo::FOTOINDICE(g->trata->lista), cargado) << "the index is as loaded";
         EXPECT_EQ(g->color.color.r, 255) << "left yellow";
         EXPECT_EQ(g->color.color.g, 255) << "left yellow";
         EXPECT_EQ(g->color.color.b, 0) << "left yellow";
@@ -164,7 +166,7 @@ TEST_F(Carrusel, AdvanceGoesOnFromTheContactChosenInTheList)
         g->siguientecontacto();
         captura.salida();
         EXPECT_EQ(montaje::actual(*g), caso.siguiente);
-        EXPECT_EQ(g->trata->lista.posicion, caso.posicion);
+        EXPECT_EQ(g->actual.posicion, caso.posicion);
         ASSERT_NE(g->nomder, nullptr);
         EXPECT_EQ(g->nomder->w, anchotexto(caso.siguiente));
     }
@@ -232,4 +234,104 @@ TEST(CarruselPlano, SlotPositionsOn600By480)
         EXPECT_EQ(etiqueta.x, caso.etiqueta.x) << caso.hueco;
         EXPECT_EQ(etiqueta.y, caso.etiqueta.y) << caso.hueco;
     }
+}
+
+namespace {
+
+// A plain index of these addresses, one picture each.
+struct INDICE {
+    CLista lista;
+    explicit INDICE(const std::vector<std::string>& contactos)
+    {
+        for (size_t k = 0; k < contactos.size(); ++k)
+            lista.insertar(new CNodo(contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
+    }
+    const CNodo* nodo(int k) const
+    {
+        const CNodo* nodo = lista.primero;
+        for (int i = 0; i < k && nodo; ++i)
+            nodo = nodo->sig;
+        return nodo;
+    }
+};
+
+std::string direccion(const CNodo* nodo)
+{
+    return nodo ? nodo->contacto : "(ninguno)";
+}
+
+} // namespace
+
+// The window's place in the index after each advance or choice: the contact,
+// and its index, which must stay the index of that contact.
+TEST(ContactoActual, AdvancesAndChoicesMoveTheWindowsPlace)
+{
+    struct PASO {
+        const char* elige; // null: an advance
+        std::string actual;
+        int posicion;
+    };
+    struct CASO {
+        const char* nombre;
+        std::vector<std::string> contactos;
+        std::vector<PASO> pasos;
+    };
+    const CASO casos[] = {
+        {"five: the first advance brings in the second, the sixth wraps",
+         {e, c, a, d, b},
+         {{nullptr, b, 1}, {nullptr, c, 2}, {nullptr, d, 3}, {nullptr, e, 4}, {nullptr, a, 0}, {nullptr, b, 1}}},
+        {"two", {b, a}, {{nullptr, b, 1}, {nullptr, a, 0}, {nullptr, b, 1}}},
+        {"one: every advance makes it current again", {a}, {{nullptr, a, 0}, {nullptr, a, 0}}},
+        {"empty: nothing becomes current", {}, {{nullptr, "(ninguno)", 0}, {a, "(ninguno)", 0}, {nullptr, "(ninguno)", 0}}},
+        {"the next advance goes on from the choice",
+         {a, b, c, d, e},
+         {{c, c, 2}, {nullptr, d, 3}, {e, e, 4}, {nullptr, a, 0}, {a, a, 0}, {nullptr, b, 1}}},
+        {"a choice before any advance", {a, b, c}, {{c, c, 2}, {nullptr, a, 0}}},
+        {"an absent name before any advance leaves none current", {a, b, c}, {{"x@x", "(ninguno)", 0}, {nullptr, b, 1}}},
+        {"an absent name, or one in other case, leaves the place",
+         {a, b, c},
+         {{nullptr, b, 1}, {"BB@X", b, 1}, {"bb@x ", b, 1}, {"", b, 1}, {nullptr, c, 2}}},
+        {"an empty address is a contact like any other",
+         {"", b},
+         {{nullptr, b, 1}, {"", "", 0}, {nullptr, b, 1}, {nullptr, "", 0}}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const INDICE indice(caso.contactos);
+        CONTACTOACTUAL actual;
+        for (size_t i = 0; i < caso.pasos.size(); ++i) {
+            const PASO& paso = caso.pasos[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1) + (paso.elige ? std::string(" chooses ") + paso.elige : " advances"));
+            if (paso.elige)
+                actual.elige(indice.lista, CCadena(paso.elige));
+            else
+                actual.avanzacontacto(indice.lista);
+            EXPECT_EQ(direccion(actual.contactoac), paso.actual);
+            EXPECT_EQ(actual.posicion, paso.posicion);
+            if (actual.contactoac) {
+                EXPECT_EQ(indice.nodo(actual.posicion), actual.contactoac) << "the index is that contact's";
+            }
+        }
+    }
+}
+
+// Each walker of the index keeps its own place: one moving leaves the other
+// where it was, and the index as it was.
+TEST(ContactoActual, TwoPlacesInOneIndexMoveApart)
+{
+    const INDICE indice({a, b, c, d, e});
+    const apoyo::FOTOINDICE antes(indice.lista);
+    CONTACTOACTUAL uno, otro;
+    otro.elige(indice.lista, CCadena(d));
+    for (int vuelta = 0; vuelta < 7; ++vuelta)
+        uno.avanzacontacto(indice.lista);
+    EXPECT_EQ(direccion(uno.contactoac), c);
+    EXPECT_EQ(uno.posicion, 2);
+    EXPECT_EQ(direccion(otro.contactoac), d);
+    EXPECT_EQ(otro.posicion, 3);
+    otro.avanzacontacto(indice.lista);
+    EXPECT_EQ(direccion(otro.contactoac), e);
+    uno.avanzacontacto(indice.lista);
+    EXPECT_EQ(direccion(uno.contactoac), d);
+    EXPECT_EQ(apoyo::FOTOINDICE(indice.lista), antes);
 }

@@ -1193,9 +1193,8 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     umask(002);
     arranca({montaje::imagen("ana@hotmail.com", binario('0')), montaje::imagen("bob@x.com", binario('b')),
              montaje::imagen("ana@hotmail.com", grande), montaje::imagen("ana@hotmail.com", binario('2'))});
-    TRATARAMSN& t = *g->trata;
     ASSERT_EQ(montaje::actual(*g), "bob@x.com") << "start-up leaves the last contact current";
-    ASSERT_EQ(t.lista.posicion, 1);
+    ASSERT_EQ(g->actual.posicion, 1);
 
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(errores, finrecorrido);
@@ -1215,7 +1214,7 @@ TEST_F(Exportacion, EveryContactIsCopiedByteForByte)
     EXPECT_EQ(modo(casa.ruta + "/saves amsn"), 0775);
 
     EXPECT_EQ(montaje::actual(*g), "bob@x.com");
-    EXPECT_EQ(t.lista.posicion, 1);
+    EXPECT_EQ(g->actual.posicion, 1);
 }
 
 TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
@@ -1259,7 +1258,6 @@ TEST_F(Exportacion, ContactsAreCopiedInByteOrder)
 TEST_F(Exportacion, CurrentContactAndPositionComeBack)
 {
     arranca({montaje::imagen("a@x"), montaje::imagen("b@x"), montaje::imagen("c@x"), montaje::imagen("d@x")});
-    TRATARAMSN& t = *g->trata;
     struct CASO {
         const char* desde;
         const char* direccion; // null: every contact
@@ -1268,13 +1266,58 @@ TEST_F(Exportacion, CurrentContactAndPositionComeBack)
                           {"b@x", "nadie@x"}, {"c@x", "a@x"}};
     for (const CASO& caso : casos) {
         montaje::elige(*g, caso.desde);
-        const int posicion = t.lista.posicion;
+        const int posicion = g->actual.posicion;
         if (caso.direccion)
             uno(caso.direccion);
         else
             todos();
         EXPECT_EQ(montaje::actual(*g), caso.desde) << (caso.direccion ? caso.direccion : "every contact");
-        EXPECT_EQ(t.lista.posicion, posicion) << (caso.direccion ? caso.direccion : "every contact");
+        EXPECT_EQ(g->actual.posicion, posicion) << (caso.direccion ? caso.direccion : "every contact");
+    }
+}
+
+// The index stays as it was loaded, node for node, whatever the window does:
+// its carousel and list move only the window's place, the exports read it.
+TEST_F(Exportacion, BrowsingAndExportsLeaveTheIndexAsLoaded)
+{
+    arranca({montaje::imagen("c@x"), montaje::imagen("a@x"), montaje::imagen("c@x"), montaje::imagen("b@x"),
+             montaje::imagen("d@x"), montaje::imagen("a@x"), montaje::imagen("c@x")});
+    const apoyo::FOTOINDICE cargado(g->trata->lista);
+    ASSERT_EQ(cargado.filas.size(), 4u);
+    enum ACCION { avanza, elige, todo, uno };
+    struct PASO {
+        ACCION accion;
+        const char* direccion = nullptr;
+    };
+    const PASO pasos[] = {{avanza},       {elige, "b@x"}, {todo},         {uno, "c@x"}, {avanza},
+                          {uno, "a@x"},   {elige, "d@x"}, {uno, "d@x"},   {avanza},     {elige, "nadie@x"},
+                          {uno, "nadie@x"}, {avanza},     {todo},         {avanza}};
+    for (size_t i = 0; i < std::size(pasos); ++i) {
+        const PASO& paso = pasos[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        const CNodo* const antes = g->actual.contactoac;
+        const int posicion = g->actual.posicion;
+        apoyo::CAPTURA captura;
+        switch (paso.accion) {
+        case avanza:
+            g->siguientecontacto();
+            break;
+        case elige:
+            montaje::elige(*g, paso.direccion);
+            break;
+        case todo:
+            g->exportatodos();
+            break;
+        case uno:
+            g->exportauno(paso.direccion);
+            break;
+        }
+        captura.salida();
+        EXPECT_EQ(apoyo::FOTOINDICE(g->trata->lista), cargado);
+        if (paso.accion == todo || paso.accion == uno) {
+            EXPECT_EQ(g->actual.contactoac, antes) << "an export leaves the window's place";
+            EXPECT_EQ(g->actual.posicion, posicion) << "an export leaves the window's place";
+        }
     }
 }
 
@@ -1869,7 +1912,6 @@ TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
 {
     arranca({montaje::imagen("a1@x", "a"), montaje::imagen("b2@x", "b"), montaje::imagen("c3@x", "c"),
              montaje::imagen("d4@x", "d0"), montaje::imagen("e5@x", "e"), montaje::imagen("d4@x", "d1")});
-    TRATARAMSN& t = *g->trata;
     struct CASO {
         const char* nombre;
         const char* desde;
@@ -1890,13 +1932,13 @@ TEST_F(Exportacion, OneContactIsSearchedFromTheCurrentOneOn)
         SCOPED_TRACE(caso.nombre);
         fs::remove_all(casa.ruta + "/saves amsn");
         montaje::elige(*g, caso.desde);
-        const int posicion = t.lista.posicion;
+        const int posicion = g->actual.posicion;
         EXPECT_EQ(uno(caso.direccion), caso.resultado);
         EXPECT_EQ(salida, caso.salida);
         EXPECT_EQ(errores, caso.errores);
         EXPECT_EQ(carpeta(""), caso.carpetas);
         EXPECT_EQ(montaje::actual(*g), caso.desde);
-        EXPECT_EQ(t.lista.posicion, posicion);
+        EXPECT_EQ(g->actual.posicion, posicion);
     }
     EXPECT_EQ(carpeta(""), std::vector<std::string>{}) << "the save root is made even when nothing is copied";
     montaje::elige(*g, "d4@x");

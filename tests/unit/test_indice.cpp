@@ -79,8 +79,6 @@ TEST(Insertar, KeepsStrcmpOrderAndMergesRepeatedAddresses)
             EXPECT_EQ(nodo->nimagenes, static_cast<int>(caso.esperado[k].imagenes.size()));
         }
         EXPECT_EQ(prueba.lista.ultimo, static_cast<int>(caso.esperado.size()) - 1);
-        EXPECT_EQ(prueba.lista.posicion, 0);
-        EXPECT_EQ(prueba.lista.actual, nullptr);
         EXPECT_EQ(prueba.nodo(caso.esperado.size() - 1)->sig, nullptr);
     }
 }
@@ -90,8 +88,6 @@ TEST(Insertar, EmptyAndOneContactBothHaveUltimoZero)
     LISTAPRUEBA vacia;
     EXPECT_EQ(vacia.lista.primero, nullptr);
     EXPECT_EQ(vacia.lista.ultimo, 0);
-    EXPECT_EQ(vacia.lista.posicion, 0);
-    EXPECT_EQ(vacia.lista.tablanombres, nullptr);
 
     LISTAPRUEBA una{{"ana@hotmail.com", 3}};
     ASSERT_NE(una.lista.primero, nullptr);
@@ -131,70 +127,66 @@ TEST(Insertar, MatchesAnOrderedMapOverManyInsertions)
     }
 }
 
-TEST(Devsiguiente, WalksOnAndStopsAtTheLastContact)
+TEST(Devsiguiente, GivesTheNextContactAndNullOrTheFirstPastTheLast)
 {
     struct CASO {
         const char* nombre;
         std::vector<const char*> contactos;
-        int posicion;
+        int desde; // index of the contact walked from; -1: none
         int modo;
-        const char* esperado; // null: destino gets null
-        int posiciondespues;
+        const char* esperado; // null: no contact
     };
     const CASO casos[] = {
-        {"first call after loading gives index 1", {"a", "b", "c"}, 0, 0, "b", 1},
-        {"middle", {"a", "b", "c"}, 1, 0, "c", 2},
-        {"at the last contact", {"a", "b", "c"}, 2, 0, nullptr, 2},
-        {"one contact", {"a"}, 0, 0, nullptr, 0},
-        {"empty list", {}, 0, 0, nullptr, 0},
-        {"modo 1 middle", {"a", "b", "c"}, 1, 1, "c", 2},
-        {"modo 1 wraps at the last contact", {"a", "b", "c"}, 2, 1, "a", 0},
-        {"modo 1 one contact", {"a"}, 0, 1, "a", 0},
-        {"modo 1 empty list", {}, 0, 1, nullptr, 0},
+        {"from the first", {"a", "b", "c"}, 0, 0, "b"},
+        {"middle", {"a", "b", "c"}, 1, 0, "c"},
+        {"at the last contact", {"a", "b", "c"}, 2, 0, nullptr},
+        {"one contact", {"a"}, 0, 0, nullptr},
+        {"from none", {"a", "b", "c"}, -1, 0, nullptr},
+        {"empty list", {}, -1, 0, nullptr},
+        {"modo 1 middle", {"a", "b", "c"}, 1, 1, "c"},
+        {"modo 1 wraps at the last contact", {"a", "b", "c"}, 2, 1, "a"},
+        {"modo 1 one contact", {"a"}, 0, 1, "a"},
+        {"modo 1 from none", {"a", "b", "c"}, -1, 1, "a"},
+        {"modo 1 empty list", {}, -1, 1, nullptr},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         LISTAPRUEBA prueba;
         for (size_t k = 0; k < caso.contactos.size(); ++k)
             prueba.lista.insertar(new CNodo(caso.contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
-        prueba.lista.posicion = caso.posicion;
-        CNodo centinela("centinela", apoyo::imagen(0));
-        CNodo* destino = &centinela;
-        prueba.lista.devsiguiente(&destino, caso.modo);
+        const CNodo* desde = caso.desde < 0 ? nullptr : prueba.nodo(static_cast<size_t>(caso.desde));
+        const CNodo* siguiente = prueba.lista.devsiguiente(desde, caso.modo);
         if (caso.esperado) {
-            ASSERT_NE(destino, nullptr);
-            ASSERT_NE(destino, &centinela);
-            EXPECT_EQ(destino->contacto, caso.esperado);
+            ASSERT_NE(siguiente, nullptr);
+            EXPECT_EQ(siguiente->contacto, caso.esperado);
         } else {
-            EXPECT_EQ(destino, nullptr);
+            EXPECT_EQ(siguiente, nullptr);
         }
-        EXPECT_EQ(prueba.lista.posicion, caso.posiciondespues);
     }
 }
 
 TEST(Devsiguiente, KeepsGivingNullPastTheEnd)
 {
     LISTAPRUEBA prueba{{"b", 1}, {"a", 2}, {"c", 3}};
-    CNodo* destino = nullptr;
+    const CNodo* nodo = prueba.lista.primero;
     std::vector<std::string> vistos;
     for (int paso = 0; paso < 4; ++paso) {
-        prueba.lista.devsiguiente(&destino, 0);
-        vistos.push_back(destino ? destino->contacto : "(null)");
+        nodo = prueba.lista.devsiguiente(nodo, 0);
+        vistos.push_back(nodo ? nodo->contacto : "(null)");
     }
     EXPECT_EQ(vistos, (std::vector<std::string>{"b", "c", "(null)", "(null)"}));
-    EXPECT_EQ(prueba.lista.posicion, prueba.lista.ultimo);
 
     // modo 1 goes round and round.
     vistos.clear();
-    prueba.lista.posicion = 0;
+    nodo = prueba.lista.primero;
     for (int paso = 0; paso < 5; ++paso) {
-        prueba.lista.devsiguiente(&destino, 1);
-        vistos.push_back(destino->contacto);
+        nodo = prueba.lista.devsiguiente(nodo, 1);
+        vistos.push_back(nodo->contacto);
     }
     EXPECT_EQ(vistos, (std::vector<std::string>{"b", "c", "a", "b", "c"}));
 }
 
-TEST(Buscar, FindsTheExactAddressAndMovesThePosition)
+TEST(Buscar, FindsTheExactAddressAndItsPosition)
 {
     LISTAPRUEBA prueba{{"bob@hotmail.com", 1}, {"ana@hotmail.com", 3}, {"carl@hotmail.es", 5}};
     struct CASO {
@@ -203,14 +195,13 @@ TEST(Buscar, FindsTheExactAddressAndMovesThePosition)
     };
     const CASO casos[] = {{"ana@hotmail.com", 0}, {"bob@hotmail.com", 1}, {"carl@hotmail.es", 2}};
     for (const CASO& caso : casos) {
-        prueba.lista.posicion = 1 - caso.posicion; // anything else than the answer
-        CNodo* destino = nullptr;
-        CNodo* hallado = prueba.lista.buscar(CCadena(caso.direccion), 1, &destino);
+        int posicion = 1 - caso.posicion; // anything else than the answer
+        const CNodo* destino = nullptr;
+        const CNodo* hallado = prueba.lista.buscar(CCadena(caso.direccion), 1, &destino, &posicion);
         ASSERT_NE(hallado, nullptr) << caso.direccion;
         EXPECT_EQ(hallado->contacto, caso.direccion);
         EXPECT_EQ(destino, hallado);
-        EXPECT_EQ(prueba.lista.actual, hallado);
-        EXPECT_EQ(prueba.lista.posicion, caso.posicion);
+        EXPECT_EQ(posicion, caso.posicion);
     }
 }
 
@@ -221,13 +212,12 @@ TEST(Buscar, LeavesDestinoAndPosicionAloneWhenNotFound)
     const char* ausentes[] = {"Ana@hotmail.com", "ana@hotmail.co", "ana@hotmail.com ", "", "zed@hotmail.com"};
     for (LISTAPRUEBA* prueba : {&llena, &vacia}) {
         for (const char* direccion : ausentes) {
-            prueba->lista.posicion = 1;
+            int posicion = 1;
             CNodo centinela("centinela", apoyo::imagen(0));
-            CNodo* destino = &centinela;
-            EXPECT_EQ(prueba->lista.buscar(CCadena(direccion), 1, &destino), nullptr) << direccion;
+            const CNodo* destino = &centinela;
+            EXPECT_EQ(prueba->lista.buscar(CCadena(direccion), 1, &destino, &posicion), nullptr) << direccion;
             EXPECT_EQ(destino, &centinela) << direccion;
-            EXPECT_EQ(prueba->lista.posicion, 1) << direccion;
-            EXPECT_EQ(prueba->lista.actual, nullptr) << direccion;
+            EXPECT_EQ(posicion, 1) << direccion;
         }
     }
 }
@@ -258,10 +248,9 @@ TEST(Nombres, TracesEachContactAndEndsTheTableWithNull)
         for (size_t k = 0; k < caso.contactos.size(); ++k)
             prueba.lista.insertar(new CNodo(caso.contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
         apoyo::CAPTURA captura;
-        char** tabla = prueba.lista.nombres();
+        const TABLANOMBRES tabla = prueba.lista.nombres();
         const std::string salida = captura.salida();
-        ASSERT_NE(tabla, nullptr);
-        EXPECT_EQ(tabla, prueba.lista.tablanombres);
+        EXPECT_EQ(tabla.nfilas(), caso.filas.size());
         for (size_t k = 0; k < caso.filas.size(); ++k) {
             ASSERT_NE(tabla[k], nullptr) << k;
             EXPECT_EQ(tabla[k], caso.filas[k]);
@@ -269,7 +258,6 @@ TEST(Nombres, TracesEachContactAndEndsTheTableWithNull)
         EXPECT_EQ(tabla[caso.filas.size()], nullptr);
         EXPECT_EQ(salida, caso.traza);
         EXPECT_EQ(captura.errores(), "");
-        EXPECT_EQ(prueba.lista.actual, nullptr);
     }
 }
 
@@ -278,7 +266,7 @@ TEST(Nombres, RowsAreCopiesCutAtTheirCapacity)
     const std::string larga(300, 'x');
     LISTAPRUEBA prueba{{larga.c_str(), 1}, {"ana@hotmail.com", 2}};
     apoyo::CAPTURA captura;
-    char** tabla = prueba.lista.nombres();
+    const TABLANOMBRES tabla = prueba.lista.nombres();
     const std::string salida = captura.salida();
     EXPECT_EQ(tabla[0], std::string("ana@hotmail.com"));
     EXPECT_NE(tabla[0], prueba.lista.primero->contacto.c_str());

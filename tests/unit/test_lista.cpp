@@ -203,7 +203,6 @@ protected:
 TEST_F(Lista, ChoosingMakesTheNameCurrent)
 {
     arranca({montaje::imagen("dddd@x"), montaje::imagen("bb@x"), montaje::imagen("a@x"), montaje::imagen("ccc@x")});
-    TRATARAMSN& t = *g->trata;
     struct CASO {
         const char* nombre;
         std::vector<SDLKey> teclas;
@@ -222,6 +221,7 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
         {"up, then right", {SDLK_RIGHT, SDLK_UP, SDLK_RETURN}, false, "dddd@x", 3},
         {"right, then left", {SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}, false, "a@x", 0},
     };
+    const apoyo::FOTOINDICE cargado(g->trata->lista);
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         montaje::elige(*g, "ccc@x");
@@ -231,7 +231,8 @@ TEST_F(Lista, ChoosingMakesTheNameCurrent)
         EXPECT_EQ(errores, "");
         EXPECT_EQ(nombre, caso.elegido);
         EXPECT_EQ(montaje::actual(*g), caso.elegido);
-        EXPECT_EQ(t.lista.posicion, caso.posicion);
+        EXPECT_EQ(g->actual.posicion, caso.posicion);
+        EXPECT_EQ(apoyo::FOTOINDICE(g->trata->lista), cargado) << "the index is as loaded";
     }
 }
 

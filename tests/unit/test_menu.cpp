@@ -553,6 +553,55 @@ TEST_F(MenuPrincipal, AFailedCopyIsCountedForTheCompletionScreen)
     EXPECT_EQ(g->exportada.intentadas, 0);
 }
 
+// "Copiar solo avatares de:" copies the contact the window holds as current,
+// wherever the list or the carousel left it, and only that one.
+TEST_F(MenuPrincipal, CopyingOneContactTakesTheWindowsCurrentOne)
+{
+    struct CASO {
+        const char* nombre;
+        const char* elegido; // null: as start-up left it
+        int avances;         // carousel advances after that
+        std::string carpeta;
+    };
+    const CASO casos[] = {
+        {"as start-up left it", nullptr, 0, "bob"},
+        {"chosen in the list", "ana@x", 0, "ana"},
+        {"chosen, then the carousel moved on", "ana@x", 1, "bob"},
+        {"the carousel past the last", "bob@x", 1, "ana"},
+        {"the carousel round once", nullptr, 2, "bob"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        fs::remove_all(casa.ruta + "/saves amsn");
+        const apoyo::FINAL final = apoyo::enhijo(
+            [&] {
+                if (caso.elegido)
+                    montaje::elige(*g, caso.elegido);
+                for (int i = 0; i < caso.avances; ++i)
+                    g->siguientecontacto();
+                fflush(stdout);
+                apoyo::pulsa({SDLK_RETURN});
+                SDL_Event cierre = evento(SDL_QUIT);
+                SDL_PushEvent(&cierre);
+                g->mainmenu(MENU::unsolo);
+            },
+            15);
+        EXPECT_TRUE(final.salio);
+        EXPECT_EQ(final.estado, 1);
+        EXPECT_EQ(final.errores, "");
+        std::vector<std::string> carpetas;
+        for (const std::string& nombre : casa.lista("saves amsn"))
+            if (fs::is_directory(casa.ruta + "/saves amsn/" + nombre))
+                carpetas.push_back(nombre);
+        EXPECT_EQ(carpetas, std::vector<std::string>{caso.carpeta});
+        std::string salida;
+        for (int i = 0; i < caso.avances; ++i)
+            salida += "Operador igual Ccadena\nStrcp\nReturn \n";
+        // No other contact passed over: the copy's search started at the one copied.
+        EXPECT_EQ(final.salida, salida + "Refresco\n100Refresco\n");
+    }
+}
+
 namespace {
 
 // Processor time (user and system) a process has used so far, in clock ticks.

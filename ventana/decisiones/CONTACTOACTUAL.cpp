@@ -5,18 +5,20 @@
 
 #include "util/textos.h"
 
-void CONTACTOACTUAL::avanzacontacto(CLista& lista)
+void CONTACTOACTUAL::avanzacontacto(const CLista& lista)
 {
-    lista.devsiguiente(&contactoac, 0);
-    if (!contactoac) {
+    if (const CNodo* siguiente = lista.devsiguiente(contactoac ? contactoac : lista.primero, 0)) {
+        contactoac = siguiente;
+        ++posicion;
+    } else {
         contactoac = lista.primero;
-        lista.posicion = 0;
+        posicion = 0;
     }
 }
 
-void CONTACTOACTUAL::elige(CLista& lista, const CCadena& direccion)
+void CONTACTOACTUAL::elige(const CLista& lista, const CCadena& direccion)
 {
-    lista.buscar(direccion, 1, &contactoac);
+    lista.buscar(direccion, 1, &contactoac, &posicion);
 }
 
 CCadena CONTACTOACTUAL::nombrecont(std::nullptr_t, int) const
