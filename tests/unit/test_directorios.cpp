@@ -278,6 +278,22 @@ TEST(Directorios, StartUpWithAnUnreadableWorkingFolderTakesRoot)
     EXPECT_EQ(final.errores, "No se puedo obtener el directorio principal tomaremos \"/\"");
 }
 
+namespace {
+
+// What a case puts at its path: a link to `destino`, or a file of the home
+// `casa` holding `bytes`.
+std::function<void(const std::string&)> enlacea(const std::string& destino)
+{
+    return [destino](const std::string& ruta) { symlink(destino.c_str(), ruta.c_str()); };
+}
+
+std::function<void(const std::string&)> archivocon(apoyo::CASAPRUEBA& casa, const std::string& bytes)
+{
+    return [&casa, bytes](const std::string& ruta) { casa.archivo(ruta.substr(casa.ruta.size() + 1), bytes); };
+}
+
+} // namespace
+
 // Only a regular file within its bound is read; nothing else is waited on or
 // read, whatever it leads to. Each read runs in a child that is given up on
 // after 5 seconds, so a wait fails the case instead of the whole run.
@@ -293,12 +309,8 @@ TEST(LeePequeno, OnlyARegularFileWithinItsBoundIsRead)
         bool comonadie = false;
         const char* ruta = nullptr; // one of the system's; null: one of the home's
     };
-    const auto enlace = [](const std::string& destino) {
-        return [destino](const std::string& ruta) { symlink(destino.c_str(), ruta.c_str()); };
-    };
-    const auto contenido = [&](const std::string& bytes) {
-        return [&casa, bytes](const std::string& ruta) { casa.archivo(ruta.substr(casa.ruta.size() + 1), bytes); };
-    };
+    const auto enlace = enlacea;
+    const auto contenido = [&](const std::string& bytes) { return archivocon(casa, bytes); };
     const CASO casos[] = {
         {"within the bound", contenido("hola"), 0, "hola"},
         {"empty", contenido(""), 0, ""},
@@ -363,12 +375,8 @@ TEST(LeePequeno, AListingThatSaidRegularFileIsCheckedOnWhatWasOpened)
         bool comonadie = false;
         const char* ruta = nullptr; // one of the system's; null: one of the home's
     };
-    const auto enlace = [](const std::string& destino) {
-        return [destino](const std::string& ruta) { symlink(destino.c_str(), ruta.c_str()); };
-    };
-    const auto contenido = [&](const std::string& bytes) {
-        return [&casa, bytes](const std::string& ruta) { casa.archivo(ruta.substr(casa.ruta.size() + 1), bytes); };
-    };
+    const auto enlace = enlacea;
+    const auto contenido = [&](const std::string& bytes) { return archivocon(casa, bytes); };
     const CASO casos[] = {
         {"within the bound", contenido("hola"), 0, ESTADO::abierto},
         {"past the small bound", contenido("hola!"), EFBIG, ESTADO::abierto},
