@@ -77,9 +77,6 @@ public:
     // of failed copies when the export did not end well or left pictures of
     // the cache uncopied.
     void pantallafinal();
-    // The same screen for a percentage alone, `exportada` giving its lines:
-    // the note below 100.
-    void pantallafinal(int resultado);
     // The exports with their progress frames: every contact ("Modo Normal"),
     // which writes the account's album, or the contact with that address from
     // the current one on; the percentage of the pictures copied.

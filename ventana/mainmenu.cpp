@@ -35,11 +35,6 @@ void VENTANA::pantallafinal()
                  exportada.paginaalbum == ALBUM::PAGINA::escrita ? exportada.album : std::string());
 }
 
-void VENTANA::pantallafinal(int resultado)
-{
-    muestrafinal(resultado, resultado < 100, exportada.album);
-}
-
 void VENTANA::muestrafinal(int resultado, bool nota, const std::string& album)
 {
     const auto mide = [&](const std::string& t) {
