@@ -20,6 +20,9 @@ struct DESENLACE {
     // already there.
     int propias[PROPIAS::nfuentes] = {};
     int propiascopiadas = 0;
+    // The pictures the percentage is counted over: those the cache counted,
+    // and the owner's; more than those tried when some had no metadata.
+    int contadas = 0;
     // The percentage of the pictures copied; at most 99 when anything failed.
     int resultado = 0;
     // The save root, ending in '/'.

@@ -191,6 +191,7 @@ DESENLACE termina(const RECUENTO& recuento, const RAIZCOPIAS& raiz, AVISOSEXPORT
     desenlace.asegurada = !raiz.hecha() || raiz.asegura(avisos);
     desenlace.raiz = raiz.ruta;
     desenlace.intentadas = recuento.procesadas;
+    desenlace.contadas = recuento.total;
     desenlace.fallidas = recuento.procesadas - recuento.copiadas;
     desenlace.intentadascontactos = desenlace.intentadas - desenlace.propiastotal();
     desenlace.copiadascontactos = recuento.copiadas - desenlace.propiascopiadas;

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
-#include <utility>
 
+#include "amsn/CAMINO.h"
 #include "amsn/exporta.h"
-#include "amsn/perfil/PERFILAMSN.h"
 #include "terminal/LINEAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
 #include "util/salida.h"
@@ -29,29 +27,30 @@ std::string juntas(const std::vector<std::string>& direcciones)
     return todas;
 }
 
-// One account exported as "Modo Normal" exports it, and its lines told. Given
-// `restos`, its index and what the export built are left there.
-DESENLACE exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJUSTES& ajustes, RESTOS* restos)
+// What the road reports of one account, on standard output: its line for the
+// contacts' pictures (an unreadable cache is one picture not copied), the
+// owner's line, the album; or that it had no pictures.
+void dilinea(const std::string& direccion, const RECORRIDO& recorrido)
 {
-    LINEAPROGRESO linea(cuenta.direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
-    auto indice = std::make_shared<const TRATARAMSN>(cuenta, cache, linea, false);
-    const DESENLACE d = exporta(*indice, ajustes, linea, std::nullopt, restos);
-    if (restos)
-        restos->push_back(std::move(indice));
+    if (recorrido.paso == RECORRIDO::PASO::rechazada) {
+        printf("%s: sin imágenes\n", direccion.c_str());
+        vaciasalida();
+        return;
+    }
+    const DESENLACE& d = recorrido.desenlace;
     const int avatares = d.propias[PROPIAS::avatares], emoticonos = d.propias[PROPIAS::emoticonos],
               recibidos = d.propias[PROPIAS::recibidos], propias = d.propiastotal();
     // The account's line tells of the contacts' pictures; the owner's have one of their own.
-    printf("%s: %d de %d imágenes copiadas (%d %s)\n", cuenta.direccion.c_str(), d.copiadascontactos,
+    printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), d.copiadascontactos,
            d.intentadascontactos, d.contactos, d.contactos == 1 ? "contacto" : "contactos");
     if (propias > 0)
-        printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", cuenta.direccion.c_str(),
+        printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", direccion.c_str(),
                d.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
                emoticonos == 1 ? "emoticono" : "emoticonos", recibidos,
                recibidos == 1 ? "emoticono recibido" : "emoticonos recibidos");
     if (d.paginaalbum == ALBUM::PAGINA::escrita)
         printf("Álbum: %s\n", d.album.c_str());
     vaciasalida();
-    return d;
 }
 
 } // namespace
@@ -59,8 +58,9 @@ DESENLACE exportacuenta(const CUENTA& cuenta, const DIRECTORIOS& cache, const AJ
 int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil,
                     const AJUSTES& ajustes)
 {
-    const PERFILAMSN perfil(carpetaperfil);
-    if (!perfil.hay()) {
+    const CAMINO camino(carpetaperfil);
+    const PERFILAMSN& perfil = camino.perfil;
+    if (!camino.hay()) {
         fputs("No se encontro el direcotrio de amsn\n", stderr);
         return 1;
     }
@@ -87,35 +87,19 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
     static RESTOS* const alfinal = new RESTOS;
     alfinal->clear(); // a caller's earlier export's, when there is one
     int ultima = -1;
-    for (int k = 0; k < perfil.ncuentas(); ++k)
+    for (int k = 0; k < camino.ncuentas(); ++k)
         if (nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             ultima = k;
     bool completa = true;
-    for (int k = 0; k < perfil.ncuentas(); ++k) {
+    for (int k = 0; k < camino.ncuentas(); ++k) {
         const std::string& direccion = direcciones[static_cast<size_t>(k)];
         if (!nombrada(cuentas, direccion))
             continue;
-        auto listado = std::make_shared<const DIRECTORIOS>(perfil.abrecuenta(k));
-        const DIRECTORIOS& cache = *listado;
-        RESTOS* const restos = k == ultima ? alfinal : nullptr;
-        if (restos)
-            restos->push_back(listado);
-        const bool usable = PERFILAMSN::usable(cache);
-        if (!usable && PERFILAMSN::ilegible(cache)) {
-            // Its pictures cannot even be counted: one picture, not copied.
-            fputs(perfil.rechazo(k, cache).c_str(), stderr);
-            printf("%s: 0 de 1 imágenes copiadas (0 contactos)\n", direccion.c_str());
-            vaciasalida();
-            completa = false;
-            continue;
-        }
-        if (!usable) {
-            fputs(perfil.rechazo(k).c_str(), stderr);
-            printf("%s: sin imágenes\n", direccion.c_str());
-            vaciasalida();
-            continue;
-        }
-        completa = exportacuenta(perfil.cuentas[static_cast<size_t>(k)], cache, ajustes, restos).completa && completa;
+        LINEAPROGRESO linea(direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
+        // Given `restos`, the account's listing, index and what the export built are left there.
+        const RECORRIDO recorrido = camino.recorre(k, ajustes, linea, std::nullopt, k == ultima ? alfinal : nullptr);
+        dilinea(direccion, recorrido);
+        completa = recorrido.desenlace.completa && completa;
     }
     // Every account's export wrote into this one, and it is said even when none ran.
     printf("Copias en: %s\n", ajustes.raiz().c_str());

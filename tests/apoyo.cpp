@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "amsn/perfil/PERFILAMSN.h"
+#include "amsn/CAMINO.h"
 #include "config.h"
 #include "util/DIRECTORIOS.h"
 
@@ -30,11 +30,10 @@ namespace apoyo {
 
 std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k)
 {
-    const PERFILAMSN perfil(std::nullopt);
-    if (k >= perfil.ncuentas())
+    const CAMINO camino(std::nullopt);
+    if (k >= camino.ncuentas())
         return nullptr;
-    return std::make_unique<TRATARAMSN>(perfil.cuentas[static_cast<size_t>(k)], perfil.abrecuenta(k), avisos,
-                                        false);
+    return camino.carga(k, *camino.lista(k), avisos, false);
 }
 
 AJUSTES ajustes()

@@ -80,9 +80,10 @@ public:
 
 std::string leearchivo(const std::string& ruta);
 
-// The index of account k of ~/.amsn (HOME's), loaded as the front ends load
-// it: the profile found, the account's cache listed, its index read, what
-// went wrong told to `avisos`. Null when there is no such account.
+// The index of account k of ~/.amsn (HOME's), loaded by the front ends' road:
+// the profile found, the account's cache listed, its index read, what went
+// wrong told to `avisos`, even when the road would refuse the account. Null
+// when there is no such account.
 std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k = 0);
 // The program's settings for an export into HOME's save root.
 AJUSTES ajustes();

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The loader's lines, on standard error as they come.
+// The road's lines, the picker's refusals and the loader's, on standard error
+// as they come.
 class AVISOSCARGA final : public AVISOS {
 public:
     void aviso(const std::string& linea) override
@@ -42,17 +43,17 @@ void PANTALLACUENTAS::sinamsn()
 
 std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::string>& carpetaperfil)
 {
-    const PERFILAMSN perfil(carpetaperfil);
-    if (!perfil.hay())
+    const CAMINO camino(carpetaperfil);
+    if (!camino.hay())
         sinamsn();
     if (carpetaperfil) {
-        printf("Perfil de aMSN: %s\n", perfil.carpeta.c_str());
+        printf("Perfil de aMSN: %s\n", camino.perfil.carpeta.c_str());
         fflush(stdout);
     }
-    DIRECTORIOS cache;
-    const int elegida = ejecuta(perfil, cache);
+    std::shared_ptr<const DIRECTORIOS> listado;
+    const int elegida = ejecuta(camino, listado);
     AVISOSCARGA avisos;
-    return std::make_unique<TRATARAMSN>(perfil.cuentas[static_cast<size_t>(elegida)], cache, avisos);
+    return camino.carga(elegida, *listado, avisos, true);
 }
 
 void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
@@ -74,27 +75,27 @@ void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& se
     SDL_Flip(screen);
 }
 
-void PANTALLACUENTAS::muestrarechazo(const PERFILAMSN& perfil, int fila, const DIRECTORIOS& cache,
-                                     SDL_Surface* respaldo)
+void PANTALLACUENTAS::muestrarechazo(SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "AMARILLO";
-    fputs(perfil.rechazo(fila, cache).c_str(), stderr);
     pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
               resolX / 2 - 165, 10);
     SDL_Flip(screen);
     delay(pausas.mensaje);
 }
 
-int PANTALLACUENTAS::ejecuta(const PERFILAMSN& perfil, DIRECTORIOS& cache)
+int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado)
 {
-    SELECTORCUENTAS selector(perfil.ncuentas());
+    const PERFILAMSN& perfil = camino.perfil;
+    SELECTORCUENTAS selector(camino.ncuentas());
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
     SDL_Surface* respaldo = copiapantalla(screen);
+    AVISOSCARGA avisos;
     const auto intentafila = [&](int k) {
-        cache = perfil.abrecuenta(k);
-        return PERFILAMSN::usable(cache);
+        listado = camino.lista(k);
+        return camino.juzga(k, *listado, avisos) == RECORRIDO::PASO::exportada;
     };
     REGISTROTECLAS registro;
     SDL_Event evento;
@@ -107,7 +108,7 @@ int PANTALLACUENTAS::ejecuta(const PERFILAMSN& perfil, DIRECTORIOS& cache)
                 exit(1);
             }
             if (jugada.desenlace == DESENLACE::rechaza) {
-                muestrarechazo(perfil, jugada.fila, cache, respaldo);
+                muestrarechazo(respaldo);
                 registro.olvida();
             }
             if (jugada.vertical.arriba)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "amsn/CAMINO.h"
 #include "amsn/indice/TRATARAMSN.h"
 #include "amsn/perfil/PERFILAMSN.h"
 #include "ventana/COLOR.h"
@@ -23,16 +24,16 @@ public:
     // accounts and lets the user choose one; returns the index of that
     // account, loaded, or ends the program.
     std::unique_ptr<TRATARAMSN> abre(const std::optional<std::string>& carpetaperfil);
-    // The picker over the profile's accounts: returns the accepted row, whose
-    // cache `cache` then lists, or ends the program on "SALIR".
-    int ejecuta(const PERFILAMSN& perfil, DIRECTORIOS& cache);
+    // The picker over the road's accounts: returns the accepted row, whose
+    // cache `listado` then lists, or ends the program on "SALIR". The road
+    // judges each row tried and says its refusal on standard error.
+    int ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado);
 
 private:
     [[noreturn]] void sinamsn();
     void dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
-    // The refusal shown; on standard error its line, the folder's reason for
-    // a cache that cannot be read.
-    void muestrarechazo(const PERFILAMSN& perfil, int fila, const DIRECTORIOS& cache, SDL_Surface* respaldo);
+    // The refusal shown, whatever the road refused the account for.
+    void muestrarechazo(SDL_Surface* respaldo);
 
     SDL_Surface* screen;
     COLOR* color;

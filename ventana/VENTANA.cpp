@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "assets/gfx.h"
+#include "amsn/CAMINO.h"
 #include "ventana/PANTALLAPROGRESO.h"
 #include "ventana/dibujo.h"
 #include "ventana/PANTALLACUENTAS.h"
@@ -137,7 +138,7 @@ int VENTANA::exportatodos()
 {
     SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    exportada = exporta(*trata, ajustes, progreso);
+    exportada = CAMINO::exporta(*trata, ajustes, progreso).desenlace;
     return exportada.resultado;
 }
 
@@ -149,6 +150,6 @@ int VENTANA::exportauno(const char* direccion)
     concatena(titulo, "<-");
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
-    exportada = exporta(*trata, ajustes, progreso, UNCONTACTO{actual.contactoac, direccion});
+    exportada = CAMINO::exporta(*trata, ajustes, progreso, UNCONTACTO{actual.contactoac, direccion}).desenlace;
     return exportada.resultado;
 }

@@ -72,8 +72,11 @@ public:
     void deslizacarrusel(char (&nombre)[255]);
     // Menu entry "Lista de contactos": the chosen name goes into nombre.
     void listacontactos(char (&nombre)[255]);
-    // After an export: the completion message, and a note below 100.
-    void pantallafinal(int resultado);
+    // After an export, from how `exportada` ended: the completion message,
+    // its album line once the page is written, and the note with its count
+    // of failed copies when the export did not end well or left pictures of
+    // the cache uncopied.
+    void pantallafinal();
     // The exports with their progress frames: every contact ("Modo Normal"),
     // which writes the account's album, or the contact with that address from
     // the current one on; the percentage of the pictures copied.
@@ -86,4 +89,5 @@ private:
     // What Return on a menu entry does.
     void ejecuta(int entrada, char (&nombre)[255]);
     void dibujapagina(int inicio, int fila, int ultimo);
+    void muestrafinal(int resultado, bool nota, const std::string& album);
 };

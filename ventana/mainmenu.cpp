@@ -27,20 +27,28 @@ void VENTANA::redibujamenu(const MENU& menu, const char* nombre)
     }
 }
 
-void VENTANA::pantallafinal(int resultado)
+void VENTANA::pantallafinal()
+{
+    // Nothing to copy is no note; a page that could not be written is one.
+    const bool nota = !exportada.completa || exportada.intentadas - exportada.fallidas < exportada.contadas;
+    muestrafinal(exportada.resultado, nota,
+                 exportada.paginaalbum == ALBUM::PAGINA::escrita ? exportada.album : std::string());
+}
+
+void VENTANA::muestrafinal(int resultado, bool nota, const std::string& album)
 {
     const auto mide = [&](const std::string& t) {
         int w = 0, h = 0;
         return TTF_SizeUTF8(fuente, t.c_str(), &w, &h) == 0 ? w : 0;
     };
     const RESUMENCOPIA resumen =
-        RESUMENCOPIA::calcula(exportada.raiz, exportada.fallidas, exportada.intentadas, resolX - 10, mide, exportada.album);
+        RESUMENCOPIA::calcula(exportada.raiz, exportada.fallidas, exportada.intentadas, resolX - 10, mide, album);
     printfSDL(resumen.carpeta.c_str(), 10, 270, "BLANCO", 0);
     if (!resumen.album.empty())
         printfSDL(resumen.album.c_str(), 10, 300, "BLANCO", 0);
     texto(fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", ancho / 2 - 135, alto / 2, "AZUL", 1);
     printf("%i", resultado);
-    if (resultado < 100) {
+    if (nota) {
         printfSDL(resumen.fallos.c_str(), 10, 285, "AMARILLO", 0);
         printfSDL("Nota: Pudieron quedar algunos archivos sin copiar...", 10, alto / 2 + 10, "AMARILLO", 1);
     }
@@ -53,7 +61,8 @@ void VENTANA::ejecuta(int entrada, char (&nombre)[255])
     switch (entrada) {
     case MENU::normal:
         borrarconfondo();
-        pantallafinal(exportatodos());
+        exportatodos();
+        pantallafinal();
         break;
     case MENU::siguiente:
         deslizacarrusel(nombre);
@@ -61,9 +70,9 @@ void VENTANA::ejecuta(int entrada, char (&nombre)[255])
     case MENU::unsolo: {
         SDL_WM_SetCaption("RETRATERO  -> Copiando... <-", nullptr);
         borrarconfondo();
-        const int resultado = exportauno(nombre);
+        exportauno(nombre);
         borrarconfondo();
-        pantallafinal(resultado);
+        pantallafinal();
         break;
     }
     case MENU::lista:

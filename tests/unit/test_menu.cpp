@@ -387,15 +387,19 @@ TEST_F(MenuPrincipal, TapsActOnceEachAndACloseRequestEndsAsSalirDoes)
     EXPECT_EQ(final, (apoyo::FINAL{true, 1, "DOWNRefresco\nUPRefresco\nUPRefresco\n", ""}));
 }
 
-TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteBelowOneHundred)
+TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteWhenTheExportDidNotEndWell)
 {
     const std::pair<int, std::string> casos[] = {{100, "Refresco\n100"}, {99, "Refresco\n99Refresco\n"}};
     g->pausas.concluida = 0.2f;
     for (const auto& [resultado, salida] : casos) {
         SDL_WM_SetCaption("otro", nullptr);
         const auto antes = std::chrono::steady_clock::now();
+        g->exportada.resultado = resultado;
+        g->exportada.completa = resultado == 100;
+        g->exportada.intentadas = g->exportada.contadas = 7;
+        g->exportada.fallidas = resultado == 100 ? 0 : 1;
         apoyo::CAPTURA captura;
-        g->pantallafinal(resultado);
+        g->pantallafinal();
         EXPECT_EQ(captura.salida(), salida) << resultado;
         EXPECT_EQ(captura.errores(), "") << resultado;
         EXPECT_GE(std::chrono::steady_clock::now() - antes, 200ms) << "the screen stays for its pause";
@@ -411,7 +415,7 @@ namespace {
 
 // The completion screen as it must look: the screen before it, with the folder
 // line, the title and, below 100, the count line and the note, in that order.
-SDL_Surface* pantallaesperada(VENTANA* g, SDL_Surface* antes, int resultado, const std::string& carpeta,
+SDL_Surface* pantallaesperada(VENTANA* g, SDL_Surface* antes, bool nota, const std::string& carpeta,
                               const std::string& fallos, const std::string& album)
 {
     SDL_Surface* esperada = copiapantalla(antes);
@@ -421,7 +425,7 @@ SDL_Surface* pantallaesperada(VENTANA* g, SDL_Surface* antes, int resultado, con
     pegatexto(esperada, g->fuente, album.c_str(), color.color, 10, 300);
     color = "AZUL";
     pegatexto(esperada, g->fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", color.color, 165, 240);
-    if (resultado < 100) {
+    if (nota) {
         color = "AMARILLO";
         pegatexto(esperada, g->fuente, fallos.c_str(), color.color, 10, 285);
         pegatexto(esperada, g->fuente, "Nota: Pudieron quedar algunos archivos sin copiar...", color.color, 10, 250);
@@ -464,7 +468,7 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
     struct CASO {
         const char* nombre;
         std::string casa;
-        int intentadas, fallidas, resultado;
+        int intentadas, fallidas, contadas, resultado;
         std::string carpeta, fallos;
         std::string album = "", lineaalbum = "";
     };
@@ -477,13 +481,14 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
     EXPECT_EQ(paginalarga.substr(paginalarga.size() - (albumcortado.size() - strlen("Álbum: ..."))),
               albumcortado.substr(strlen("Álbum: ...")));
     const CASO casos[] = {
-        {"all copied", casa.ruta, 7, 0, 100, corta, ""},
-        {"a picture without metadata: the note alone", casa.ruta, 4, 0, 80, corta, ""},
-        {"failed copies", casa.ruta, 7, 2, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)"},
-        {"an over-long home folder", larga, 3, 0, 100, cortada, ""},
-        {"with its album", casa.ruta, 7, 2, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)", pagina,
+        {"all copied", casa.ruta, 7, 0, 7, 100, corta, ""},
+        {"nothing to copy: no note", casa.ruta, 0, 0, 0, 0, corta, ""},
+        {"a picture without metadata: the note alone", casa.ruta, 4, 0, 5, 80, corta, ""},
+        {"failed copies", casa.ruta, 7, 2, 7, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)"},
+        {"an over-long home folder", larga, 3, 0, 3, 100, cortada, ""},
+        {"with its album", casa.ruta, 7, 2, 7, 71, corta, "No se copiaron 2 de 7 imágenes (ver la terminal)", pagina,
          "Álbum: " + pagina},
-        {"with its album under an over-long home", larga, 3, 0, 100, cortada, "", paginalarga, albumcortado},
+        {"with its album under an over-long home", larga, 3, 0, 3, 100, cortada, "", paginalarga, albumcortado},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -492,12 +497,16 @@ TEST_F(MenuPrincipal, CompletionScreenSaysWhereTheCopiesWentAndWhatFailed)
         g->exportada.raiz = caso.casa + "/saves amsn/";
         g->exportada.intentadas = caso.intentadas;
         g->exportada.fallidas = caso.fallidas;
+        g->exportada.contadas = caso.contadas;
+        g->exportada.resultado = caso.resultado;
+        g->exportada.completa = caso.fallidas == 0;
         g->exportada.album = caso.album;
+        g->exportada.paginaalbum = caso.album.empty() ? ALBUM::PAGINA::vacia : ALBUM::PAGINA::escrita;
         apoyo::CAPTURA captura;
-        g->pantallafinal(caso.resultado);
-        EXPECT_EQ(captura.salida(), caso.resultado < 100 ? "Refresco\n" + std::to_string(caso.resultado) + "Refresco\n"
-                                                         : "Refresco\n100");
-        SDL_Surface* esperada = pantallaesperada(g, antes, caso.resultado, caso.carpeta, caso.fallos, caso.lineaalbum);
+        g->pantallafinal();
+        const bool nota = caso.fallidas > 0 || caso.intentadas < caso.contadas;
+        EXPECT_EQ(captura.salida(), "Refresco\n" + std::to_string(caso.resultado) + (nota ? "Refresco\n" : ""));
+        SDL_Surface* esperada = pantallaesperada(g, antes, nota, caso.carpeta, caso.fallos, caso.lineaalbum);
         EXPECT_TRUE(mismospixeles(g->screen, esperada));
         SDL_FreeSurface(esperada);
         SDL_FreeSurface(antes);
@@ -527,9 +536,10 @@ TEST_F(MenuPrincipal, TheCompletionScreenNamesTheAlbumOnlyOnceWritten)
         g->borrarconfondo();
         SDL_Surface* antes = copiapantalla(g->screen);
         apoyo::CAPTURA pantalla;
-        g->pantallafinal(100);
+        g->pantallafinal();
         pantalla.salida();
-        SDL_Surface* esperada = pantallaesperada(g, antes, 100, "Copias en: " + casa.ruta + "/saves amsn/", "",
+        // A page that could not be written is a note, though every picture was copied.
+        SDL_Surface* esperada = pantallaesperada(g, antes, estorbo, "Copias en: " + casa.ruta + "/saves amsn/", "",
                                                  estorbo ? "" : "Álbum: " + pagina);
         EXPECT_TRUE(mismospixeles(g->screen, esperada));
         SDL_FreeSurface(esperada);

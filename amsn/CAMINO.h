@@ -1,0 +1,49 @@
+// The one road from a profile to its exports, the same for every front end:
+// the profile's accounts, then for one account its cache listed, judged
+// usable, refused or unreadable, its index loaded and exported. What goes
+// wrong on the way is told to the caller's AVISOS; nothing here prints.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "amsn/RECORRIDO.h"
+#include "amsn/exporta.h"
+#include "amsn/indice/TRATARAMSN.h"
+#include "amsn/perfil/PERFILAMSN.h"
+#include "util/AVISOS.h"
+#include "util/DIRECTORIOS.h"
+
+class CAMINO {
+public:
+    // The aMSN folder found in `carpetaperfil` (else ~/.amsn) and its accounts.
+    explicit CAMINO(const std::optional<std::string>& carpetaperfil);
+
+    const PERFILAMSN perfil;
+
+    bool hay() const { return perfil.hay(); }
+    int ncuentas() const { return perfil.ncuentas(); }
+    const CUENTA& cuenta(int k) const { return perfil.cuentas[static_cast<size_t>(k)]; }
+    // The row of the account shown as `direccion`; -1 when there is none.
+    int busca(const std::string& direccion) const;
+
+    // The listing of account k's cache.
+    std::shared_ptr<const DIRECTORIOS> lista(int k) const;
+    // Whether account k, whose cache `listado` lists, can be exported; when
+    // it cannot, its refusal line is told to `avisos`.
+    RECORRIDO::PASO juzga(int k, const DIRECTORIOS& listado, AVISOS& avisos) const;
+    // Account k's index, loaded from `listado`; what cannot be read is told
+    // to `avisos`. `trazas` as TRATARAMSN takes it.
+    std::unique_ptr<TRATARAMSN> carga(int k, const DIRECTORIOS& listado, AVISOS& avisos, bool trazas) const;
+    // A loaded index exported: every contact, or `uno` alone.
+    static RECORRIDO exporta(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
+                             const std::optional<UNCONTACTO>& uno = std::nullopt, RESTOS* restos = nullptr);
+
+    // The whole road for account k: listed, judged, and when usable loaded
+    // (without the window's traces) and exported, every contact or the one
+    // shown as `solo`. Given `restos`, the listing, what the export leaves
+    // and the index are left there, in that order.
+    RECORRIDO recorre(int k, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
+                      const std::optional<std::string>& solo = std::nullopt, RESTOS* restos = nullptr) const;
+};
