@@ -368,4 +368,66 @@ std::string CAPTURA::errores()
     return leearchivo(rutaerrores);
 }
 
+void GRABADORA::espera(const std::string& linea)
+{
+    avisos.push_back("espera " + linea);
+}
+
+void GRABADORA::aviso(const std::string& linea)
+{
+    avisos.push_back("aviso " + linea);
+}
+
+void GRABADORA::cifras(int imagenes, int total)
+{
+    avisos.push_back("cifras " + std::to_string(imagenes) + " " + std::to_string(total));
+}
+
+void GRABADORA::empieza()
+{
+    avisos.push_back("empieza");
+}
+
+void GRABADORA::imagen(int porcentaje, const std::string& archivo)
+{
+    avisos.push_back("imagen " + std::to_string(porcentaje) + " " + archivo);
+}
+
+void GRABADORA::copiando()
+{
+    if (avisos.empty() || avisos.back() != "copiando")
+        avisos.push_back("copiando");
+}
+
+void GRABADORA::hecha(const COPIAHECHA& copia)
+{
+    const std::string titular =
+        !raiz.empty() && copia.titular.starts_with(raiz) ? copia.titular.substr(raiz.size()) : copia.titular;
+    avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + titular + " " + copia.aviso);
+}
+
+void GRABADORA::sincontactos()
+{
+    avisos.push_back("sincontactos");
+}
+
+void GRABADORA::propias()
+{
+    avisos.push_back("propias");
+}
+
+void GRABADORA::termina()
+{
+    avisos.push_back("termina");
+}
+
+std::vector<std::string> GRABADORA::sincopiando() const
+{
+    std::vector<std::string> quedan;
+    for (const std::string& aviso : avisos)
+        if (aviso != "copiando")
+            quedan.push_back(aviso);
+    return quedan;
+}
+
 } // namespace apoyo

@@ -95,6 +95,32 @@ public:
     void aviso(const std::string& linea) override { lineas.push_back(linea); }
 };
 
+// Every report of an export, as text, in the order it came; "still copying"
+// where the report before it was not one already. A copy's file is given
+// without `raiz` in front when it starts with it.
+class GRABADORA final : public AVISOSEXPORTACION {
+public:
+    explicit GRABADORA(std::string raiz = "") : raiz(std::move(raiz)) {}
+    std::vector<std::string> avisos;
+
+    void espera(const std::string& linea) override;
+    void aviso(const std::string& linea) override;
+    void cifras(int imagenes, int total) override;
+    void empieza() override;
+    void imagen(int porcentaje, const std::string& archivo) override;
+    void copiando() override;
+    void hecha(const COPIAHECHA& copia) override;
+    void sincontactos() override;
+    void propias() override;
+    void termina() override;
+
+    // The reports without the "still copying" ones, which come as the copies' speed makes them.
+    std::vector<std::string> sincopiando() const;
+
+private:
+    std::string raiz;
+};
+
 // What breaks "one folder per person" in the save root `raiz`, given every
 // contact's pictures (their bytes) by address; empty when nothing does. Each
 // contact folder's record names one of them and it holds only that person's

@@ -16,39 +16,7 @@
 
 namespace {
 
-// Every report but "still copying", as text, in the order it came; paths in
-// the save root without it.
-class GRABADORA final : public AVISOSEXPORTACION {
-public:
-    explicit GRABADORA(std::string raiz) : raiz(std::move(raiz)) {}
-    std::vector<std::string> avisos;
-
-    void espera(const std::string& linea) override { avisos.push_back("espera " + linea); }
-    void aviso(const std::string& linea) override { avisos.push_back("aviso " + linea); }
-    void cifras(int imagenes, int total) override
-    {
-        avisos.push_back("cifras " + std::to_string(imagenes) + " " + std::to_string(total));
-    }
-    void empieza() override { avisos.push_back("empieza"); }
-    void imagen(int porcentaje, const std::string& archivo) override
-    {
-        avisos.push_back("imagen " + std::to_string(porcentaje) + " " + archivo);
-    }
-    void copiando() override {}
-    void hecha(const COPIAHECHA& copia) override
-    {
-        const std::string titular =
-            copia.titular.rfind(raiz, 0) == 0 ? copia.titular.substr(raiz.size()) : copia.titular;
-        avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + titular + " " +
-                         copia.aviso);
-    }
-    void sincontactos() override { avisos.push_back("sincontactos"); }
-    void propias() override { avisos.push_back("propias"); }
-    void termina() override { avisos.push_back("termina"); }
-
-private:
-    std::string raiz;
-};
+using apoyo::GRABADORA;
 
 // The outcome and the reports as one text, field by field.
 std::string describe(const RECORRIDO& r, size_t restos, const std::vector<std::string>& avisos)
@@ -144,7 +112,7 @@ TEST(Camino, EveryKindOfAccountEndsWhereItShouldAndSaysWhy)
             GRABADORA grabadora(raiz);
             RESTOS restos;
             const RECORRIDO r = camino.recorre(k, apoyo::ajustes(), grabadora, caso.solo, &restos);
-            printf("%s", describe(r, restos.size(), grabadora.avisos).c_str());
+            printf("%s", describe(r, restos.size(), grabadora.sincopiando()).c_str());
         });
         EXPECT_EQ(final, (apoyo::FINAL{true, 0, describe(esperado, caso.restos, caso.avisos), ""}))
             << "nothing printed by the road itself";

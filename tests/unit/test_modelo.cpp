@@ -22,47 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every report of an export, as text, in the order it came; "still copying"
-// where the report before it was not one already.
-class GRABADORA final : public AVISOSEXPORTACION {
-public:
-    std::vector<std::string> avisos;
-
-    void espera(const std::string& linea) override { avisos.push_back("espera " + linea); }
-    void aviso(const std::string& linea) override { avisos.push_back("aviso " + linea); }
-    void cifras(int imagenes, int total) override
-    {
-        avisos.push_back("cifras " + std::to_string(imagenes) + " " + std::to_string(total));
-    }
-    void empieza() override { avisos.push_back("empieza"); }
-    void imagen(int porcentaje, const std::string& archivo) override
-    {
-        avisos.push_back("imagen " + std::to_string(porcentaje) + " " + archivo);
-    }
-    void copiando() override
-    {
-        if (avisos.back() != "copiando")
-            avisos.push_back("copiando");
-    }
-    void hecha(const COPIAHECHA& copia) override
-    {
-        avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + copia.titular + " " +
-                         copia.aviso);
-    }
-    void sincontactos() override { avisos.push_back("sincontactos"); }
-    void propias() override { avisos.push_back("propias"); }
-    void termina() override { avisos.push_back("termina"); }
-
-    // The reports without the "still copying" ones, which come as the copies' speed makes them.
-    std::vector<std::string> sincopiando() const
-    {
-        std::vector<std::string> quedan;
-        for (const std::string& aviso : avisos)
-            if (aviso != "copiando")
-                quedan.push_back(aviso);
-        return quedan;
-    }
-};
+using apoyo::GRABADORA;
 
 std::string hecha(COPIA copia, const std::string& titular, const std::string& aviso = "")
 {

@@ -790,6 +790,20 @@ TEST(ExportaTerminal, ThreadsTheSystemDoesNotStartChangeNoLineNorFile)
     }
 }
 
+namespace {
+
+// The pictures in place so far below `raiz`, temporary files not counted.
+size_t copiasen(const std::string& raiz)
+{
+    size_t n = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entrada(raiz, error), fin; !error && entrada != fin; entrada.increment(error))
+        n += entrada->path().extension() == ".png";
+    return n;
+}
+
+} // namespace
+
 // Runs cut short by each signal at many moments of an export over many
 // folders at once leave no temporary file, and every copy whole.
 TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
@@ -803,15 +817,7 @@ TEST(ExportaTerminal, RunsCutShortLeaveNoTemporaryFile)
     casa.cuenta("ana_hotmail_com", imagenes);
     const std::string raiz = casa.ruta + "/saves amsn";
     ASSERT_EQ(PROGRAMA({"-e"}).recoge().estado, 0) << "a whole run copies everything";
-    // The pictures in place so far, temporary files not counted.
-    const auto copiadas = [&] {
-        size_t n = 0;
-        std::error_code error;
-        for (fs::recursive_directory_iterator entrada(raiz, error), fin; !error && entrada != fin;
-             entrada.increment(error))
-            n += entrada->path().extension() == ".png";
-        return n;
-    };
+    const auto copiadas = [&] { return copiasen(raiz); };
     const int senales[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
     constexpr int vueltas = 16;
     int cortadas = 0;
@@ -1353,14 +1359,7 @@ TEST(ExportaTerminal, NoKilledRunLeavesAPictureInAFolderWithoutItsRecord)
     casa.cuenta("ana_hotmail_com", ana);
     casa.cuenta("bob_hotmail_com", bob);
     const std::string raiz = casa.ruta + "/saves amsn";
-    const auto copiadas = [&] {
-        size_t n = 0;
-        std::error_code error;
-        for (fs::recursive_directory_iterator entrada(raiz, error), fin; !error && entrada != fin;
-             entrada.increment(error))
-            n += entrada->path().extension() == ".png";
-        return n;
-    };
+    const auto copiadas = [&] { return copiasen(raiz); };
     constexpr int vueltas = 32;
     int cortadas = 0;
     for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
