@@ -92,7 +92,7 @@ struct EXPORTACION {
     // their own, so none of their files is among a contact's: their sections
     // go around the contacts' as they are. A copy lost after it was told
     // changes a section already made: then the page is made again.
-    std::string termina(const std::string& raiz, AVISOS& avisos)
+    std::string paginahecha(const std::string& raiz, AVISOS& avisos)
     {
         if (!avisolibreta.empty())
             avisos.aviso(avisolibreta);
@@ -239,7 +239,7 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     // of the owner's not taken.
     recuento.total += exportacion.rechazadas;
     recuento.fallan(indice.ilegibles + exportacion.rechazadas);
-    const std::string pagina = exportacion.termina(raiz.ruta, avisos);
+    const std::string pagina = exportacion.paginahecha(raiz.ruta, avisos);
     int error = 0;
     desenlace.paginaalbum =
         ALBUM::escribe(indice.cuenta.direccion, pagina, raiz.ruta, raiz.descriptor(), desenlace.album, error);
