@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/ORDENES.h"
+#include "catalogo/CATALOGO.h"
+#include "catalogo/ERRORESTANDAR.h"
 #include "config.h"
 #include "ventana/controladores.h"
 #include "terminal/exportaterminal.h"
@@ -14,7 +16,7 @@
 #include "ventana/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
-#include "util/salida.h"
+#include "terminal/salida.h"
 
 namespace {
 
@@ -63,9 +65,10 @@ std::optional<std::string> atiende(const ORDENES& ordenes, const AJUSTES& ajuste
 int main(int argc, char** argv)
 {
     DIRECTORIOS trabajo;
-    preparadirectorio(trabajo);
+    ERRORESTANDAR avisos;
+    preparadirectorio(trabajo, avisos);
     instalainterrupcion();
-    const AJUSTES ajustes{carpetapersonal(), dirsaves};
+    const AJUSTES ajustes{carpetapersonal(), dirsaves, CATALOGO::album()};
     const std::optional<std::string> carpetaperfil = atiende(ORDENES::interpreta(argc, argv), ajustes);
     eligecontroladores();
     VENTANA ventana(ajustes, carpetaperfil);

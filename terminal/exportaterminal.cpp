@@ -8,9 +8,10 @@
 
 #include "amsn/CAMINO.h"
 #include "amsn/exporta.h"
+#include "catalogo/ERRORESTANDAR.h"
 #include "terminal/LINEAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
-#include "util/salida.h"
+#include "terminal/salida.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ void dilinea(const std::string& direccion, const RECORRIDO& recorrido)
 int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil,
                     const AJUSTES& ajustes)
 {
-    const CAMINO camino(carpetaperfil);
+    ERRORESTANDAR avisos;
+    const CAMINO camino(carpetaperfil, avisos);
     const PERFILAMSN& perfil = camino.perfil;
     if (!camino.hay()) {
         fputs("No se encontro el direcotrio de amsn\n", stderr);

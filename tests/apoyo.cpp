@@ -30,15 +30,23 @@ namespace apoyo {
 
 std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k)
 {
-    const CAMINO camino(std::nullopt);
+    const CAMINO camino(std::nullopt, avisos);
     if (k >= camino.ncuentas())
         return nullptr;
-    return camino.carga(k, *camino.lista(k), avisos, false);
+    return camino.carga(k, *camino.lista(k), avisos);
 }
 
 AJUSTES ajustes()
 {
-    return {carpetapersonal(), dirsaves};
+    return {carpetapersonal(), dirsaves, CATALOGO::album()};
+}
+
+std::string lineas(const std::vector<SUCESO>& sucesos)
+{
+    std::string todas;
+    for (const SUCESO& suceso : sucesos)
+        todas += CATALOGO::linea(suceso);
+    return todas;
 }
 
 std::string nombrehex(int n)
@@ -368,14 +376,14 @@ std::string CAPTURA::errores()
     return leearchivo(rutaerrores);
 }
 
-void GRABADORA::espera(const std::string& linea)
+void GRABADORA::espera(const SUCESO& suceso)
 {
-    avisos.push_back("espera " + linea);
+    avisos.push_back("espera " + CATALOGO::linea(suceso));
 }
 
-void GRABADORA::aviso(const std::string& linea)
+void GRABADORA::aviso(const SUCESO& suceso)
 {
-    avisos.push_back("aviso " + linea);
+    avisos.push_back("aviso " + CATALOGO::linea(suceso));
 }
 
 void GRABADORA::cifras(int imagenes, int total)
@@ -403,7 +411,7 @@ void GRABADORA::hecha(const COPIAHECHA& copia)
 {
     const std::string titular =
         !raiz.empty() && copia.titular.starts_with(raiz) ? copia.titular.substr(raiz.size()) : copia.titular;
-    avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + titular + " " + copia.aviso);
+    avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + titular + " " + lineas(copia.avisos));
 }
 
 void GRABADORA::sincontactos()

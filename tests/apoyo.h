@@ -15,6 +15,8 @@
 #include "amsn/exporta.h"
 #include "amsn/indice/IMAGEN.h"
 #include "amsn/indice/TRATARAMSN.h"
+#include "catalogo/CATALOGO.h"
+#include "util/TRAZAS.h"
 
 namespace apoyo {
 
@@ -88,12 +90,40 @@ std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k = 0);
 // The program's settings for an export into HOME's save root.
 AJUSTES ajustes();
 
-// The lines a step of the model tells its front end, kept in order.
+// What a step of the model tells its front end, kept in order: as told, and
+// as the catalog words it.
 class ANOTADOS final : public AVISOS {
 public:
+    std::vector<SUCESO> sucesos;
     std::vector<std::string> lineas;
-    void aviso(const std::string& linea) override { lineas.push_back(linea); }
+    void aviso(const SUCESO& suceso) override
+    {
+        sucesos.push_back(suceso);
+        lineas.push_back(CATALOGO::linea(suceso));
+    }
 };
+
+// The traces a step gives its front end, a line each: what, and its data.
+class RASTRO final : public TRAZAS {
+public:
+    std::string lineas;
+    void archivos(int entradas) override { lineas += "archivos " + std::to_string(entradas) + "\n"; }
+    void encontrados(int entradas, int imagenes) override
+    {
+        lineas += "encontrados " + std::to_string(entradas) + " " + std::to_string(imagenes) + "\n";
+    }
+    void cargado(int k, const std::string& contacto) override
+    {
+        lineas += "cargado " + std::to_string(k) + " " + contacto + "\n";
+    }
+    void noes(const std::string& pasado, const std::string& buscado) override
+    {
+        lineas += "noes " + pasado + " " + buscado + "\n";
+    }
+};
+
+// What a copy tells, as the catalog words it, line after line.
+std::string lineas(const std::vector<SUCESO>& sucesos);
 
 // Every report of an export, as text, in the order it came; "still copying"
 // where the report before it was not one already. A copy's file is given
@@ -103,8 +133,8 @@ public:
     explicit GRABADORA(std::string raiz = "") : raiz(std::move(raiz)) {}
     std::vector<std::string> avisos;
 
-    void espera(const std::string& linea) override;
-    void aviso(const std::string& linea) override;
+    void espera(const SUCESO& suceso) override;
+    void aviso(const SUCESO& suceso) override;
     void cifras(int imagenes, int total) override;
     void empieza() override;
     void imagen(int porcentaje, const std::string& archivo) override;

@@ -119,7 +119,7 @@ TRATARAMSN& SESION::abre(const std::vector<SDLKey>& teclas, int eventos)
 {
     pulsa(teclas);
     encola(eventos);
-    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(std::nullopt);
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(std::nullopt, trazas);
     return *trata;
 }
 

@@ -12,6 +12,7 @@
 
 #include "amsn/exporta.h"
 #include "apoyo.h"
+#include "ventana/TRAZASVENTANA.h"
 #include "ventana/COLOR.h"
 #include "ventana/decisiones/PAUSAS.h"
 
@@ -58,6 +59,7 @@ public:
     TTF_Font* fuente = nullptr;
     COLOR color;
     PAUSAS pausas = PAUSAS::ninguna();
+    TRAZASVENTANA trazas;
     std::unique_ptr<TRATARAMSN> trata;
 };
 

@@ -4,25 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogo/ERRORESTANDAR.h"
 #include "config.h"
 #include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
-
-namespace {
-
-// The road's lines, the picker's refusals and the loader's, on standard error
-// as they come.
-class AVISOSCARGA final : public AVISOS {
-public:
-    void aviso(const std::string& linea) override
-    {
-        fputs(linea.c_str(), stderr);
-        fflush(stderr);
-    }
-};
-
-} // namespace
 
 PANTALLACUENTAS::PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, const PAUSAS& pausas)
     : screen(screen), color(color), fuente(fuente), pausas(pausas)
@@ -41,9 +27,11 @@ void PANTALLACUENTAS::sinamsn()
     exit(1);
 }
 
-std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::string>& carpetaperfil)
+std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::string>& carpetaperfil, TRAZAS& trazas)
 {
-    const CAMINO camino(carpetaperfil);
+    // The road's lines, the picker's refusals and the loader's, as they come.
+    ERRORESTANDAR avisos;
+    const CAMINO camino(carpetaperfil, avisos);
     if (!camino.hay())
         sinamsn();
     if (carpetaperfil) {
@@ -51,9 +39,8 @@ std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::strin
         fflush(stdout);
     }
     std::shared_ptr<const DIRECTORIOS> listado;
-    const int elegida = ejecuta(camino, listado);
-    AVISOSCARGA avisos;
-    return camino.carga(elegida, *listado, avisos, true);
+    const int elegida = ejecuta(camino, listado, avisos);
+    return camino.carga(elegida, *listado, avisos, &trazas);
 }
 
 void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
@@ -85,14 +72,13 @@ void PANTALLACUENTAS::muestrarechazo(SDL_Surface* respaldo)
     delay(pausas.mensaje);
 }
 
-int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado)
+int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado, AVISOS& avisos)
 {
     const PERFILAMSN& perfil = camino.perfil;
     SELECTORCUENTAS selector(camino.ncuentas());
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
     SDL_Surface* respaldo = copiapantalla(screen);
-    AVISOSCARGA avisos;
     const auto intentafila = [&](int k) {
         listado = camino.lista(k);
         return camino.juzga(k, *listado, avisos) == RECORRIDO::PASO::exportada;

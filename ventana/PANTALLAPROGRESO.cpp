@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogo/CATALOGO.h"
 #include "ventana/decisiones/MARCOPROGRESO.h"
 #include "config.h"
 #include "ventana/dibujo.h"
@@ -128,9 +129,10 @@ void PANTALLAPROGRESO::restaura()
     sucio = {0, 0, 0, 0};
 }
 
-void PANTALLAPROGRESO::espera(const std::string& linea)
+void PANTALLAPROGRESO::espera(const SUCESO& suceso)
 {
-    aviso(linea);
+    aviso(suceso);
+    const std::string linea = CATALOGO::linea(suceso);
     SDL_FreeSurface(antesdeesperar);
     antesdeesperar = copiapantalla(screen);
     *color = "AMARILLO";
@@ -139,9 +141,9 @@ void PANTALLAPROGRESO::espera(const std::string& linea)
     SDL_Flip(screen);
 }
 
-void PANTALLAPROGRESO::aviso(const std::string& linea)
+void PANTALLAPROGRESO::aviso(const SUCESO& suceso)
 {
-    fputs(linea.c_str(), stderr);
+    fputs(CATALOGO::linea(suceso).c_str(), stderr);
     fflush(stderr);
 }
 
@@ -183,10 +185,8 @@ void PANTALLAPROGRESO::muestrapendiente()
 
 void PANTALLAPROGRESO::hecha(const COPIAHECHA& copia)
 {
-    if (!copia.aviso.empty()) {
-        fputs(copia.aviso.c_str(), stderr);
-        fflush(stderr);
-    }
+    for (const SUCESO& suceso : copia.avisos)
+        aviso(suceso);
 }
 
 void PANTALLAPROGRESO::sincontactos()

@@ -82,11 +82,11 @@ VENTANA::VENTANA(AJUSTES ajustes, const std::optional<std::string>& carpetaperfi
     SDL_FreeSurface(decodificado);
     borrarconfondo();
 
-    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(carpetaperfil);
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(carpetaperfil, trazas);
     printf("Cargando fondo....");
     for (int i = 0; i < 3; ++i)
         siguientecontacto();
-    nombres = trata->lista.nombres();
+    nombres = trata->lista.nombres(&trazas);
 }
 
 void VENTANA::texto(TTF_Font* fuenteusada, const char* mensaje, int x, int y, const char* nombrecolor,

@@ -11,6 +11,8 @@ void VENTANA::siguientecontacto()
 {
     color = "AMARILLO";
     actual.avanzacontacto(trata->lista);
+    // Its trace, as the label's copy has always been traced.
+    fputs("Operador igual Ccadena\nStrcp\nReturn \n", stdout);
     etiqueta = actual.nombrecont(nullptr, 0);
     nombreactual = etiqueta.texto;
 

@@ -21,6 +21,7 @@
 #include "amsn/perfil/PERFILES.h"
 #include "amsn/indice/TRATARAMSN.h"
 #include "amsn/perfil/PERFILAMSN.h"
+#include "catalogo/ERRORESTANDAR.h"
 #include "amsn/perfil/PERFILES.h"
 #include "ventana/decisiones/CONTACTOACTUAL.h"
 #include "ventana/decisiones/SELECTORCUENTAS.h"
@@ -28,6 +29,10 @@
 #include "ventana/COLOR.h"
 #include "ventana/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
+
+
+// What the profile tells, on standard error as the program writes it.
+static ERRORESTANDAR alerror;
 
 namespace {
 
@@ -65,7 +70,7 @@ std::thread guion(std::vector<PASO> pasos)
 std::vector<std::string> ofrecidas(const apoyo::CASAPRUEBA& casa, std::string* errores = nullptr)
 {
     apoyo::CAPTURA captura;
-    const PERFILAMSN perfil(casa.ruta + "/.amsn");
+    const PERFILAMSN perfil(casa.ruta + "/.amsn", alerror);
     if (errores)
         *errores = captura.errores();
     std::vector<std::string> nombres;
@@ -214,7 +219,7 @@ TEST(Descubre, OffersAccountsOfEveryDomainWithTheirExactAddresses)
             casa.carpeta(".amsn/" + carpeta + "/displaypic");
         if (caso.perfiles)
             casa.archivo(".amsn/profiles", caso.perfiles);
-        const PERFILAMSN perfil(std::nullopt);
+        const PERFILAMSN perfil(std::nullopt, alerror);
         std::vector<std::string> nombres, direcciones;
         for (const CUENTA& cuenta : perfil.cuentas) {
             nombres.push_back(cuenta.nombre);
@@ -281,12 +286,12 @@ TEST(Descubre, AProfilesFileThatCannotBeReadIsSaidAndTheNamesTellTheAddresses)
             [&] {
                 if (caso.comonadie)
                     apoyo::comonadie();
-                const PERFILAMSN perfil(std::nullopt);
+                const PERFILAMSN perfil(std::nullopt, alerror);
                 for (const CUENTA& cuenta : perfil.cuentas)
                     printf("%s\n", cuenta.direccion.c_str());
                 // Given its folder, it is found by its accounts all the same
                 // (and says the line again).
-                const PERFILAMSN dado(casa.ruta + "/.amsn");
+                const PERFILAMSN dado(casa.ruta + "/.amsn", alerror);
                 exit(dado.hay() && dado.ncuentas() == 1 ? 0 : 1);
             },
             5);
@@ -317,7 +322,7 @@ TEST(Descubre, AFailedListingOffersNothing)
     chmod((casa.ruta + "/.amsn").c_str(), 0311); // entered, not listed
     const apoyo::FINAL final = apoyo::enhijo([&] {
         apoyo::comonadie();
-        const PERFILAMSN perfil(casa.ruta);
+        const PERFILAMSN perfil(casa.ruta, alerror);
         printf("%d %d", perfil.hay(), perfil.ncuentas());
     });
     chmod((casa.ruta + "/.amsn").c_str(), 0755);
@@ -463,7 +468,7 @@ TEST(Selector, AcceptsACacheWithAtLeastOneFile)
             casa.cuenta("ana_hotmail_com", caso.imagenes);
         else
             casa.carpeta(".amsn/ana_hotmail_com");
-        const PERFILAMSN perfil(std::nullopt);
+        const PERFILAMSN perfil(std::nullopt, alerror);
         ASSERT_EQ(perfil.rutaamsn, rutaamsn);
         ASSERT_EQ(perfil.ncuentas(), 1);
         const DIRECTORIOS cache = perfil.abrecuenta(0);

@@ -207,7 +207,7 @@ COPIAHECHA enmanos(COPIA copia, const std::string& titular)
 {
     struct stat datos {};
     stat(titular.c_str(), &datos);
-    return {copia, titular, "", datos.st_mtime};
+    return {copia, titular, {}, datos.st_mtime};
 }
 
 // That picture copied as an export copies it, into carpeta as it stands.
@@ -567,7 +567,7 @@ TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimesOrTheDayAmsnNoted)
                 ASSERT_EQ(stat(origen.c_str(), &antes), 0);
                 const std::string destino = carpeta + (anterior ? "/d_1.png" : "/d_0.png");
                 const COPIAHECHA hecha = copia(origen, carpeta, "d", 0, nucleo, recibida);
-                EXPECT_EQ(hecha, (COPIAHECHA{COPIA::hecha, destino, "", recibida ? anotada : fechas[1].tv_sec}));
+                EXPECT_EQ(hecha, (COPIAHECHA{COPIA::hecha, destino, {}, recibida ? anotada : fechas[1].tv_sec}));
                 ASSERT_EQ(stat(destino.c_str(), &datos), 0);
                 const timespec mtime = recibida ? timespec{anotada, 0} : fechas[1];
                 const timespec atime = recibida ? timespec{anotada, 0} : antes.st_atim;
@@ -607,7 +607,9 @@ TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
         std::string mensaje = caso.mensaje;
         if (const size_t marca = mensaje.find("@origen"); marca != std::string::npos)
             mensaje.replace(marca, 7, origen);
-        EXPECT_EQ(hecha, (COPIAHECHA{caso.esperado, "", mensaje}));
+        EXPECT_EQ(hecha.copia, caso.esperado);
+        EXPECT_EQ(hecha.titular, "");
+        EXPECT_EQ(apoyo::lineas(hecha.avisos), mensaje);
         EXPECT_EQ(captura.errores(), "") << "the caller says it";
         EXPECT_EQ(captura.salida(), "");
         EXPECT_EQ(casa.lee("destino/d_0.png"), "anterior");
@@ -629,7 +631,7 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
             if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
                 _exit(90);
             const COPIAHECHA hecha = copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo);
-            fputs(hecha.aviso.c_str(), stderr);
+            fputs(apoyo::lineas(hecha.avisos).c_str(), stderr);
             _exit(hecha.copia == COPIA::errorescritura ? 0 : 1);
         });
         EXPECT_EQ(final.estado, 0);
@@ -664,7 +666,7 @@ TEST(Copiador, CopiesAFoldersPicturesOneAfterAnotherAsCopiaimagenDoes)
     // The folder as it was before: the second "a" is not taken for the first's copy.
     EXPECT_EQ(resultados,
               (std::vector<COPIAHECHA>{enmanos(COPIA::hecha, carpeta + "/d_0.png"),
-                                       {COPIA::sinorigen, "", "No se pudo abrir el origen: " + casa.ruta + "/b.png\n"},
+                                       {COPIA::sinorigen, "", {{SUCESO::QUE::sinorigen, casa.ruta + "/b.png"}}},
                                        enmanos(COPIA::yaestaba, carpeta + "/d_2.png"),
                                        enmanos(COPIA::hecha, carpeta + "/d_3.png")}));
     EXPECT_EQ(captura.errores(), "");
@@ -1430,7 +1432,7 @@ TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
     apoyo::pulsa({SDLK_RETURN});
     apoyo::encola(1);
     const std::unique_ptr<TRATARAMSN> otra =
-        PANTALLACUENTAS(g->screen, &g->color, g->fuente, PAUSAS::ninguna()).abre(std::nullopt);
+        PANTALLACUENTAS(g->screen, &g->color, g->fuente, PAUSAS::ninguna()).abre(std::nullopt, g->trazas);
     apoyo::suelta();
     EXPECT_EQ(otra->cuenta.direccion, "otra@hotmail.com");
     apoyo::CAPTURA captura;
@@ -2077,7 +2079,7 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     cache = casa.cuenta("yo_hotmail_com", {montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0"),
                                            montaje::imagen("ana@x", "a1")});
     const std::string sincasa = casa.ruta + "/nadie";
-    g = apoyo::arrancaprograma(AJUSTES{sincasa, "/saves amsn/"}, casa.ruta);
+    g = apoyo::arrancaprograma(AJUSTES{sincasa, "/saves amsn/", CATALOGO::album()}, casa.ruta);
     g->borrarconfondo();
     SDL_Surface* antes = copiapantalla(g->screen);
     EXPECT_EQ(todos(), 0);
