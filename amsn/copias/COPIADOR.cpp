@@ -113,6 +113,9 @@ void COPIADOR::copiacarpeta(size_t indice)
             callasiagotado(hecha);
         } else {
             copiauna(i, previa);
+            hecha.avisos.insert(hecha.avisos.begin(), std::make_move_iterator(causa.avisos.begin()),
+                                std::make_move_iterator(causa.avisos.end()));
+            causa.avisos.clear();
         }
         anuncia(i);
     }
@@ -126,7 +129,9 @@ void COPIADOR::copianueva(size_t indice)
     CARPETAPREVIA previa(creaprivada(raiz, privada), carpeta.ruta, carpeta.nombre);
     previa.privada = true;
     const int error = previa.fd.valido() ? 0 : errno;
-    const int fallo = error != 0 ? 0 : REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, true);
+    std::optional<SUCESO> ninguno; // a private folder's record is put straight in place
+    const int fallo =
+        error != 0 ? 0 : REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, ninguno, true);
     std::vector<SUCESO> linea;
     // The disk is said full once: the record's failure says it.
     if (fallo != 0 && !(discoagotado(fallo) && agotado.exchange(true)))
@@ -200,9 +205,16 @@ bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& pr
         causa.copia = COPIA::detenida;
         return true;
     }
-    const int fallo = REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador);
-    if (fallo == 0)
+    std::optional<SUCESO> sobrante;
+    const int fallo = REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, sobrante);
+    if (fallo == 0) {
+        // Recorded all the same: the name left beside it is told with the folder's first picture.
+        if (sobrante) {
+            sobrante->archivo = carpeta.ruta + "/" + sobrante->archivo;
+            causa.avisos.push_back(*sobrante);
+        }
         return false;
+    }
     causa.copia = COPIA::sinregistro;
     // The disk is said full once: the record's failure says it.
     if (!(discoagotado(fallo) && agotado.exchange(true)))

@@ -816,11 +816,13 @@ TEST(RegistroCarpeta, NamesAnAddressOnlyAsARegularFileOfThatLine)
     const DESCRIPTOR abierta(open(carpeta.c_str(), O_RDONLY | O_DIRECTORY));
     COLOCADOR colocador;
     const mode_t antes = umask(022);
-    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "a/b@x.com", colocador), 0);
+    std::optional<SUCESO> sobrante;
+    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "a/b@x.com", colocador, sobrante), 0);
+    EXPECT_EQ(sobrante, std::nullopt);
     umask(antes);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(modo(carpeta + "/.contacto"), 0644);
-    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "otra@x.com", colocador), EEXIST);
+    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "otra@x.com", colocador, sobrante), EEXIST);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(casa.lista("nueva"), std::vector<std::string>{".contacto"}) << "no temporary file stays";
 }
@@ -1758,15 +1760,18 @@ TEST_F(Exportacion, ASaveRootWithoutNoReplaceOrLinkTakesEveryPicture)
     sinreemplazo = false;
 }
 
-// A copy linked into place whose temporary name cannot then be removed is
-// copied, and the name left is said; the next export removes it.
+// A copy or a record linked into place whose temporary name cannot then be
+// removed is in place, and the name left is said; the next export removes it.
 TEST_F(Exportacion, ATemporaryNameThatCannotBeRemovedIsSaid)
 {
     // Folders that are there: a new one, put in place by a rename once its
-    // name is seen free, would have the export do so with every copy.
+    // name is seen free, would have the export do so with every copy. Luz's
+    // has no record yet: hers is linked in as a copy is.
     casa.archivo("saves amsn/ana/.contacto", "ana@x\n");
     casa.archivo("saves amsn/bob/.contacto", "bob@x\n");
-    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("ana@x", "a1"), montaje::imagen("bob@x", "b0")});
+    casa.carpeta("saves amsn/luz");
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("ana@x", "a1"), montaje::imagen("bob@x", "b0"),
+             montaje::imagen("luz@x", "l0")});
     const std::string raiz = casa.ruta + "/saves amsn/";
     soloenlace = sinborrartemporales = true;
     EXPECT_EQ(todos(), 100);
@@ -1775,21 +1780,24 @@ TEST_F(Exportacion, ATemporaryNameThatCannotBeRemovedIsSaid)
     for (std::istringstream flujo(errores); std::getline(flujo, lineas.emplace_back());)
         ;
     std::erase_if(lineas, [](const std::string& linea) { return linea.empty() || linea + "\n" == finrecorrido; });
-    ASSERT_EQ(lineas.size(), 3u) << errores;
+    ASSERT_EQ(lineas.size(), 5u) << errores;
     for (const std::string& linea : lineas) {
         EXPECT_TRUE(linea.starts_with("No se pudo borrar " + raiz + "ana/.retratero-") ||
-                    linea.starts_with("No se pudo borrar " + raiz + "bob/.retratero-"))
+                    linea.starts_with("No se pudo borrar " + raiz + "bob/.retratero-") ||
+                    linea.starts_with("No se pudo borrar " + raiz + "luz/.retratero-"))
             << linea;
         EXPECT_TRUE(linea.ends_with(".tmp: Input/output error")) << linea;
     }
     std::map<std::string, std::string> hechas = copias();
     EXPECT_EQ(std::erase_if(hechas, [](const auto& copia) { return copia.first.find("/.retratero-") != std::string::npos; }),
-              3u);
+              5u) << "each picture's, and Luz's record's";
     EXPECT_EQ(hechas, (std::map<std::string, std::string>{
-                          {"ana/ana_0.png", "a0"}, {"ana/ana_1.png", "a1"}, {"bob/bob_0.png", "b0"}}));
+                          {"ana/ana_0.png", "a0"}, {"ana/ana_1.png", "a1"}, {"bob/bob_0.png", "b0"}, {"luz/luz_0.png", "l0"}}));
+    EXPECT_EQ(casa.lee("saves amsn/luz/.contacto"), "luz@x\n");
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_1.png"}))
         << "the names left are removed by the next export";
+    EXPECT_EQ(casa.lista("saves amsn/luz"), (std::vector<std::string>{".contacto", "luz_0.png"}));
 }
 
 // A contact folder that cannot be listed holds what nobody knows: said once,
