@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/ORDENES.h"
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/controladores.h"
 #include "terminal/exportaterminal.h"
@@ -62,6 +63,8 @@ std::optional<std::string> atiende(const ORDENES& ordenes, const AJUSTES& ajuste
 
 int main(int argc, char** argv)
 {
+    // Before anything is said, --help and wrong use included.
+    abrecatalogo();
     DIRECTORIOS trabajo;
     preparadirectorio(trabajo);
     instalainterrupcion();
