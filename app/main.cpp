@@ -8,6 +8,7 @@
 #include "app/ORDENES.h"
 #include "catalogo/CATALOGO.h"
 #include "catalogo/ERRORESTANDAR.h"
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/controladores.h"
 #include "terminal/exportaterminal.h"
@@ -64,6 +65,8 @@ std::optional<std::string> atiende(const ORDENES& ordenes, const AJUSTES& ajuste
 
 int main(int argc, char** argv)
 {
+    // Before anything is said, --help and wrong use included.
+    abrecatalogo();
     DIRECTORIOS trabajo;
     ERRORESTANDAR avisos;
     preparadirectorio(trabajo, avisos);

@@ -1,5 +1,8 @@
 #include "apoyo.h"
 
+#include <gtest/gtest.h>
+#include <libintl.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -427,6 +431,57 @@ void GRABADORA::propias()
 void GRABADORA::termina()
 {
     avisos.push_back("termina");
+}
+
+namespace {
+
+const char* const variablesidioma[] = {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"};
+
+// LC_MESSAGES as the environment now says, the build tree's catalogs, and a
+// new count for gettext, which forgets what it found under the last one.
+bool leeidioma()
+{
+    const bool hay = setlocale(LC_MESSAGES, "") != nullptr;
+    bindtextdomain("retratero", RETRATERO_CATALOGOS);
+    bind_textdomain_codeset("retratero", "UTF-8");
+    textdomain("retratero");
+    return hay;
+}
+
+} // namespace
+
+IDIOMA::IDIOMA(const std::map<std::string, std::string>& variables) : mensajes(setlocale(LC_MESSAGES, nullptr))
+{
+    for (const char* nombre : variablesidioma) {
+        const char* valor = getenv(nombre);
+        antes[nombre] = valor ? std::optional<std::string>(valor) : std::nullopt;
+        const auto dado = variables.find(nombre);
+        if (dado == variables.end())
+            unsetenv(nombre);
+        else
+            setenv(nombre, dado->second.c_str(), 1);
+    }
+    for (const auto& [nombre, valor] : variables)
+        if (!antes.contains(nombre))
+            ADD_FAILURE() << nombre << " is no variable of the language";
+    if (!leeidioma()) {
+        std::string dichas;
+        for (const auto& [nombre, valor] : variables)
+            dichas += " " + nombre + "=" + valor;
+        ADD_FAILURE() << "the system has no locale for" << dichas << " (tools/setup.sh generates it)";
+    }
+}
+
+IDIOMA::~IDIOMA()
+{
+    for (const auto& [nombre, valor] : antes)
+        if (valor)
+            setenv(nombre.c_str(), valor->c_str(), 1);
+        else
+            unsetenv(nombre.c_str());
+    setlocale(LC_MESSAGES, mensajes.c_str());
+    bindtextdomain("retratero", RETRATERO_CATALOGOS);
+    textdomain("retratero");
 }
 
 std::vector<std::string> GRABADORA::sincopiando() const

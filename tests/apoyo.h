@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -204,6 +205,29 @@ void PrintTo(const FINAL& final, std::ostream* os);
 // Runs `tarea` in a child process with its standard streams captured; a tarea
 // that returns ends the child with status 0. Gives up after `segundos`.
 FINAL enhijo(const std::function<void()>& tarea, int segundos = 30);
+
+// The language of messages that the environment's locale variables give, for
+// as long as this lives, to this process and to the programs it starts: the
+// variables named take their values, the others of LANG, LC_ALL, LC_MESSAGES
+// and LANGUAGE are unset; LC_MESSAGES is read again, the build tree's catalogs
+// opened and gettext's cache dropped. It fails the test when the system lacks
+// the locale (tools/setup.sh generates en_US.UTF-8 and es_ES.UTF-8). At its
+// end, everything is as it was.
+class IDIOMA {
+public:
+    explicit IDIOMA(const std::map<std::string, std::string>& variables);
+    ~IDIOMA();
+    IDIOMA(const IDIOMA&) = delete;
+    IDIOMA& operator=(const IDIOMA&) = delete;
+
+    // English by its usual locale, and Spanish as under C, the program's own texts.
+    static std::map<std::string, std::string> ingles() { return {{"LANG", "en_US.UTF-8"}}; }
+    static std::map<std::string, std::string> c() { return {{"LANG", "C"}}; }
+
+private:
+    std::map<std::string, std::optional<std::string>> antes;
+    std::string mensajes; // LC_MESSAGES before
+};
 
 // Captures the standard streams of code that returns, in this process.
 class CAPTURA {
