@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -146,6 +147,43 @@ TEST(Album, ContactsInIndexOrderPicturesNewestFirstEachFileOnce)
     EXPECT_EQ(ALBUM::ruta("a/b@x", raiz), raiz + "a_b@x.html");
     EXPECT_EQ(ALBUM::ruta("..", raiz), raiz + "___.html");
     EXPECT_EQ(ALBUM::ruta("a|b@x", raiz), raiz + "a_b@x.html") << "a name every disk takes";
+}
+
+// The page reads in the language of messages: its lang, title, counts and
+// dates; under C, as it always did.
+TEST(Album, ReadsInTheLanguageOfMessages)
+{
+    const std::string raiz = "/h/saves amsn/";
+    const std::vector<RESCATE> rescate = {
+        {"zoe@x", {en(raiz + "zoe/zoe_0.png", 1262347200)}},
+        {"ana@x", {en(raiz + "ana/ana_0.png", 1136116800), en(raiz + "ana/ana_1.png", 1000036800)}},
+    };
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct CASO {
+        const char* nombre;
+        std::map<std::string, std::string> variables;
+        std::string lengua, titulo, exportado;
+        std::vector<std::string> cuantas, dias;
+    };
+    const CASO casos[] = {
+        {"English", apoyo::IDIOMA::ingles(), "en", "Display pictures of the contacts of yo@x",
+         "Exported on 1 Jan 2026: 2 contacts, 3 pictures", {"1 picture", "2 pictures"},
+         {"1 Jan 2010", "1 Jan 2006", "9 Sep 2001"}},
+        {"C", apoyo::IDIOMA::c(), "es", "Avatares de los contactos de yo@x",
+         "Exportado el 01/01/2026: 2 contactos, 3 imágenes", {"1 imagen", "2 imágenes"},
+         {"01/01/2010", "01/01/2006", "09/09/2001"}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const apoyo::IDIOMA idioma(caso.variables);
+        const std::string html = ALBUM::pagina("yo@x", rescate, raiz, CATALOGO::album(), 1767268800);
+        EXPECT_EQ(entre(html, "<html lang=\"", "\""), caso.lengua);
+        EXPECT_EQ(entre(html, "<title>", "</title>"), caso.titulo);
+        EXPECT_EQ(entre(html, "</h1>\n<p>", "</p>"), caso.exportado);
+        EXPECT_EQ(todas(html, "</h2>\n<p>", "</p>"), caso.cuantas);
+        EXPECT_EQ(todas(html, "<figcaption>", "</figcaption>"), caso.dias);
+    }
 }
 
 TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)

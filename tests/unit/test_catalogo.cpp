@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <expat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <map>
@@ -12,7 +16,9 @@
 #include <vector>
 
 #include "apoyo.h"
+#include "catalogo/CATALOGO.h"
 #include "catalogo/idioma.h"
+#include "util/DIRECTORIOS.h"
 
 namespace fs = std::filesystem;
 
@@ -99,4 +105,72 @@ TEST(Catalogo, PluralCountsAsTheLanguageDoes)
         const apoyo::IDIOMA ingles(apoyo::IDIOMA::ingles());
         EXPECT_STREQ(plural("uno", "varios", n), n == 1 ? "uno" : "varios") << n;
     }
+}
+
+// Every report of the model, worded: under C byte for byte as the program has
+// always said it, and in English once the catalog is open. A report added
+// without its words fails here.
+TEST(Catalogo, EveryReportOfTheModelHasItsLineInBothLanguages)
+{
+    using QUE = SUCESO::QUE;
+    struct CASO {
+        SUCESO suceso;
+        std::string c, ingles;
+    };
+    const CASO casos[] = {
+        {{QUE::perfilesilegible, "/p/profiles", noesregular}, "No se pudo leer /p/profiles: Not a regular file\n",
+         "Could not read /p/profiles: Not a regular file\n"},
+        {{QUE::demasiadascuentas, "c101", 0, 0, 100}, "Hay mas de 100 cuentas, se ignora: c101\n",
+         "More than 100 accounts, left out: c101\n"},
+        {{QUE::cuentalarga, "cccc"}, "Nombre de cuenta demasiado largo, se ignora: cccc\n",
+         "Account name too long, left out: cccc\n"},
+        {{QUE::sinimagenes, "a@x"}, "Error!! El contacto a@x no tiene imágenes guardadas o caché\n",
+         "Error: the account a@x has no saved pictures and no cache\n"},
+        {{QUE::rutalarga, "/l"}, "Ruta demasiado larga, no se usa: /l\n", "Path too long, not used: /l\n"},
+        {{QUE::casalarga, "/h"}, "La carpeta personal es demasiado larga: /h\n",
+         "The home folder's path is too long: /h\n"},
+        {{QUE::sincwd}, "No se puedo obtener el directorio principal tomaremos \"/\"",
+         "Could not tell the working folder; using \"/\""},
+        {{QUE::carpetailegible, "/c", EACCES}, "No se pudo leer la carpeta /c: Permission denied\n",
+         "Could not read the folder /c: Permission denied\n"},
+        {{QUE::falloabrir, "/c/1.dat"}, "Fallo al abrir /c/1.dat\n", "Could not open /c/1.dat\n"},
+        {{QUE::sinorigen, "/c/1.png"}, "No se pudo abrir el origen: /c/1.png\n", "Could not open the source: /c/1.png\n"},
+        {{QUE::noesnormal, "/c/1.png"}, "No es un archivo normal: /c/1.png\n", "Not a regular file: /c/1.png\n"},
+        {{QUE::demasiado, "/c/1.png"}, "Demasiado grande: /c/1.png\n", "Too large: /c/1.png\n"},
+        {{QUE::sindatos, "/c/1.png", 0, 0, 30}, "Sin datos durante 30 s: /c/1.png\n", "No data for 30 s: /c/1.png\n"},
+        {{QUE::errorlectura}, "Error al leer el origen.\n", "Error reading the source.\n"},
+        {{QUE::sindestino, "/s", ENOSPC}, "No se pudo crear el destino: /s: No space left on device\n",
+         "Could not create the destination: /s: No space left on device\n"},
+        {{QUE::errorescritura}, "Error al escribir el destino.\n", "Error writing the destination.\n"},
+        {{QUE::noseescribe, "/s/a_0.png", EFBIG}, "No se pudo escribir /s/a_0.png: File too large\n",
+         "Could not write /s/a_0.png: File too large\n"},
+        {{QUE::noseborra, "/s/a/.t", EIO}, "No se pudo borrar /s/a/.t: Input/output error\n",
+         "Could not remove /s/a/.t: Input/output error\n"},
+        {{QUE::noescarpeta, "/s/a"}, "No es una carpeta normal: /s/a\n", "Not a regular folder: /s/a\n"},
+        {{QUE::esperando, "/s/"}, "Esperando a que termine otra copia en /s/\n",
+         "Waiting for another copy into /s/ to finish\n"},
+        {{QUE::nobloquea, "/s/", ENOLCK}, "No se pudo bloquear /s/: No locks available\n",
+         "Could not lock /s/: No locks available\n"},
+        {{QUE::noasegura, "/s/"}, "No se pudieron asegurar las copias en el disco: /s/\n",
+         "Could not make sure the copies are on the disk: /s/\n"},
+        {{QUE::sinnombres, "/a/abook.xml", 0, XML_ERROR_SYNTAX, 3},
+         "No se pudieron leer los nombres de /a/abook.xml: syntax error, línea 3\n",
+         "Could not read the names in /a/abook.xml: syntax error, line 3\n"},
+        {{QUE::sinnombres, "/a/abook.xml", EFBIG}, "No se pudieron leer los nombres de /a/abook.xml: File too large\n",
+         "Could not read the names in /a/abook.xml: File too large\n"},
+        {{QUE::albumfallido, "/s/a.html", EACCES}, "No se pudo escribir el álbum: /s/a.html: Permission denied\n",
+         "Could not write the album: /s/a.html: Permission denied\n"},
+    };
+    std::vector<bool> vistos(static_cast<size_t>(QUE::albumfallido) + 1);
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.c);
+        vistos[static_cast<size_t>(caso.suceso.que)] = true;
+        {
+            const apoyo::IDIOMA idioma(apoyo::IDIOMA::c());
+            EXPECT_EQ(CATALOGO::linea(caso.suceso), caso.c);
+        }
+        const apoyo::IDIOMA idioma(apoyo::IDIOMA::ingles());
+        EXPECT_EQ(CATALOGO::linea(caso.suceso), caso.ingles);
+    }
+    EXPECT_EQ(std::count(vistos.begin(), vistos.end(), false), 0) << "a report with no row here";
 }

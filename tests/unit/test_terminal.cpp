@@ -363,6 +363,13 @@ TEST(ExportaTerminal, SaysItsLinesInTheLanguageOfMessages)
         EXPECT_EQ(vista.estado, caso.estado);
         EXPECT_EQ(vista.salida, caso.salida);
         EXPECT_EQ(vista.errores, caso.errores);
+        if (caso.salida == ingles) {
+            // The owner's sections of the album too.
+            const std::string album = casa.lee("saves amsn/ana@hotmail.com.html");
+            EXPECT_NE(album.find("<html lang=\"en\">"), std::string::npos);
+            EXPECT_NE(album.find("<h2>Your display pictures</h2>"), std::string::npos);
+            EXPECT_NE(album.find("<h2>Your emoticons</h2>"), std::string::npos);
+        }
     }
 
     apoyo::CASAPRUEBA vacia;
@@ -382,6 +389,14 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     EXPECT_EQ(fallida.salida, "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
                                   "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
     EXPECT_EQ(fallida.errores, "No se pudo abrir el origen: " + cache + "/" + apoyo::nombrehex(2) + ".png\n");
+    {
+        const apoyo::IDIOMA idioma(apoyo::IDIOMA::ingles());
+        const SALIDA ingles = corre({"-e"});
+        EXPECT_EQ(ingles.estado, 1);
+        EXPECT_EQ(ingles.salida, "ana@hotmail.com: 1 of 2 pictures copied (1 contact)\nAlbum: " + casa.ruta +
+                                     "/saves amsn/ana@hotmail.com.html\nCopies in: " + casa.ruta + "/saves amsn/\n");
+        EXPECT_EQ(ingles.errores, "Could not open the source: " + cache + "/" + apoyo::nombrehex(2) + ".png\n");
+    }
 
     // Every picture is there already, but the album cannot be written.
     apoyo::CASAPRUEBA guardada;
@@ -1317,6 +1332,21 @@ TEST(ExportaTerminal, AFullDiskIsSaidOnce)
         << "the pictures not tried count as not copied";
     for (const std::string& nombre : hechas)
         EXPECT_FALSE(nombre.starts_with(".retratero-")) << nombre;
+    {
+        // Still full: said again, in English.
+        const apoyo::IDIOMA idioma(apoyo::IDIOMA::ingles());
+        const SALIDA ingles = corre({"-e"});
+        EXPECT_EQ(ingles.estado, 1);
+        const size_t corte = ingles.errores.find('\n');
+        ASSERT_NE(corte, std::string::npos) << ingles.errores;
+        EXPECT_EQ(ingles.errores.substr(0, corte + 1), "Error writing the destination.\n");
+        const std::string segunda = ingles.errores.substr(corte + 1);
+        EXPECT_TRUE(segunda.starts_with("Could not write " + carpeta + "ana_")) << segunda;
+        EXPECT_TRUE(segunda.ends_with(".png: No space left on device\n")) << segunda;
+        EXPECT_EQ(ingles.salida.substr(0, ingles.salida.find('\n') + 1),
+                  "ana@hotmail.com: " + std::to_string(casa.lista("saves amsn/ana").size() - 1) +
+                      " of 12 pictures copied (1 contact)\n");
+    }
 
     ASSERT_TRUE(disco.agranda("16m"));
     const SALIDA despues = corre({"-e"});
