@@ -484,6 +484,16 @@ IDIOMA::~IDIOMA()
     textdomain("retratero");
 }
 
+std::vector<std::string> idiomas()
+{
+    std::vector<std::string> hay;
+    for (const fs::directory_entry& entrada : fs::directory_iterator(RETRATERO_CATALOGOS))
+        if (fs::is_regular_file(entrada.path() / "LC_MESSAGES/retratero.mo"))
+            hay.push_back(entrada.path().filename().string());
+    std::sort(hay.begin(), hay.end());
+    return hay;
+}
+
 std::vector<std::string> GRABADORA::sincopiando() const
 {
     std::vector<std::string> quedan;

@@ -229,6 +229,9 @@ private:
     std::string mensajes; // LC_MESSAGES before
 };
 
+// The languages whose catalogs the build compiled ("en", ...), sorted.
+std::vector<std::string> idiomas();
+
 // Captures the standard streams of code that returns, in this process.
 class CAPTURA {
 public:

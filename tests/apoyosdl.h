@@ -65,5 +65,7 @@ public:
 
 // The colour of the display's pixel at (x, y).
 SDL_Color pixel(SDL_Surface* superficie, int x, int y);
+// Two surfaces of one size holding the same pixels.
+bool mismospixeles(SDL_Surface* a, SDL_Surface* b);
 
 } // namespace apoyo

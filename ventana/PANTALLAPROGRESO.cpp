@@ -7,6 +7,7 @@
 
 #include "catalogo/CATALOGO.h"
 #include "ventana/decisiones/MARCOPROGRESO.h"
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/dibujo.h"
 
@@ -15,8 +16,8 @@ PANTALLAPROGRESO::PANTALLAPROGRESO(SDL_Surface* screen, COLOR* color, TTF_Font* 
       ultimaentera(std::chrono::steady_clock::now()), siempreentera(getenv("RETRATERO_REFRESCO_ENTERO") != nullptr)
 {
     *color = "ROJO";
-    const char titulo[36] = "COPIANDO ARCHIVOS, POR FAVOR ESPERE";
-    pegatexto(copia, fuente, titulo, color->color, ancho / 2 - 3 * 35, 35);
+    const char titulo[36] = N_("COPIANDO ARCHIVOS, POR FAVOR ESPERE");
+    pegatexto(copia, fuente, _(titulo), color->color, enlugarde(fuente, titulo, _(titulo), ancho / 2 - 3 * 35), 35);
 }
 
 PANTALLAPROGRESO::~PANTALLAPROGRESO()
@@ -191,7 +192,7 @@ void PANTALLAPROGRESO::hecha(const COPIAHECHA& copia)
 
 void PANTALLAPROGRESO::sincontactos()
 {
-    fprintf(stderr, "Error o no hay contactos :-(\n");
+    fprintf(stderr, "%s\n", _("Error o no hay contactos :-("));
 }
 
 void PANTALLAPROGRESO::termina()

@@ -28,6 +28,7 @@
 #include "apoyosdl.h"
 #include "ventana/COLOR.h"
 #include "ventana/PANTALLACUENTAS.h"
+#include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
 
 
@@ -624,6 +625,42 @@ TEST(Picker, RedrawsTheSameRowAfterARefusal)
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
     EXPECT_EQ(sesion.trata->cuenta.direccion, "bob@hotmail.com");
     EXPECT_EQ(sesion.trata->cuenta.cache, cachebob + "/");
+}
+
+// In English the picker's title and its last row read so, each centred where
+// the Spanish one is; the addresses are as they are.
+TEST(Picker, DrawsItsCaptionsInTheLanguageOfMessages)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", unaimagen);
+    const apoyo::IDIOMA ingles(apoyo::IDIOMA::ingles());
+    SESION sesion;
+    SDL_Surface* antes = copiapantalla(sesion.screen);
+    apoyo::CAPTURA captura;
+    std::thread resto = guion({{1, {SDLK_RETURN}}});
+    sesion.abre({}, 1);
+    resto.join();
+    EXPECT_EQ(captura.salida().substr(0, 2), "0\n") << "the list drawn once, on row 0";
+    const auto ancho = [&](const char* texto) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(sesion.fuente, texto, &w, &h);
+        return w;
+    };
+    const auto centrada = [&](const char* espanol, const char* ingles, int x) {
+        return x + (ancho(espanol) - ancho(ingles)) / 2;
+    };
+    SDL_Surface* esperada = copiapantalla(antes);
+    COLOR color;
+    color = "ROJO";
+    pegatexto(esperada, sesion.fuente, "SELECT A HOTMAIL ACCOUNT", color.color,
+              centrada("SELECCIONA UNA CUENTA DE HOTMAIL", "SELECT A HOTMAIL ACCOUNT", 300 - 102), 2);
+    color = "VERDE";
+    pegatexto(esperada, sesion.fuente, "ana@hotmail.com", color.color, 300 - 3 * 15, 20);
+    color = "ROSA";
+    pegatexto(esperada, sesion.fuente, "QUIT", color.color, centrada("SALIR", "QUIT", 300 - 15), 30);
+    EXPECT_TRUE(apoyo::mismospixeles(sesion.screen, esperada));
+    SDL_FreeSurface(esperada);
+    SDL_FreeSurface(antes);
 }
 
 TEST(Picker, ReturnWithDownHeldReturnsTheAcceptedAccount)

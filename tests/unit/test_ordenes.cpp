@@ -245,4 +245,7 @@ TEST(Ordenes, SaysWrongUseInEnglish)
     const std::string ayuda = ORDENES::ayuda();
     for (const char* dice : {"retratero [FOLDER]", "saves amsn", "Return", "\"Quit\" ends", "(mis imágenes)"})
         EXPECT_NE(ayuda.find(dice), std::string::npos) << dice;
+    // Past the options, on to the display check.
+    EXPECT_EQ(responde({"--", "-carpeta-rara"}).final,
+              (apoyo::FINAL{true, 1, "", "RETRATERO needs a graphical display (X11): the DISPLAY variable is not set.\n"}));
 }
