@@ -1183,7 +1183,8 @@ def ingles(entorno):
     rechazo = "Error!! El contacto eva@hotmail.com no tiene imágenes guardadas o caché\n".encode()
     comprueba(es["errores"] == rechazo + b"Error o no hay contactos :-(\n", "standard error under C: %r",
               es["errores"])
-    comprueba(en["errores"] == rechazo + b"Error, or there are no contacts :-(\n",
+    comprueba(en["errores"] == b"Error: the account eva@hotmail.com has no saved pictures and no cache\n"
+              b"Error, or there are no contacts :-(\n",
               "standard error in English: %r", en["errores"])
 
 
