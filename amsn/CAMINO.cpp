@@ -2,7 +2,7 @@
 
 #include <utility>
 
-CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil) : perfil(carpetaperfil) {}
+CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos) : perfil(carpetaperfil, avisos) {}
 
 int CAMINO::busca(const std::string& direccion) const
 {
@@ -19,13 +19,15 @@ std::shared_ptr<const DIRECTORIOS> CAMINO::lista(int k) const
 
 RECORRIDO::PASO CAMINO::juzga(int k, const DIRECTORIOS& listado, AVISOS& avisos) const
 {
+    if (!listado.larga.empty())
+        avisos.aviso({SUCESO::QUE::rutalarga, listado.larga});
     if (PERFILAMSN::usable(listado))
         return RECORRIDO::PASO::exportada;
     avisos.aviso(perfil.rechazo(k, listado));
     return PERFILAMSN::ilegible(listado) ? RECORRIDO::PASO::ilegible : RECORRIDO::PASO::rechazada;
 }
 
-std::unique_ptr<TRATARAMSN> CAMINO::carga(int k, const DIRECTORIOS& listado, AVISOS& avisos, bool trazas) const
+std::unique_ptr<TRATARAMSN> CAMINO::carga(int k, const DIRECTORIOS& listado, AVISOS& avisos, TRAZAS* trazas) const
 {
     return std::make_unique<TRATARAMSN>(cuenta(k), listado, avisos, trazas);
 }
@@ -54,7 +56,7 @@ RECORRIDO CAMINO::recorre(int k, const AJUSTES& ajustes, AVISOSEXPORTACION& avis
     }
     if (recorrido.paso == RECORRIDO::PASO::rechazada)
         return recorrido;
-    std::shared_ptr<const TRATARAMSN> indice = carga(k, *listado, avisos, false);
+    std::shared_ptr<const TRATARAMSN> indice = carga(k, *listado, avisos);
     std::optional<UNCONTACTO> uno;
     if (solo)
         uno = UNCONTACTO{indice->lista.primero, *solo};

@@ -17,8 +17,9 @@
 
 class CAMINO {
 public:
-    // The aMSN folder found in `carpetaperfil` (else ~/.amsn) and its accounts.
-    explicit CAMINO(const std::optional<std::string>& carpetaperfil);
+    // The aMSN folder found in `carpetaperfil` (else ~/.amsn) and its
+    // accounts; what goes wrong finding them is told to `avisos`.
+    CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos);
 
     const PERFILAMSN perfil;
 
@@ -31,17 +32,18 @@ public:
     // The listing of account k's cache.
     std::shared_ptr<const DIRECTORIOS> lista(int k) const;
     // Whether account k, whose cache `listado` lists, can be exported; when
-    // it cannot, its refusal line is told to `avisos`.
+    // it cannot, why is told to `avisos`.
     RECORRIDO::PASO juzga(int k, const DIRECTORIOS& listado, AVISOS& avisos) const;
     // Account k's index, loaded from `listado`; what cannot be read is told
-    // to `avisos`. `trazas` as TRATARAMSN takes it.
-    std::unique_ptr<TRATARAMSN> carga(int k, const DIRECTORIOS& listado, AVISOS& avisos, bool trazas) const;
+    // to `avisos`, and the window's traces to `trazas`.
+    std::unique_ptr<TRATARAMSN> carga(int k, const DIRECTORIOS& listado, AVISOS& avisos,
+                                      TRAZAS* trazas = nullptr) const;
     // A loaded index exported: every contact, or `uno` alone.
     static RECORRIDO exporta(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
                              const std::optional<UNCONTACTO>& uno = std::nullopt, RESTOS* restos = nullptr);
 
     // The whole road for account k: listed, judged, and when usable loaded
-    // (without the window's traces) and exported, every contact or the one
+    // and exported, every contact or the one
     // shown as `solo`. Given `restos`, the listing, what the export leaves
     // and the index are left there, in that order.
     RECORRIDO recorre(int k, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,

@@ -1,7 +1,6 @@
 #include "amsn/exporta.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -65,8 +64,9 @@ struct EXPORTACION {
     // book; the book is read while the first copies run, and said where it
     // always was, once they have ended.
     const CUENTA* cuentaalbum = nullptr;
+    const PALABRASALBUM* palabras = nullptr;
     LIBRETA libreta;
-    std::string avisolibreta;
+    std::optional<SUCESO> avisolibreta;
     std::optional<PAGINAALBUM> pagina;
 
     // Each contact's section is made as soon as its last copy is told, while
@@ -76,7 +76,7 @@ struct EXPORTACION {
         if (!cuentaalbum)
             return;
         libreta = LIBRETA::lee(cuentaalbum->carpeta, avisolibreta);
-        pagina.emplace(raiz);
+        pagina.emplace(raiz, *palabras);
     }
 
     void seccionhecha(size_t i)
@@ -94,13 +94,13 @@ struct EXPORTACION {
     // changes a section already made: then the page is made again.
     std::string paginahecha(const std::string& raiz, AVISOS& avisos)
     {
-        if (!avisolibreta.empty())
-            avisos.aviso(avisolibreta);
+        if (avisolibreta)
+            avisos.aviso(*avisolibreta);
         if (perdidas) {
             for (RESCATE& contacto : rescate)
                 if (!contacto.propio)
                     contacto.nombre = libreta.nombre(contacto.contacto);
-            return ALBUM::pagina(cuentaalbum->direccion, rescate, raiz, time(nullptr));
+            return ALBUM::pagina(cuentaalbum->direccion, rescate, raiz, *palabras, time(nullptr));
         }
         if (!rescate.empty() && rescate.front().propio) {
             pagina->antepone(rescate.front());
@@ -114,19 +114,19 @@ struct EXPORTACION {
     void anadepropias(const CUENTA& cuenta, const std::string& raiz, AVISOS& avisos)
     {
         const PROPIAS halladas = PROPIAS::busca(cuenta.carpeta);
-        for (const std::string& rechazo : halladas.rechazos)
+        for (const SUCESO& rechazo : halladas.rechazos)
             avisos.aviso(rechazo);
         rechazadas = static_cast<int>(halladas.rechazos.size());
         for (int f = 0; f < PROPIAS::nfuentes; ++f)
             propias[f] = halladas.cuantas(static_cast<PROPIAS::FUENTE>(f));
         if (halladas.imagenes.empty())
             return;
-        rescate.insert(rescate.begin(), RESCATE{PROPIAS::titulo(PROPIAS::avatares), {}, true});
+        rescate.insert(rescate.begin(), RESCATE{palabras->seccion(PROPIAS::avatares), {}, true});
         for (size_t& s : seccion)
             ++s;
         const size_t secciones[] = {0, rescate.size(), rescate.size() + 1};
-        rescate.push_back(RESCATE{PROPIAS::titulo(PROPIAS::emoticonos), {}, true});
-        rescate.push_back(RESCATE{PROPIAS::titulo(PROPIAS::recibidos), {}, true});
+        rescate.push_back(RESCATE{palabras->seccion(PROPIAS::emoticonos), {}, true});
+        rescate.push_back(RESCATE{palabras->seccion(PROPIAS::recibidos), {}, true});
         for (const PROPIAS::IMAGENPROPIA& imagen : halladas.imagenes) {
             const std::string carpeta = PROPIAS::carpeta(raiz, cuenta.direccion, imagen.fuente);
             // Numbered after its own stem; the folder's listing after nothing.
@@ -168,8 +168,8 @@ struct EXPORTACION {
         for (COPIADOR::PERDIDA& perdida : copiador.cierra()) {
             perdidas = true;
             recuento.pierde();
-            if (!perdida.copia.aviso.empty())
-                avisos.aviso(perdida.copia.aviso);
+            for (const SUCESO& suceso : perdida.copia.avisos)
+                avisos.aviso(suceso);
             rescate[seccion[perdida.imagen]].imagenes[lugar[perdida.imagen]] = std::move(perdida.copia);
         }
         std::copy(std::begin(propias), std::end(propias), desenlace.propias);
@@ -231,6 +231,7 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     enparalelo(contactos.size(), trabajadores(), [&](size_t k) { pasos[k] = plan->pasos(*contactos[k]); });
     for (size_t k = 0; k < contactos.size(); ++k)
         exportacion.anadecontacto(*plan, *contactos[k], std::move(pasos[k]));
+    exportacion.palabras = &ajustes.palabras;
     exportacion.anadepropias(indice.cuenta, raiz.ruta, avisos);
     exportacion.cuentaalbum = &indice.cuenta;
     avisos.empieza();
@@ -244,8 +245,7 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     desenlace.paginaalbum =
         ALBUM::escribe(indice.cuenta.direccion, pagina, raiz.ruta, raiz.descriptor(), desenlace.album, error);
     if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
-        avisos.aviso("No se pudo escribir el álbum: " + ALBUM::ruta(indice.cuenta.direccion, raiz.ruta) + ": " +
-                     motivo(error) + "\n");
+        avisos.aviso({SUCESO::QUE::albumfallido, ALBUM::ruta(indice.cuenta.direccion, raiz.ruta), error});
     if (restos) {
         restos->push_back(std::move(plan));
         restos->push_back(std::move(suya));
@@ -265,7 +265,7 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
     DESENLACE desenlace;
     if (indice.trazas)
         for (const CNodo* otro = uno.desde; otro != hallado; otro = otro->sig)
-            printf("%s No es : %s\n", otro->contacto.c_str(), uno.direccion.c_str());
+            indice.trazas->noes(otro->contacto, uno.direccion);
     if (!hallado) {
         if (uno.desde)
             avisos.sincontactos();

@@ -8,12 +8,14 @@
 
 #include "amsn/AVISOSEXPORTACION.h"
 #include "amsn/DESENLACE.h"
+#include "amsn/album/PALABRASALBUM.h"
 #include "amsn/indice/TRATARAMSN.h"
 
 // What the front end's settings give an export.
 struct AJUSTES {
     std::string home;     // the user's home folder
     std::string dirsaves; // the save root's folder in it, between '/'s
+    const PALABRASALBUM& palabras; // the album's words, in the reader's language
 
     // The save root, ending in '/'.
     std::string raiz() const { return home + dirsaves; }

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/ORDENES.h"
+#include "catalogo/CATALOGO.h"
+#include "catalogo/ERRORESTANDAR.h"
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/controladores.h"
 #include "terminal/exportaterminal.h"
@@ -14,7 +17,7 @@
 #include "ventana/PANTALLACUENTAS.h"
 #include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
-#include "util/salida.h"
+#include "terminal/salida.h"
 
 namespace {
 
@@ -62,10 +65,13 @@ std::optional<std::string> atiende(const ORDENES& ordenes, const AJUSTES& ajuste
 
 int main(int argc, char** argv)
 {
+    // Before anything is said, --help and wrong use included.
+    abrecatalogo();
     DIRECTORIOS trabajo;
-    preparadirectorio(trabajo);
+    ERRORESTANDAR avisos;
+    preparadirectorio(trabajo, avisos);
     instalainterrupcion();
-    const AJUSTES ajustes{carpetapersonal(), dirsaves};
+    const AJUSTES ajustes{carpetapersonal(), dirsaves, CATALOGO::album()};
     const std::optional<std::string> carpetaperfil = atiende(ORDENES::interpreta(argc, argv), ajustes);
     eligecontroladores();
     VENTANA ventana(ajustes, carpetaperfil);

@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogo/CATALOGO.h"
+#include "ventana/TRAZASVENTANA.h"
 #include "amsn/album/ALBUM.h"
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/indice/TRATARAMSN.h"
@@ -254,7 +256,8 @@ long long indexa(const std::string& casa, std::unique_ptr<TRATARAMSN>& trata)
     pulsaretorno();
     dormidons = 0;
     contandopausas = true;
-    trata = PANTALLACUENTAS(sdl.screen, &sdl.color, sdl.fuente, PAUSAS{}).abre(std::nullopt);
+    static TRAZASVENTANA trazas; // the index keeps it
+    trata = PANTALLACUENTAS(sdl.screen, &sdl.color, sdl.fuente, PAUSAS{}).abre(std::nullopt, trazas);
     contandopausas = false;
     return dormidons.load();
 }
@@ -391,7 +394,8 @@ std::string esteprograma;
     color = "NEGRO";
     pulsaretorno();
     contandopausas = true;
-    const std::unique_ptr<TRATARAMSN> trata = PANTALLACUENTAS(screen, &color, fuente, PAUSAS{}).abre(std::nullopt);
+    TRAZASVENTANA trazas;
+    const std::unique_ptr<TRATARAMSN> trata = PANTALLACUENTAS(screen, &color, fuente, PAUSAS{}).abre(std::nullopt, trazas);
     contandopausas = false;
     const std::string texto = std::to_string(dormidons.load()) + " " + std::to_string(trata->lista.ultimo + 1);
     if (informe >= 0 && write(informe, texto.data(), texto.size()) < 0)
@@ -524,7 +528,7 @@ void compruebacopias(benchmark::State& estado, const std::string& carpeta, const
 }
 
 // The program's settings, for the home that HOME names now.
-AJUSTES ajustes() { return {carpetapersonal(), dirsaves}; }
+AJUSTES ajustes() { return {carpetapersonal(), dirsaves, CATALOGO::album()}; }
 
 std::string paginaalbum() { return ALBUM::ruta(exportable->cuenta.direccion, ajustes().raiz()); }
 

@@ -2,6 +2,7 @@
 #   bin/retratero                           launcher: cd to the data folder, run the program
 #   libexec/retratero/retratero             the program, not meant to be run by hand
 #   share/retratero/comic.ttf               the font, opened by that bare name
+#   share/locale/<language>/LC_MESSAGES/retratero.mo   each catalog of po/, found from the program's place
 #   share/applications/retratero.desktop
 #   share/icons/hicolor/128x128/apps/retratero.png
 #   share/man/man1/retratero.1
@@ -13,6 +14,10 @@ get_filename_component(RETRATERO_PACKAGING "${RETRATERO_PACKAGING}" ABSOLUTE)
 
 install(TARGETS retratero RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/retratero")
 install(FILES "${CMAKE_BINARY_DIR}/comic.ttf" DESTINATION "${CMAKE_INSTALL_DATADIR}/retratero")
+foreach(idioma ${RETRATERO_IDIOMAS})
+    install(FILES "${CMAKE_BINARY_DIR}/locale/${idioma}/LC_MESSAGES/retratero.mo"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/locale/${idioma}/LC_MESSAGES")
+endforeach()
 
 # The launcher holds the install's own paths, which are only known for sure at
 # install time (`cmake --install --prefix` may differ from the configured prefix).

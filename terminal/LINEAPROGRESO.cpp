@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "amsn/copias/exportacion.h"
+#include "catalogo/CATALOGO.h"
 #include "util/textos.h"
 
 namespace {
@@ -85,12 +86,12 @@ void LINEAPROGRESO::empieza()
         dibuja();
 }
 
-void LINEAPROGRESO::aviso(const std::string& linea)
+void LINEAPROGRESO::aviso(const SUCESO& suceso)
 {
     const bool conlinea = enterminal && dibujadas >= 0;
     if (conlinea)
         borra();
-    fputs(linea.c_str(), stderr);
+    fputs(CATALOGO::linea(suceso).c_str(), stderr);
     fflush(stderr);
     if (conlinea)
         dibuja();
@@ -99,9 +100,10 @@ void LINEAPROGRESO::aviso(const std::string& linea)
 void LINEAPROGRESO::hecha(const COPIAHECHA& copia)
 {
     hechas += contando;
-    if (!copia.aviso.empty())
-        aviso(copia.aviso);
-    else if (contando && enterminal && (hechas == total || std::chrono::steady_clock::now() - ultima >= pausa))
+    for (const SUCESO& suceso : copia.avisos)
+        aviso(suceso);
+    if (copia.avisos.empty() && contando && enterminal &&
+        (hechas == total || std::chrono::steady_clock::now() - ultima >= pausa))
         dibuja();
 }
 

@@ -16,9 +16,9 @@ public:
     // wrong are written.
     LINEAPROGRESO(std::string direccion, bool enterminal, int columnas);
 
-    void espera(const std::string& linea) override { aviso(linea); }
+    void espera(const SUCESO& suceso) override { aviso(suceso); }
     // The line on standard error, with the progress line out of its way.
-    void aviso(const std::string& linea) override;
+    void aviso(const SUCESO& suceso) override;
     // The line counts the pictures of the account's index.
     void cifras(int imagenes, int) override { total = imagenes; }
     void empieza() override;

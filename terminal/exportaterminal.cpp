@@ -8,9 +8,11 @@
 
 #include "amsn/CAMINO.h"
 #include "amsn/exporta.h"
+#include "catalogo/ERRORESTANDAR.h"
+#include "catalogo/idioma.h"
 #include "terminal/LINEAPROGRESO.h"
 #include "util/DIRECTORIOS.h"
-#include "util/salida.h"
+#include "terminal/salida.h"
 
 namespace {
 
@@ -33,23 +35,29 @@ std::string juntas(const std::vector<std::string>& direcciones)
 void dilinea(const std::string& direccion, const RECORRIDO& recorrido)
 {
     if (recorrido.paso == RECORRIDO::PASO::rechazada) {
-        printf("%s: sin imágenes\n", direccion.c_str());
+        printf(_("%s: sin imágenes\n"), direccion.c_str());
         vaciasalida();
         return;
     }
     const DESENLACE& d = recorrido.desenlace;
     const int avatares = d.propias[PROPIAS::avatares], emoticonos = d.propias[PROPIAS::emoticonos],
               recibidos = d.propias[PROPIAS::recibidos], propias = d.propiastotal();
+    const auto n = [](int cuantos) { return static_cast<unsigned long>(cuantos); };
     // The account's line tells of the contacts' pictures; the owner's have one of their own.
-    printf("%s: %d de %d imágenes copiadas (%d %s)\n", direccion.c_str(), d.copiadascontactos,
-           d.intentadascontactos, d.contactos, d.contactos == 1 ? "contacto" : "contactos");
-    if (propias > 0)
-        printf("%s: %d de %d imágenes propias copiadas (%d %s, %d %s, %d %s)\n", direccion.c_str(),
-               d.propiascopiadas, propias, avatares, avatares == 1 ? "avatar" : "avatares", emoticonos,
-               emoticonos == 1 ? "emoticono" : "emoticonos", recibidos,
-               recibidos == 1 ? "emoticono recibido" : "emoticonos recibidos");
+    printf(plural("%s: %d de %d imágenes copiadas (%d contacto)\n", "%s: %d de %d imágenes copiadas (%d contactos)\n",
+                  n(d.contactos)),
+           direccion.c_str(), d.copiadascontactos, d.intentadascontactos, d.contactos);
+    if (propias > 0) {
+        const std::string deavatares = compone(plural("%d avatar", "%d avatares", n(avatares)), avatares);
+        const std::string deemoticonos = compone(plural("%d emoticono", "%d emoticonos", n(emoticonos)), emoticonos);
+        const std::string derecibidos =
+            compone(plural("%d emoticono recibido", "%d emoticonos recibidos", n(recibidos)), recibidos);
+        // TRANSLATORS: the three counts in brackets are "%d avatar", "%d emoticono" and "%d emoticono recibido".
+        printf(_("%s: %d de %d imágenes propias copiadas (%s, %s, %s)\n"), direccion.c_str(), d.propiascopiadas,
+               propias, deavatares.c_str(), deemoticonos.c_str(), derecibidos.c_str());
+    }
     if (d.paginaalbum == ALBUM::PAGINA::escrita)
-        printf("Álbum: %s\n", d.album.c_str());
+        printf(_("Álbum: %s\n"), d.album.c_str());
     vaciasalida();
 }
 
@@ -58,27 +66,28 @@ void dilinea(const std::string& direccion, const RECORRIDO& recorrido)
 int exportaterminal(const std::vector<std::string>& cuentas, const std::optional<std::string>& carpetaperfil,
                     const AJUSTES& ajustes)
 {
-    const CAMINO camino(carpetaperfil);
+    ERRORESTANDAR avisos;
+    const CAMINO camino(carpetaperfil, avisos);
     const PERFILAMSN& perfil = camino.perfil;
     if (!camino.hay()) {
-        fputs("No se encontro el direcotrio de amsn\n", stderr);
+        fprintf(stderr, "%s\n", _("No se encontro el direcotrio de amsn"));
         return 1;
     }
     if (carpetaperfil) {
-        printf("Perfil de aMSN: %s\n", perfil.carpeta.c_str());
+        printf(_("Perfil de aMSN: %s\n"), perfil.carpeta.c_str());
         vaciasalida();
     }
     std::vector<std::string> direcciones;
     for (const CUENTA& cuenta : perfil.cuentas)
         direcciones.push_back(cuenta.direccion);
     if (direcciones.empty()) {
-        fprintf(stderr, "No hay ninguna cuenta de aMSN en %s\n", perfil.carpeta.c_str());
+        fprintf(stderr, _("No hay ninguna cuenta de aMSN en %s\n"), perfil.carpeta.c_str());
         return 1;
     }
     for (const std::string& cuenta : cuentas)
         if (std::find(direcciones.begin(), direcciones.end(), cuenta) == direcciones.end()) {
-            fprintf(stderr, "retratero: no hay ninguna cuenta %s en %s; hay: %s\n", cuenta.c_str(), perfil.carpeta.c_str(),
-                    juntas(direcciones).c_str());
+            fprintf(stderr, _("retratero: no hay ninguna cuenta %s en %s; hay: %s\n"), cuenta.c_str(),
+                    perfil.carpeta.c_str(), juntas(direcciones).c_str());
             return 2;
         }
     // The last account's listing, index and plan are left for the process's
@@ -102,6 +111,6 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         completa = recorrido.desenlace.completa && completa;
     }
     // Every account's export wrote into this one, and it is said even when none ran.
-    printf("Copias en: %s\n", ajustes.raiz().c_str());
+    printf(_("Copias en: %s\n"), ajustes.raiz().c_str());
     return completa ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "apoyo.h"
 
+#include <gtest/gtest.h>
+#include <libintl.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +34,23 @@ namespace apoyo {
 
 std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k)
 {
-    const CAMINO camino(std::nullopt);
+    const CAMINO camino(std::nullopt, avisos);
     if (k >= camino.ncuentas())
         return nullptr;
-    return camino.carga(k, *camino.lista(k), avisos, false);
+    return camino.carga(k, *camino.lista(k), avisos);
 }
 
 AJUSTES ajustes()
 {
-    return {carpetapersonal(), dirsaves};
+    return {carpetapersonal(), dirsaves, CATALOGO::album()};
+}
+
+std::string lineas(const std::vector<SUCESO>& sucesos)
+{
+    std::string todas;
+    for (const SUCESO& suceso : sucesos)
+        todas += CATALOGO::linea(suceso);
+    return todas;
 }
 
 std::string nombrehex(int n)
@@ -368,14 +380,14 @@ std::string CAPTURA::errores()
     return leearchivo(rutaerrores);
 }
 
-void GRABADORA::espera(const std::string& linea)
+void GRABADORA::espera(const SUCESO& suceso)
 {
-    avisos.push_back("espera " + linea);
+    avisos.push_back("espera " + CATALOGO::linea(suceso));
 }
 
-void GRABADORA::aviso(const std::string& linea)
+void GRABADORA::aviso(const SUCESO& suceso)
 {
-    avisos.push_back("aviso " + linea);
+    avisos.push_back("aviso " + CATALOGO::linea(suceso));
 }
 
 void GRABADORA::cifras(int imagenes, int total)
@@ -403,7 +415,7 @@ void GRABADORA::hecha(const COPIAHECHA& copia)
 {
     const std::string titular =
         !raiz.empty() && copia.titular.starts_with(raiz) ? copia.titular.substr(raiz.size()) : copia.titular;
-    avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + titular + " " + copia.aviso);
+    avisos.push_back("hecha " + std::to_string(static_cast<int>(copia.copia)) + " " + titular + " " + lineas(copia.avisos));
 }
 
 void GRABADORA::sincontactos()
@@ -419,6 +431,67 @@ void GRABADORA::propias()
 void GRABADORA::termina()
 {
     avisos.push_back("termina");
+}
+
+namespace {
+
+const char* const variablesidioma[] = {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"};
+
+// LC_MESSAGES as the environment now says, the build tree's catalogs, and a
+// new count for gettext, which forgets what it found under the last one.
+bool leeidioma()
+{
+    const bool hay = setlocale(LC_MESSAGES, "") != nullptr;
+    bindtextdomain("retratero", RETRATERO_CATALOGOS);
+    bind_textdomain_codeset("retratero", "UTF-8");
+    textdomain("retratero");
+    return hay;
+}
+
+} // namespace
+
+IDIOMA::IDIOMA(const std::map<std::string, std::string>& variables) : mensajes(setlocale(LC_MESSAGES, nullptr))
+{
+    for (const char* nombre : variablesidioma) {
+        const char* valor = getenv(nombre);
+        antes[nombre] = valor ? std::optional<std::string>(valor) : std::nullopt;
+        const auto dado = variables.find(nombre);
+        if (dado == variables.end())
+            unsetenv(nombre);
+        else
+            setenv(nombre, dado->second.c_str(), 1);
+    }
+    for (const auto& [nombre, valor] : variables)
+        if (!antes.contains(nombre))
+            ADD_FAILURE() << nombre << " is no variable of the language";
+    if (!leeidioma()) {
+        std::string dichas;
+        for (const auto& [nombre, valor] : variables)
+            dichas += " " + nombre + "=" + valor;
+        ADD_FAILURE() << "the system has no locale for" << dichas << " (tools/setup.sh generates it)";
+    }
+}
+
+IDIOMA::~IDIOMA()
+{
+    for (const auto& [nombre, valor] : antes)
+        if (valor)
+            setenv(nombre.c_str(), valor->c_str(), 1);
+        else
+            unsetenv(nombre.c_str());
+    setlocale(LC_MESSAGES, mensajes.c_str());
+    bindtextdomain("retratero", RETRATERO_CATALOGOS);
+    textdomain("retratero");
+}
+
+std::vector<std::string> idiomas()
+{
+    std::vector<std::string> hay;
+    for (const fs::directory_entry& entrada : fs::directory_iterator(RETRATERO_CATALOGOS))
+        if (fs::is_regular_file(entrada.path() / "LC_MESSAGES/retratero.mo"))
+            hay.push_back(entrada.path().filename().string());
+    std::sort(hay.begin(), hay.end());
+    return hay;
 }
 
 std::vector<std::string> GRABADORA::sincopiando() const

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "amsn/exporta.h"
 #include "amsn/indice/IMAGEN.h"
 #include "amsn/indice/TRATARAMSN.h"
+#include "catalogo/CATALOGO.h"
+#include "util/TRAZAS.h"
 
 namespace apoyo {
 
@@ -88,12 +91,40 @@ std::unique_ptr<TRATARAMSN> cargacuenta(AVISOS& avisos, int k = 0);
 // The program's settings for an export into HOME's save root.
 AJUSTES ajustes();
 
-// The lines a step of the model tells its front end, kept in order.
+// What a step of the model tells its front end, kept in order: as told, and
+// as the catalog words it.
 class ANOTADOS final : public AVISOS {
 public:
+    std::vector<SUCESO> sucesos;
     std::vector<std::string> lineas;
-    void aviso(const std::string& linea) override { lineas.push_back(linea); }
+    void aviso(const SUCESO& suceso) override
+    {
+        sucesos.push_back(suceso);
+        lineas.push_back(CATALOGO::linea(suceso));
+    }
 };
+
+// The traces a step gives its front end, a line each: what, and its data.
+class RASTRO final : public TRAZAS {
+public:
+    std::string lineas;
+    void archivos(int entradas) override { lineas += "archivos " + std::to_string(entradas) + "\n"; }
+    void encontrados(int entradas, int imagenes) override
+    {
+        lineas += "encontrados " + std::to_string(entradas) + " " + std::to_string(imagenes) + "\n";
+    }
+    void cargado(int k, const std::string& contacto) override
+    {
+        lineas += "cargado " + std::to_string(k) + " " + contacto + "\n";
+    }
+    void noes(const std::string& pasado, const std::string& buscado) override
+    {
+        lineas += "noes " + pasado + " " + buscado + "\n";
+    }
+};
+
+// What a copy tells, as the catalog words it, line after line.
+std::string lineas(const std::vector<SUCESO>& sucesos);
 
 // Every report of an export, as text, in the order it came; "still copying"
 // where the report before it was not one already. A copy's file is given
@@ -103,8 +134,8 @@ public:
     explicit GRABADORA(std::string raiz = "") : raiz(std::move(raiz)) {}
     std::vector<std::string> avisos;
 
-    void espera(const std::string& linea) override;
-    void aviso(const std::string& linea) override;
+    void espera(const SUCESO& suceso) override;
+    void aviso(const SUCESO& suceso) override;
     void cifras(int imagenes, int total) override;
     void empieza() override;
     void imagen(int porcentaje, const std::string& archivo) override;
@@ -174,6 +205,32 @@ void PrintTo(const FINAL& final, std::ostream* os);
 // Runs `tarea` in a child process with its standard streams captured; a tarea
 // that returns ends the child with status 0. Gives up after `segundos`.
 FINAL enhijo(const std::function<void()>& tarea, int segundos = 30);
+
+// The language of messages that the environment's locale variables give, for
+// as long as this lives, to this process and to the programs it starts: the
+// variables named take their values, the others of LANG, LC_ALL, LC_MESSAGES
+// and LANGUAGE are unset; LC_MESSAGES is read again, the build tree's catalogs
+// opened and gettext's cache dropped. It fails the test when the system lacks
+// the locale (tools/setup.sh generates en_US.UTF-8 and es_ES.UTF-8). At its
+// end, everything is as it was.
+class IDIOMA {
+public:
+    explicit IDIOMA(const std::map<std::string, std::string>& variables);
+    ~IDIOMA();
+    IDIOMA(const IDIOMA&) = delete;
+    IDIOMA& operator=(const IDIOMA&) = delete;
+
+    // English by its usual locale, and Spanish as under C, the program's own texts.
+    static std::map<std::string, std::string> ingles() { return {{"LANG", "en_US.UTF-8"}}; }
+    static std::map<std::string, std::string> c() { return {{"LANG", "C"}}; }
+
+private:
+    std::map<std::string, std::optional<std::string>> antes;
+    std::string mensajes; // LC_MESSAGES before
+};
+
+// The languages whose catalogs the build compiled ("en", ...), sorted.
+std::vector<std::string> idiomas();
 
 // Captures the standard streams of code that returns, in this process.
 class CAPTURA {

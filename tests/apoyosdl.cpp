@@ -1,5 +1,6 @@
 #include "apoyosdl.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -119,7 +120,7 @@ TRATARAMSN& SESION::abre(const std::vector<SDLKey>& teclas, int eventos)
 {
     pulsa(teclas);
     encola(eventos);
-    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(std::nullopt);
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(std::nullopt, trazas);
     return *trata;
 }
 
@@ -133,6 +134,19 @@ SDL_Color pixel(SDL_Surface* superficie, int x, int y)
     SDL_Color color = {0, 0, 0, 0};
     SDL_GetRGB(valor, superficie->format, &color.r, &color.g, &color.b);
     return color;
+}
+
+bool mismospixeles(SDL_Surface* a, SDL_Surface* b)
+{
+    SDL_LockSurface(a);
+    SDL_LockSurface(b);
+    bool iguales = a->w == b->w && a->h == b->h;
+    for (int y = 0; iguales && y < a->h; ++y)
+        iguales = memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch, static_cast<Uint8*>(b->pixels) + y * b->pitch,
+                         static_cast<size_t>(a->w) * a->format->BytesPerPixel) == 0;
+    SDL_UnlockSurface(b);
+    SDL_UnlockSurface(a);
+    return iguales;
 }
 
 } // namespace apoyo

@@ -12,6 +12,7 @@
 
 #include "amsn/exporta.h"
 #include "apoyo.h"
+#include "ventana/TRAZASVENTANA.h"
 #include "ventana/COLOR.h"
 #include "ventana/decisiones/PAUSAS.h"
 
@@ -58,10 +59,13 @@ public:
     TTF_Font* fuente = nullptr;
     COLOR color;
     PAUSAS pausas = PAUSAS::ninguna();
+    TRAZASVENTANA trazas;
     std::unique_ptr<TRATARAMSN> trata;
 };
 
 // The colour of the display's pixel at (x, y).
 SDL_Color pixel(SDL_Surface* superficie, int x, int y);
+// Two surfaces of one size holding the same pixels.
+bool mismospixeles(SDL_Surface* a, SDL_Surface* b);
 
 } // namespace apoyo

@@ -1,16 +1,15 @@
 // What a step of the model tells its front end about what went wrong, as it
-// happens: lines for standard error, which the front end writes where they go.
+// happens: each a value, which the front end words and writes where it goes.
 #pragma once
 
-#include <string>
+#include "util/SUCESO.h"
 
 class AVISOS {
 public:
-    // One or more whole lines, each ending in '\n'.
-    virtual void aviso(const std::string& linea) = 0;
+    virtual void aviso(const SUCESO& suceso) = 0;
     // Another export holds the save root and this one waits for it; a front end
     // that shows the wait shows it until the export goes on.
-    virtual void espera(const std::string& linea) { aviso(linea); }
+    virtual void espera(const SUCESO& suceso) { aviso(suceso); }
 
 protected:
     ~AVISOS() = default;

@@ -8,6 +8,5 @@ public:
 
     explicit CCadena(const char* origen = nullptr);
     CCadena(const CCadena&) = default;
-    // Traces each step on standard output; the carousel's label goes through it.
-    CCadena& operator=(const CCadena& otra);
+    CCadena& operator=(const CCadena&) = default;
 };

@@ -196,24 +196,20 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::
     return error;
 }
 
-std::string motivopequeno(int error)
-{
-    return error == noesregular ? "Not a regular file" : motivo(error);
-}
-
 void DIRECTORIOS::vacia()
 {
     nentradas = -1;
     error = 0;
+    larga.clear();
     entradas.clear();
     tipos.clear();
 }
 
-void DIRECTORIOS::copiahome(char* destino, size_t capacidad)
+void DIRECTORIOS::copiahome(char* destino, size_t capacidad, AVISOS& avisos)
 {
     const std::string home = carpetapersonal();
     if (!copiatexto(destino, capacidad, home.c_str())) {
-        fprintf(stderr, "La carpeta personal es demasiado larga: %s\n", home.c_str());
+        avisos.aviso({SUCESO::QUE::casalarga, home});
         destino[0] = '\0';
     }
 }
@@ -228,11 +224,13 @@ void DIRECTORIOS::HOME()
 
 bool DIRECTORIOS::fijaruta(const char* nueva)
 {
-    if (copiatexto(ruta, nueva))
+    if (copiatexto(ruta, nueva)) {
+        larga.clear();
         return true;
-    fprintf(stderr, "Ruta demasiado larga, no se usa: %s\n", nueva);
+    }
     ruta[0] = '\0';
     vacia();
+    larga = nueva;
     return false;
 }
 
@@ -246,17 +244,17 @@ void DIRECTORIOS::listarconbarra()
 {
     listar();
     if (!concatena(ruta, "/")) {
-        fprintf(stderr, "Ruta demasiado larga, no se usa: %s\n", ruta);
         vacia();
+        larga = ruta;
     }
 }
 
-void preparadirectorio(DIRECTORIOS& trabajo)
+void preparadirectorio(DIRECTORIOS& trabajo, AVISOS& avisos)
 {
     if (!getcwd(trabajo.ruta, sizeof trabajo.ruta)) {
-        fprintf(stderr, "No se puedo obtener el directorio principal tomaremos \"/\"");
+        avisos.aviso({SUCESO::QUE::sincwd});
         copiatexto(trabajo.ruta, "/");
     }
     trabajo.listar();
-    trabajo.HOME(trabajo.home);
+    trabajo.HOME(trabajo.home, avisos);
 }

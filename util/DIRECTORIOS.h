@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/AVISOS.h"
 #include "util/textos.h"
 
 // The user's home folder: HOME, or the password-database entry when HOME is not
@@ -54,10 +55,6 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, std::string
 // what it was handed is not all the file unless it returns 0.
 int leepequeno(const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo);
 int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::function<void(std::string_view)>& trozo);
-// The reason for a line that says why abrepequeno or leepequeno did not: the
-// system's text, or one of its own for noesregular.
-std::string motivopequeno(int error);
-
 class DIRECTORIOS {
 public:
     char ruta[4096] = "";
@@ -66,15 +63,17 @@ public:
     std::vector<std::string> entradas;
     std::vector<unsigned char> tipos; // dirent type of each entry
     char home[1000] = "";
+    // A path refused as too long to be used, for the caller to say; empty when none was.
+    std::string larga;
 
     constexpr DIRECTORIOS() = default;
 
-    // Copies the home folder into destino; an empty text (and a message) when it
-    // does not fit, so a cut path is never used.
+    // Copies the home folder into destino; an empty text (told to `avisos`)
+    // when it does not fit, so a cut path is never used.
     template <size_t N>
-    void HOME(char (&destino)[N])
+    void HOME(char (&destino)[N], AVISOS& avisos)
     {
-        copiahome(destino, N);
+        copiahome(destino, N, avisos);
     }
     // Makes the home folder the listed folder and lists it.
     void HOME();
@@ -87,10 +86,10 @@ public:
 
 private:
     void vacia();
-    void copiahome(char* destino, size_t capacidad);
+    void copiahome(char* destino, size_t capacidad, AVISOS& avisos);
 };
 
 // The program's first step: the working folder becomes the listed folder of
-// `trabajo` (the root when it cannot be told, which is said) and the home
-// folder is recorded.
-void preparadirectorio(DIRECTORIOS& trabajo);
+// `trabajo` (the root when it cannot be told) and the home
+// folder is recorded; what goes wrong is told to `avisos`.
+void preparadirectorio(DIRECTORIOS& trabajo, AVISOS& avisos);

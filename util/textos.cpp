@@ -81,12 +81,6 @@ void delay(float tiempo)
     duerme(static_cast<long double>(tiempo) * 1000000);
 }
 
-std::string motivo(int error)
-{
-    const char* texto = strerrordesc_np(error);
-    return texto ? texto : "Unknown error " + std::to_string(error);
-}
-
 namespace {
 
 // How long a well-formed sequence that starts with `b` is, and the range of

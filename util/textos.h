@@ -61,9 +61,6 @@ char* numerocar(int valor, char (&destino)[N])
     return numerocar(valor, destino, N);
 }
 
-// The system's reason for `error`, as strerror gives it, from any thread.
-std::string motivo(int error);
-
 // Sleep tiempo × 100 µs, and tiempo seconds.
 void delaya(float tiempo);
 void delay(float tiempo);

@@ -4,25 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogo/ERRORESTANDAR.h"
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
-
-namespace {
-
-// The road's lines, the picker's refusals and the loader's, on standard error
-// as they come.
-class AVISOSCARGA final : public AVISOS {
-public:
-    void aviso(const std::string& linea) override
-    {
-        fputs(linea.c_str(), stderr);
-        fflush(stderr);
-    }
-};
-
-} // namespace
 
 PANTALLACUENTAS::PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, const PAUSAS& pausas)
     : screen(screen), color(color), fuente(fuente), pausas(pausas)
@@ -32,35 +19,39 @@ PANTALLACUENTAS::PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fu
 // Said in the window too: started from the desktop menu there is no terminal.
 void PANTALLACUENTAS::sinamsn()
 {
-    const char mensaje[] = "No se encontro el direcotrio de amsn";
+    const char original[] = N_("No se encontro el direcotrio de amsn");
+    const char* mensaje = _(original);
     fprintf(stderr, "%s", mensaje);
     *color = "AMARILLO";
-    pegatexto(screen, fuente, mensaje, color->color, resolX / 2 - 3 * static_cast<int>(strlen(mensaje)), resolY / 2);
+    pegatexto(screen, fuente, mensaje, color->color,
+              enlugarde(fuente, original, mensaje, resolX / 2 - 3 * static_cast<int>(strlen(original))), resolY / 2);
     SDL_Flip(screen);
     delay(pausas.mensaje);
     exit(1);
 }
 
-std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::string>& carpetaperfil)
+std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::string>& carpetaperfil, TRAZAS& trazas)
 {
-    const CAMINO camino(carpetaperfil);
+    // The road's lines, the picker's refusals and the loader's, as they come.
+    ERRORESTANDAR avisos;
+    const CAMINO camino(carpetaperfil, avisos);
     if (!camino.hay())
         sinamsn();
     if (carpetaperfil) {
-        printf("Perfil de aMSN: %s\n", camino.perfil.carpeta.c_str());
+        printf(_("Perfil de aMSN: %s\n"), camino.perfil.carpeta.c_str());
         fflush(stdout);
     }
     std::shared_ptr<const DIRECTORIOS> listado;
-    const int elegida = ejecuta(camino, listado);
-    AVISOSCARGA avisos;
-    return camino.carga(elegida, *listado, avisos, true);
+    const int elegida = ejecuta(camino, listado, avisos);
+    return camino.carga(elegida, *listado, avisos, &trazas);
 }
 
 void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "ROJO";
-    pegatexto(screen, fuente, "SELECCIONA UNA CUENTA DE HOTMAIL", color->color, resolX / 2 - 102, 2);
+    const char titulo[] = N_("SELECCIONA UNA CUENTA DE HOTMAIL");
+    pegatexto(screen, fuente, _(titulo), color->color, enlugarde(fuente, titulo, _(titulo), resolX / 2 - 102), 2);
     for (int k = 0; k < selector.ncuentas(); ++k) {
         const size_t fila = static_cast<size_t>(k);
         *color = k == selector.elegida ? "VERDE" : "BLANCO";
@@ -69,7 +60,9 @@ void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& se
         pegatexto(screen, fuente, cuenta.direccion.c_str(), color->color, x, 20 + 10 * k);
     }
     *color = selector.ensalir() ? "VERDE" : "ROSA";
-    pegatexto(screen, fuente, "SALIR", color->color, resolX / 2 - 15, 20 + 10 * selector.ncuentas());
+    const char salir[] = N_("SALIR");
+    pegatexto(screen, fuente, _(salir), color->color, enlugarde(fuente, salir, _(salir), resolX / 2 - 15),
+              20 + 10 * selector.ncuentas());
     printf("%d\n", selector.elegida);
     fflush(stdout);
     SDL_Flip(screen);
@@ -79,20 +72,19 @@ void PANTALLACUENTAS::muestrarechazo(SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "AMARILLO";
-    pegatexto(screen, fuente, "El contacto seleccionado no tiene imágenes almacenadas", color->color,
-              resolX / 2 - 165, 10);
+    const char mensaje[] = N_("El contacto seleccionado no tiene imágenes almacenadas");
+    pegatexto(screen, fuente, _(mensaje), color->color, enlugarde(fuente, mensaje, _(mensaje), resolX / 2 - 165), 10);
     SDL_Flip(screen);
     delay(pausas.mensaje);
 }
 
-int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado)
+int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado, AVISOS& avisos)
 {
     const PERFILAMSN& perfil = camino.perfil;
     SELECTORCUENTAS selector(camino.ncuentas());
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
     SDL_Surface* respaldo = copiapantalla(screen);
-    AVISOSCARGA avisos;
     const auto intentafila = [&](int k) {
         listado = camino.lista(k);
         return camino.juzga(k, *listado, avisos) == RECORRIDO::PASO::exportada;

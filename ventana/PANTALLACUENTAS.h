@@ -22,12 +22,12 @@ public:
 
     // Finds the aMSN folder in `carpetaperfil` (else ~/.amsn/) and its
     // accounts and lets the user choose one; returns the index of that
-    // account, loaded, or ends the program.
-    std::unique_ptr<TRATARAMSN> abre(const std::optional<std::string>& carpetaperfil);
+    // account, loaded (its traces to `trazas`), or ends the program.
+    std::unique_ptr<TRATARAMSN> abre(const std::optional<std::string>& carpetaperfil, TRAZAS& trazas);
     // The picker over the road's accounts: returns the accepted row, whose
     // cache `listado` then lists, or ends the program on "SALIR". The road
-    // judges each row tried and says its refusal on standard error.
-    int ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado);
+    // judges each row tried and tells `avisos` why it refused one.
+    int ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado, AVISOS& avisos);
 
 private:
     [[noreturn]] void sinamsn();

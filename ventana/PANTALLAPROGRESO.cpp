@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogo/CATALOGO.h"
 #include "ventana/decisiones/MARCOPROGRESO.h"
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/dibujo.h"
 
@@ -14,8 +16,8 @@ PANTALLAPROGRESO::PANTALLAPROGRESO(SDL_Surface* screen, COLOR* color, TTF_Font* 
       ultimaentera(std::chrono::steady_clock::now()), siempreentera(getenv("RETRATERO_REFRESCO_ENTERO") != nullptr)
 {
     *color = "ROJO";
-    const char titulo[36] = "COPIANDO ARCHIVOS, POR FAVOR ESPERE";
-    pegatexto(copia, fuente, titulo, color->color, ancho / 2 - 3 * 35, 35);
+    const char titulo[36] = N_("COPIANDO ARCHIVOS, POR FAVOR ESPERE");
+    pegatexto(copia, fuente, _(titulo), color->color, enlugarde(fuente, titulo, _(titulo), ancho / 2 - 3 * 35), 35);
 }
 
 PANTALLAPROGRESO::~PANTALLAPROGRESO()
@@ -128,9 +130,10 @@ void PANTALLAPROGRESO::restaura()
     sucio = {0, 0, 0, 0};
 }
 
-void PANTALLAPROGRESO::espera(const std::string& linea)
+void PANTALLAPROGRESO::espera(const SUCESO& suceso)
 {
-    aviso(linea);
+    aviso(suceso);
+    const std::string linea = CATALOGO::linea(suceso);
     SDL_FreeSurface(antesdeesperar);
     antesdeesperar = copiapantalla(screen);
     *color = "AMARILLO";
@@ -139,9 +142,9 @@ void PANTALLAPROGRESO::espera(const std::string& linea)
     SDL_Flip(screen);
 }
 
-void PANTALLAPROGRESO::aviso(const std::string& linea)
+void PANTALLAPROGRESO::aviso(const SUCESO& suceso)
 {
-    fputs(linea.c_str(), stderr);
+    fputs(CATALOGO::linea(suceso).c_str(), stderr);
     fflush(stderr);
 }
 
@@ -183,15 +186,13 @@ void PANTALLAPROGRESO::muestrapendiente()
 
 void PANTALLAPROGRESO::hecha(const COPIAHECHA& copia)
 {
-    if (!copia.aviso.empty()) {
-        fputs(copia.aviso.c_str(), stderr);
-        fflush(stderr);
-    }
+    for (const SUCESO& suceso : copia.avisos)
+        aviso(suceso);
 }
 
 void PANTALLAPROGRESO::sincontactos()
 {
-    fprintf(stderr, "Error o no hay contactos :-(\n");
+    fprintf(stderr, "%s\n", _("Error o no hay contactos :-("));
 }
 
 void PANTALLAPROGRESO::termina()

@@ -38,8 +38,8 @@ public:
     // never drawn.
     // The wait for another export is said on the screen too, over what it
     // showed, which the export's start puts back.
-    void espera(const std::string& linea) override;
-    void aviso(const std::string& linea) override;
+    void espera(const SUCESO& suceso) override;
+    void aviso(const SUCESO& suceso) override;
     void cifras(int, int) override {}
     void empieza() override;
     void imagen(int porcentaje, const std::string& archivo) override;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "assets/gfx.h"
 #include "amsn/CAMINO.h"
@@ -14,24 +15,24 @@
 
 namespace {
 
-// The two critical messages, kept byte for byte as users have always seen them.
-const char errorfuente[] = "****ERRROR CR"
-                           "\xc3\x83\xc2\x84\xc3\x82\xc2\x82\xc3\x83\xc2\x82\xc3\x82\xc2\x83"
-                           "\xc3\x84\xc2\x82\xc3\x82\xc2\x82\xc3\x83\xc2\x82\xc3\x82\xc2\x8d"
-                           "TICO!!!!****\n%s";
-const char errorpantalla[] = "****ERROR CR"
-                             "\xc3\x83\xc2\xaf\xc3\x85\xc2\xbc\xc3\x85\xc2\x93"
-                             "TICO!!!****\nNo se pudo iniciar screen";
+// The two critical messages, their msgids byte for byte as users have always seen them.
+const char errorfuente[] = N_("****ERRROR CR"
+                              "\xc3\x83\xc2\x84\xc3\x82\xc2\x82\xc3\x83\xc2\x82\xc3\x82\xc2\x83"
+                              "\xc3\x84\xc2\x82\xc3\x82\xc2\x82\xc3\x83\xc2\x82\xc3\x82\xc2\x8d"
+                              "TICO!!!!****\n%s");
+const char errorpantalla[] = N_("****ERROR CR"
+                                "\xc3\x83\xc2\xaf\xc3\x85\xc2\xbc\xc3\x85\xc2\x93"
+                                "TICO!!!****\nNo se pudo iniciar screen");
 
 [[noreturn]] void fallofuente()
 {
-    printf(errorfuente, SDL_GetError());
+    printf(_(errorfuente), SDL_GetError());
     exit(1);
 }
 
 [[noreturn]] void fallotux()
 {
-    fprintf(stderr, "Fallo al carfar el siguint: %s", SDL_GetError());
+    fprintf(stderr, _("Fallo al carfar el siguint: %s"), SDL_GetError());
     SDL_Quit();
     exit(1);
 }
@@ -43,7 +44,7 @@ VENTANA::VENTANA(AJUSTES ajustes, const std::optional<std::string>& carpetaperfi
 {
     color = "NEGRO";
     if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
-        fprintf(stderr, "Fallo al iniciar SDL%s", SDL_GetError());
+        fprintf(stderr, _("Fallo al iniciar SDL%s"), SDL_GetError());
         exit(1);
     }
     // SDL 1.2's timer subsystem runs a thread that wakes every millisecond, over 1 %
@@ -61,7 +62,7 @@ VENTANA::VENTANA(AJUSTES ajustes, const std::optional<std::string>& carpetaperfi
     const Uint32 banderas = SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF | (fullscreen == 1 ? SDL_FULLSCREEN : 0);
     screen = SDL_SetVideoMode(resolX, resolY, 32, banderas);
     if (!screen) {
-        printf("%s", errorpantalla);
+        printf("%s", _(errorpantalla));
         SDL_Quit();
         exit(1);
     }
@@ -82,11 +83,11 @@ VENTANA::VENTANA(AJUSTES ajustes, const std::optional<std::string>& carpetaperfi
     SDL_FreeSurface(decodificado);
     borrarconfondo();
 
-    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(carpetaperfil);
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(carpetaperfil, trazas);
     printf("Cargando fondo....");
     for (int i = 0; i < 3; ++i)
         siguientecontacto();
-    nombres = trata->lista.nombres();
+    nombres = trata->lista.nombres(&trazas);
 }
 
 void VENTANA::texto(TTF_Font* fuenteusada, const char* mensaje, int x, int y, const char* nombrecolor,
@@ -136,7 +137,7 @@ void VENTANA::salir()
 
 int VENTANA::exportatodos()
 {
-    SDL_WM_SetCaption("RETRATERO: ->Redistribullendo imágenes<-", nullptr);
+    SDL_WM_SetCaption(_("RETRATERO: ->Redistribullendo imágenes<-"), nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
     exportada = CAMINO::exporta(*trata, ajustes, progreso).desenlace;
     return exportada.resultado;
@@ -145,9 +146,7 @@ int VENTANA::exportatodos()
 int VENTANA::exportauno(const char* direccion)
 {
     char titulo[255] = "";
-    concatena(titulo, "RETRATERO: ->copiando ");
-    concatena(titulo, direccion);
-    concatena(titulo, "<-");
+    copiatexto(titulo, compone(_("RETRATERO: ->copiando %s<-"), direccion).c_str());
     SDL_WM_SetCaption(titulo, nullptr);
     PANTALLAPROGRESO progreso(screen, &color, fuente, ancho);
     exportada = CAMINO::exporta(*trata, ajustes, progreso, UNCONTACTO{actual.contactoac, direccion}).desenlace;

@@ -14,6 +14,7 @@
 #include "amsn/indice/TRATARAMSN.h"
 #include "util/CCadena.h"
 #include "ventana/COLOR.h"
+#include "ventana/TRAZASVENTANA.h"
 #include "ventana/decisiones/CONTACTOACTUAL.h"
 #include "ventana/decisiones/PAUSAS.h"
 
@@ -23,6 +24,7 @@ class VENTANA {
 public:
     const AJUSTES ajustes;
     PAUSAS pausas; // how long its screens hold still
+    TRAZASVENTANA trazas; // of its index and exports, which keep it
     std::unique_ptr<const TRATARAMSN> trata; // the chosen account's index, only read once loaded
     CONTACTOACTUAL actual;
     const char* nombreactual = nullptr;

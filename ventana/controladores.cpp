@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "catalogo/idioma.h"
+
 namespace {
 
 bool sinvalor(const char* variable)
@@ -20,7 +22,7 @@ void eligecontroladores()
     if (!sinvalor("SDL_VIDEODRIVER"))
         return;
     if (sinvalor("DISPLAY")) {
-        fprintf(stderr, "RETRATERO necesita una pantalla gráfica (X11): la variable DISPLAY no está definida.\n");
+        fputs(_("RETRATERO necesita una pantalla gráfica (X11): la variable DISPLAY no está definida.\n"), stderr);
         exit(1);
     }
     setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "assets/gfx.h"
 #include "ventana/VENTANA.h"
@@ -11,6 +12,8 @@ void VENTANA::siguientecontacto()
 {
     color = "AMARILLO";
     actual.avanzacontacto(trata->lista);
+    // Its trace, as the label's copy has always been traced.
+    fputs("Operador igual Ccadena\nStrcp\nReturn \n", stdout);
     etiqueta = actual.nombrecont(nullptr, 0);
     nombreactual = etiqueta.texto;
 
@@ -23,7 +26,7 @@ void VENTANA::siguientecontacto()
 
     imgder = decodifica(gfxtux, gfxtux_len);
     if (!imgder) {
-        printf("Fallo al carfar el siguint:\n %s", SDL_GetError());
+        printf(_("Fallo al carfar el siguint:\n %s"), SDL_GetError());
         salir();
     }
     // An empty index, or a contact filed under an empty address, has no label.
@@ -31,7 +34,7 @@ void VENTANA::siguientecontacto()
     if (*nombreactual) {
         nomder = TTF_RenderUTF8_Blended(fuente, nombreactual, color.color);
         if (!nomder) {
-            printf("Fallo al carfar el nombre: %s\n", SDL_GetError());
+            printf(_("Fallo al carfar el nombre: %s\n"), SDL_GetError());
             salir();
         }
     }
@@ -62,6 +65,6 @@ void VENTANA::deslizacarrusel(char (&nombre)[255])
     }
     siguientecontacto();
     borrarconfondo();
-    SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
+    SDL_WM_SetCaption(_("RETRATERO  -> Menú Principal <-"), nullptr);
     copiatexto(nombre, actual.nombrecont(nullptr, 0).texto);
 }

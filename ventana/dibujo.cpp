@@ -24,6 +24,15 @@ SDL_Rect pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SD
     return lugar;
 }
 
+int enlugarde(TTF_Font* fuente, const char* original, const char* traducido, int x)
+{
+    int anchooriginal = 0, anchotraducido = 0, alto = 0;
+    if (original == traducido || TTF_SizeUTF8(fuente, original, &anchooriginal, &alto) != 0 ||
+        TTF_SizeUTF8(fuente, traducido, &anchotraducido, &alto) != 0)
+        return x;
+    return x + (anchooriginal - anchotraducido) / 2;
+}
+
 SDL_Surface* creasuperficiepantalla()
 {
     const SDL_PixelFormat* formato = SDL_GetVideoInfo()->vfmt;

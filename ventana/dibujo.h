@@ -12,6 +12,10 @@ SDL_Rect pega(SDL_Surface* origen, SDL_Surface* destino, int x, int y);
 // Renders texto in the colour and blits it; an empty or unrenderable text draws
 // nothing. Returns the area drawn on, as pega does.
 SDL_Rect pegatexto(SDL_Surface* destino, TTF_Font* fuente, const char* texto, SDL_Color color, int x, int y);
+// The x at which `traducido` stands where `original` stood at x, their middles
+// at one place: the screens keep their layout in every language, and the
+// original itself stays exactly where it was.
+int enlugarde(TTF_Font* fuente, const char* original, const char* traducido, int x);
 // A screen-sized surface in the display's pixel format, or null.
 SDL_Surface* creasuperficiepantalla();
 // A new copy of the whole surface, in the display's pixel format, or null.

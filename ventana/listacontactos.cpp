@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/VENTANA.h"
 #include "ventana/dibujo.h"
@@ -55,6 +56,6 @@ void VENTANA::listacontactos(char (&nombre)[255])
         printf("Contactoac: %s\n", actual.contactoac->contacto.c_str());
         fflush(stdout);
     } else {
-        fprintf(stderr, "Error o no hay contactos :-( \n");
+        fprintf(stderr, "%s \n", _("Error o no hay contactos :-("));
     }
 }

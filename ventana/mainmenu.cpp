@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogo/idioma.h"
 #include "config.h"
 #include "ventana/VENTANA.h"
 #include "ventana/dibujo.h"
@@ -16,7 +17,8 @@ void VENTANA::redibujamenu(const MENU& menu, const char* nombre)
     const std::string& cuenta = trata->cuenta.direccion;
     texto(fuentegrande, cuenta.c_str(), resolX / 2 - 6 * static_cast<int>(cuenta.size()), 1, "ROJO", 0);
     printfSDL(version, 1, resolY - 30, "VERDE", 0);
-    printfSDL(creditos, resolX - 6 * static_cast<int>(strlen(creditos)), resolY - 30, "ROJO", 0);
+    const char* const pie = _(creditos);
+    printfSDL(pie, resolX - 6 * static_cast<int>(strlen(pie)), resolY - 30, "ROJO", 0);
     const char* const colorentrada[2] = {"BLANCO", "AZUL"};
     for (int entrada = 0; entrada < MENU::nentradas; ++entrada) {
         const bool marcada = entrada == menu.seleccion;
@@ -46,14 +48,16 @@ void VENTANA::muestrafinal(int resultado, bool nota, const std::string& album)
     printfSDL(resumen.carpeta.c_str(), 10, 270, "BLANCO", 0);
     if (!resumen.album.empty())
         printfSDL(resumen.album.c_str(), 10, 300, "BLANCO", 0);
-    texto(fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", ancho / 2 - 135, alto / 2, "AZUL", 1);
+    const char concluida[] = N_("OPERACION CONCLUIDA CON ÉXITO");
+    texto(fuentemedia, _(concluida), enlugarde(fuentemedia, concluida, _(concluida), ancho / 2 - 135), alto / 2,
+          "AZUL", 1);
     printf("%i", resultado);
     if (nota) {
         printfSDL(resumen.fallos.c_str(), 10, 285, "AMARILLO", 0);
-        printfSDL("Nota: Pudieron quedar algunos archivos sin copiar...", 10, alto / 2 + 10, "AMARILLO", 1);
+        printfSDL(_("Nota: Pudieron quedar algunos archivos sin copiar..."), 10, alto / 2 + 10, "AMARILLO", 1);
     }
     delay(pausas.concluida);
-    SDL_WM_SetCaption("RETRATERO  -> Menú Principal <-", nullptr);
+    SDL_WM_SetCaption(_("RETRATERO  -> Menú Principal <-"), nullptr);
 }
 
 void VENTANA::ejecuta(int entrada, char (&nombre)[255])
@@ -68,7 +72,7 @@ void VENTANA::ejecuta(int entrada, char (&nombre)[255])
         deslizacarrusel(nombre);
         break;
     case MENU::unsolo: {
-        SDL_WM_SetCaption("RETRATERO  -> Copiando... <-", nullptr);
+        SDL_WM_SetCaption(_("RETRATERO  -> Copiando... <-"), nullptr);
         borrarconfondo();
         exportauno(nombre);
         borrarconfondo();

@@ -65,18 +65,18 @@ std::string ALBUM::ruta(const std::string& cuenta, const std::string& raiz)
 }
 
 std::string ALBUM::pagina(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
-                          time_t hoy)
+                          const PALABRASALBUM& palabras, time_t hoy)
 {
-    PAGINAALBUM pagina(raiz);
+    PAGINAALBUM pagina(raiz, palabras);
     for (const RESCATE& seccion : rescate)
         pagina.anade(seccion);
     return pagina.termina(cuenta, hoy);
 }
 
 ALBUM::PAGINA ALBUM::escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
-                             int carpeta, std::string& destino, int& error)
+                             const PALABRASALBUM& palabras, int carpeta, std::string& destino, int& error)
 {
-    return escribe(cuenta, pagina(cuenta, rescate, raiz, time(nullptr)), raiz, carpeta, destino, error);
+    return escribe(cuenta, pagina(cuenta, rescate, raiz, palabras, time(nullptr)), raiz, carpeta, destino, error);
 }
 
 ALBUM::PAGINA ALBUM::escribe(const std::string& cuenta, const std::string& html, const std::string& raiz, int carpeta,

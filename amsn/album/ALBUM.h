@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "amsn/album/PALABRASALBUM.h"
 #include "amsn/copias/exportacion.h"
 
 // What an export left of one contact's pictures, in the export's order; or of
@@ -25,10 +26,10 @@ public:
 
     // The page of `cuenta` for an export's results; `raiz` is the save root
     // (ending in '/') the results' files lie under, `hoy` the day of the
-    // export. Each contact is headed by its name, when it has one, and its
-    // address. Empty when no picture would be on it.
+    // export, `palabras` its words. Each contact is headed by its name, when
+    // it has one, and its address. Empty when no picture would be on it.
     static std::string pagina(const std::string& cuenta, const std::vector<RESCATE>& rescate,
-                              const std::string& raiz, time_t hoy);
+                              const std::string& raiz, const PALABRASALBUM& palabras, time_t hoy);
     // Where the page of `cuenta` goes: <raiz><address made safe>.html.
     static std::string ruta(const std::string& cuenta, const std::string& raiz);
     enum class PAGINA { vacia, escrita, fallida };
@@ -37,7 +38,7 @@ public:
     // `destino`; nothing when no picture would be on it. Its caller says a
     // failure, whose system's error is `error`.
     static PAGINA escribe(const std::string& cuenta, const std::vector<RESCATE>& rescate, const std::string& raiz,
-                          int carpeta, std::string& destino, int& error);
+                          const PALABRASALBUM& palabras, int carpeta, std::string& destino, int& error);
     // The same of a page already made (`html`, empty when no picture is on it).
     static PAGINA escribe(const std::string& cuenta, const std::string& html, const std::string& raiz, int carpeta,
                           std::string& destino, int& error);

@@ -403,8 +403,8 @@ public:
     LECTOR(const LECTOR&) = delete; // the parser holds its address
     LECTOR& operator=(const LECTOR&) = delete;
     void anade(std::string_view bytes);
-    // The parser's reason when the book is not XML; empty when it is.
-    std::string termina();
+    // Why the book is not XML, the parser's code and line; none when it is.
+    std::optional<SUCESO> termina();
 
 private:
     void mendado(std::string_view texto, bool ultimo);
@@ -423,14 +423,14 @@ private:
     size_t siguiente;           // what the parser is given next
     char* destino = nullptr;    // the parser's buffer for it, once asked for
     size_t escritos = 0;        // in it
-    std::string error;
+    std::optional<SUCESO> fallo;
 };
 
 LECTOR::LECTOR(std::unordered_map<std::string, std::string>& nombres, size_t pieza)
     : parser(XML_ParserCreate("UTF-8"), XML_ParserFree), lectura{&nombres}, pieza(pieza), siguiente(pieza)
 {
     if (!parser) {
-        error = motivo(ENOMEM);
+        fallo = SUCESO{SUCESO::QUE::sinnombres, {}, ENOMEM};
         return;
     }
     XML_SetUserData(parser.get(), &lectura);
@@ -441,7 +441,7 @@ LECTOR::LECTOR(std::unordered_map<std::string, std::string>& nombres, size_t pie
 
 void LECTOR::anade(std::string_view bytes)
 {
-    if (!error.empty())
+    if (fallo)
         return;
     junto.assign(cortado).append(bytes);
     const size_t corte = junto.size() - largocortado(junto);
@@ -451,14 +451,14 @@ void LECTOR::anade(std::string_view bytes)
     mendado(bueno, false);
 }
 
-std::string LECTOR::termina()
+std::optional<SUCESO> LECTOR::termina()
 {
-    if (error.empty()) {
+    if (!fallo) {
         bueno.clear();
         anadereparado(bueno, cortado);
         mendado(bueno, true);
     }
-    return error;
+    return fallo;
 }
 
 // The book's text mended, in order.
@@ -497,7 +497,7 @@ void LECTOR::mendado(std::string_view texto, bool ultimo)
 
 void LECTOR::alparser(std::string_view texto, bool ultimo)
 {
-    for (size_t i = 0; i < texto.size() && error.empty();) {
+    for (size_t i = 0; i < texto.size() && !fallo;) {
         if (!destino && !(destino = static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(siguiente)))))
             return falla();
         for (; i < texto.size() && escritos < siguiente; ++i) {
@@ -514,7 +514,7 @@ void LECTOR::alparser(std::string_view texto, bool ultimo)
         if (escritos == siguiente)
             entrega(false);
     }
-    if (ultimo && error.empty())
+    if (ultimo && !fallo)
         entrega(true);
 }
 
@@ -536,8 +536,8 @@ void LECTOR::entrega(bool ultimo)
 
 void LECTOR::falla()
 {
-    error = std::string(XML_ErrorString(XML_GetErrorCode(parser.get()))) + ", línea " +
-            std::to_string(XML_GetCurrentLineNumber(parser.get()));
+    fallo = SUCESO{SUCESO::QUE::sinnombres, {}, 0, static_cast<int>(XML_GetErrorCode(parser.get())),
+                   static_cast<long>(XML_GetCurrentLineNumber(parser.get()))};
 }
 
 } // namespace
@@ -554,29 +554,26 @@ std::string LIBRETA::nombrede(const std::string& nick, const std::string& custom
     return nombredecampos(nick, customnick, direccion, false);
 }
 
-LIBRETA LIBRETA::analiza(const std::string& bytes, std::string& error, size_t alavez)
+LIBRETA LIBRETA::analiza(const std::string& bytes, std::optional<SUCESO>& fallo, size_t alavez)
 {
     LIBRETA libreta;
-    std::string motivo;
     {
         const size_t pieza = std::clamp<size_t>(alavez, 1, trozo);
         LECTOR lector(libreta.nombres, pieza);
         for (size_t i = 0; i < bytes.size(); i += pieza)
             lector.anade(std::string_view(bytes).substr(i, pieza));
-        motivo = lector.termina();
+        fallo = lector.termina();
     }
-    if (!motivo.empty()) {
-        error = motivo;
+    if (fallo)
         libreta.nombres.clear();
-    }
     return libreta;
 }
 
-LIBRETA LIBRETA::lee(const std::string& carpetacuenta, std::string& aviso)
+LIBRETA LIBRETA::lee(const std::string& carpetacuenta, std::optional<SUCESO>& fallo)
 {
     const std::string ruta = carpetacuenta + (carpetacuenta.ends_with('/') ? "" : "/") + archivo;
     LIBRETA libreta;
-    std::string error;
+    fallo.reset();
     {
         LECTOR lector(libreta.nombres, trozo);
         // A parser that stopped takes no more, but the rest is read: a file
@@ -584,11 +581,11 @@ LIBRETA LIBRETA::lee(const std::string& carpetacuenta, std::string& aviso)
         const int leido = leepequeno(ruta, mayor, [&](std::string_view trozo) { lector.anade(trozo); });
         if (leido == ENOENT)
             return {};
-        error = leido != 0 ? motivopequeno(leido) : lector.termina();
+        fallo = leido != 0 ? SUCESO{SUCESO::QUE::sinnombres, {}, leido} : lector.termina();
     }
-    if (!error.empty()) {
+    if (fallo) {
         libreta.nombres.clear();
-        aviso = "No se pudieron leer los nombres de " + ruta + ": " + error + "\n";
+        fallo->archivo = ruta;
     }
     return libreta;
 }

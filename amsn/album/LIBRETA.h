@@ -4,8 +4,11 @@
 // them (`customnick`). Nothing else of it is read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "util/SUCESO.h"
 
 class LIBRETA {
 public:
@@ -18,17 +21,18 @@ public:
     // The book of the account folder `carpetacuenta` (with or without a final
     // '/'). One that is not there
     // holds no names; one that cannot be read or parsed, or is too large,
-    // holds none either, and `aviso` gets its line for standard error.
-    static LIBRETA lee(const std::string& carpetacuenta, std::string& aviso);
+    // holds none either, and `fallo` says why (the system's error, or the
+    // parser's code and line).
+    static LIBRETA lee(const std::string& carpetacuenta, std::optional<SUCESO>& fallo);
     // A book's bytes: taken as UTF-8 whatever its declaration says (aMSN's
     // puts standalone before encoding, which parsers refuse), bytes that are
-    // not UTF-8 as U+FFFD and the control characters XML forbids removed; the
-    // parser's reason when it is still not XML. They are mended and parsed
+    // not UTF-8 as U+FFFD and the control characters XML forbids removed; why
+    // not, in `fallo`, when it is still not XML. They are mended and parsed
     // `alavez` at a time (at most trozo), never copied whole, and lee does the
     // same with the file's bytes as they are read: what is held is a piece, a
     // contact's fields and what the parser waits on.
     static constexpr size_t trozo = 64 * 1024;
-    static LIBRETA analiza(const std::string& bytes, std::string& error, size_t alavez = trozo);
+    static LIBRETA analiza(const std::string& bytes, std::optional<SUCESO>& fallo, size_t alavez = trozo);
 
     // The contact's name; empty when it has none.
     const std::string& nombre(const std::string& direccion) const;

@@ -1,9 +1,7 @@
 #include "amsn/album/PAGINAALBUM.h"
 
-#include <stdio.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -11,20 +9,6 @@
 #include "util/textos.h"
 
 namespace {
-
-std::string fechacorta(time_t fecha)
-{
-    tm local{};
-    localtime_r(&fecha, &local);
-    char texto[48];
-    snprintf(texto, sizeof texto, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    return texto;
-}
-
-std::string cuantas(size_t n, const char* una, const char* varias)
-{
-    return std::to_string(n) + " " + (n == 1 ? una : varias);
-}
 
 void junta(std::string& destino, std::initializer_list<std::string_view> partes)
 {
@@ -48,7 +32,9 @@ std::string enlace(std::string_view titular, size_t raiz)
 }
 
 const char cabecera[] = R"(<!DOCTYPE html>
-<html lang="es">
+<html lang=")";
+
+const char cabecera2[] = R"(">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
@@ -71,7 +57,9 @@ figcaption { font-size: 0.8em; color: #555; }
 
 } // namespace
 
-PAGINAALBUM::PAGINAALBUM(std::string raiz) : raiz(std::move(raiz)) {}
+PAGINAALBUM::PAGINAALBUM(std::string raiz, const PALABRASALBUM& palabras) : raiz(std::move(raiz)), palabras(&palabras)
+{
+}
 
 void PAGINAALBUM::anade(const RESCATE& seccion)
 {
@@ -98,7 +86,7 @@ void PAGINAALBUM::escribeseccion(const RESCATE& contacto, std::string& destino)
     const std::string direccion = ALBUM::escapa(contacto.contacto);
     const std::string encabezado =
         contacto.nombre.empty() ? direccion : ALBUM::escapa(contacto.nombre) + " — " + direccion;
-    const std::string cuantassuyas = cuantas(suyas.size(), "imagen", "imágenes");
+    const std::string cuantassuyas = ALBUM::escapa(palabras->imagenes(suyas.size()));
     // A contact's section is known by its place among them, never by its address.
     const std::string id = std::to_string(contactos);
     if (contacto.propio)
@@ -114,7 +102,7 @@ void PAGINAALBUM::escribeseccion(const RESCATE& contacto, std::string& destino)
             junta(letras, {letras.empty() ? "" : " ", "<a href=\"#c", id, "\">", ALBUM::escapa(inicial), "</a>"});
     }
     for (const COPIAHECHA* imagen : suyas) {
-        const std::string dia = fechacorta(imagen->fecha), destinoimagen = enlace(imagen->titular, raiz.size());
+        const std::string dia = ALBUM::escapa(palabras->dia(imagen->fecha)), destinoimagen = enlace(imagen->titular, raiz.size());
         const MEDIDAS medidas = imagen->medidas.conocidas() ? imagen->medidas : MEDIDAS{96, 96};
         const std::string ancho = std::to_string(medidas.ancho), alto = std::to_string(medidas.alto);
         junta(destino, {"<figure><a href=\"", destinoimagen, "\"><img src=\"", destinoimagen, "\" width=\"", ancho,
@@ -135,12 +123,11 @@ std::string PAGINAALBUM::termina(const std::string& cuenta, time_t hoy) const
                                       ? "<nav>\n<p class=\"iniciales\">" + letras + "</p>\n<ol>\n" + indice +
                                             "</ol>\n</nav>\n"
                                       : std::string();
-    const std::string titulo = "Avatares de los contactos de " + ALBUM::escapa(cuenta);
-    const std::string dia = fechacorta(hoy), cuantoscontactos = cuantas(contactos, "contacto", "contactos"),
-                      cuantasimagenes = cuantas(imagenes, "imagen", "imágenes");
+    const std::string titulo = ALBUM::escapa(palabras->titulo(cuenta)), lengua = ALBUM::escapa(palabras->lengua());
+    const std::string exportado = ALBUM::escapa(palabras->exportado(palabras->dia(hoy), contactos, imagenes));
     const std::initializer_list<std::string_view> partes = {
-        cabecera, "<title>", titulo, "</title>\n</head>\n<body>\n<h1>", titulo, "</h1>\n<p>Exportado el ", dia, ": ",
-        cuantoscontactos, ", ", cuantasimagenes, "</p>\n", contenido, primeras, secciones, "</body>\n</html>\n"};
+        cabecera, lengua, cabecera2, "<title>", titulo, "</title>\n</head>\n<body>\n<h1>", titulo, "</h1>\n<p>",
+        exportado, "</p>\n", contenido, primeras, secciones, "</body>\n</html>\n"};
     // Megabytes for thousands of pictures: copied once, not again at each growth.
     size_t largo = 0;
     for (const std::string_view parte : partes)

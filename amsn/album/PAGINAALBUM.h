@@ -12,8 +12,9 @@
 
 class PAGINAALBUM {
 public:
-    // `raiz`: the save root (ending in '/') the copies lie under.
-    explicit PAGINAALBUM(std::string raiz);
+    // `raiz`: the save root (ending in '/') the copies lie under; `palabras`
+    // the page's words, which it keeps.
+    PAGINAALBUM(std::string raiz, const PALABRASALBUM& palabras);
 
     // The section of `seccion`, after those added before. Each file is shown
     // once, in the first section added that holds it; a section added stays as
@@ -27,6 +28,7 @@ public:
 
 private:
     std::string raiz;
+    const PALABRASALBUM* palabras;
     std::string primeras, secciones, indice, letras;
     std::unordered_set<std::string> iniciales;
     std::unordered_set<std::string_view> mostrados;

@@ -105,7 +105,7 @@ void COPIADOR::copiacarpeta(size_t indice)
         if (cerrada && causa.copia != COPIA::sindestino) {
             // Its line once, with the first of its pictures.
             hecha.copia = causa.copia;
-            hecha.aviso = std::exchange(causa.aviso, {});
+            hecha.avisos = std::exchange(causa.avisos, {});
         } else if (agotado.load(std::memory_order_relaxed)) {
             hecha.copia = COPIA::detenida;
         } else if (cerrada) {
@@ -113,6 +113,9 @@ void COPIADOR::copiacarpeta(size_t indice)
             callasiagotado(hecha);
         } else {
             copiauna(i, previa);
+            hecha.avisos.insert(hecha.avisos.begin(), std::make_move_iterator(causa.avisos.begin()),
+                                std::make_move_iterator(causa.avisos.end()));
+            causa.avisos.clear();
         }
         anuncia(i);
     }
@@ -126,14 +129,13 @@ void COPIADOR::copianueva(size_t indice)
     CARPETAPREVIA previa(creaprivada(raiz, privada), carpeta.ruta, carpeta.nombre);
     previa.privada = true;
     const int error = previa.fd.valido() ? 0 : errno;
-    const int fallo = error != 0 ? 0 : REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, true);
-    std::string linea;
-    if (fallo != 0) {
-        linea = "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + motivo(fallo) + "\n";
-        // The disk is said full once: the record's line says it.
-        if (discoagotado(fallo) && agotado.exchange(true))
-            linea.clear();
-    }
+    std::optional<SUCESO> ninguno; // a private folder's record is put straight in place
+    const int fallo =
+        error != 0 ? 0 : REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, ninguno, true);
+    std::vector<SUCESO> linea;
+    // The disk is said full once: the record's failure says it.
+    if (fallo != 0 && !(discoagotado(fallo) && agotado.exchange(true)))
+        linea.push_back({SUCESO::QUE::noseescribe, carpeta.ruta + "/" + REGISTROCARPETA::archivo, fallo});
     std::vector<size_t> copiadas;
     for (const size_t i : suyas) {
         if (fin.load(std::memory_order_relaxed))
@@ -143,7 +145,7 @@ void COPIADOR::copianueva(size_t indice)
             callasiagotado(resultados[i]);
         } else if (fallo != 0) {
             resultados[i].copia = COPIA::sinregistro;
-            resultados[i].aviso = std::exchange(linea, {});
+            resultados[i].avisos = std::exchange(linea, {});
         } else if (agotado.load(std::memory_order_relaxed)) {
             resultados[i].copia = COPIA::detenida;
         } else {
@@ -163,7 +165,7 @@ void COPIADOR::copianueva(size_t indice)
             for (const size_t i : copiadas) {
                 COPIAHECHA perdida = copiafallida(COPIA::errorescritura, encargo.tareas[i].paso, razon);
                 if (i != copiadas.front())
-                    perdida.aviso.clear();
+                    perdida.avisos.clear();
                 sinponer.push_back({i, std::move(perdida)});
             }
         }
@@ -184,7 +186,7 @@ bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& pr
 {
     if (error == ELOOP || error == ENOTDIR) {
         causa.copia = COPIA::noescarpeta;
-        causa.aviso = "No es una carpeta normal: " + carpeta.ruta + "\n";
+        causa.avisos.push_back({SUCESO::QUE::noescarpeta, carpeta.ruta});
         return true;
     }
     if (error != 0) {
@@ -193,7 +195,7 @@ bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& pr
     }
     if (previa.ilegible != 0) {
         causa.copia = COPIA::carpetailegible;
-        causa.aviso = "No se pudo leer la carpeta " + carpeta.ruta + ": " + motivo(previa.ilegible) + "\n";
+        causa.avisos.push_back({SUCESO::QUE::carpetailegible, carpeta.ruta, previa.ilegible});
         return true;
     }
     // A folder that names someone already is never written a record again.
@@ -203,23 +205,29 @@ bool COPIADOR::impedida(const ENCARGO::CARPETA& carpeta, const CARPETAPREVIA& pr
         causa.copia = COPIA::detenida;
         return true;
     }
-    const int fallo = REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador);
-    if (fallo == 0)
+    std::optional<SUCESO> sobrante;
+    const int fallo = REGISTROCARPETA::escribe(previa.fd.get(), *carpeta.dueno, colocador, sobrante);
+    if (fallo == 0) {
+        // Recorded all the same: the name left beside it is told with the folder's first picture.
+        if (sobrante) {
+            sobrante->archivo = carpeta.ruta + "/" + sobrante->archivo;
+            causa.avisos.push_back(*sobrante);
+        }
         return false;
+    }
     causa.copia = COPIA::sinregistro;
-    causa.aviso = "No se pudo escribir " + carpeta.ruta + "/" + REGISTROCARPETA::archivo + ": " + motivo(fallo) + "\n";
-    // The disk is said full once: the record's line says it.
-    if (discoagotado(fallo) && agotado.exchange(true))
-        causa.aviso.clear();
+    // The disk is said full once: the record's failure says it.
+    if (!(discoagotado(fallo) && agotado.exchange(true)))
+        causa.avisos.push_back({SUCESO::QUE::noseescribe, carpeta.ruta + "/" + REGISTROCARPETA::archivo, fallo});
     return true;
 }
 
 void COPIADOR::callasiagotado(COPIAHECHA& hecha)
 {
     // The disk is said full once: copies that fail beside the first say only
-    // their own line.
-    if (discoagotado(hecha.error) && agotado.exchange(true))
-        hecha.aviso.resize(hecha.aviso.find('\n') + 1);
+    // their own failure.
+    if (discoagotado(hecha.error) && agotado.exchange(true) && hecha.avisos.size() > 1)
+        hecha.avisos.resize(1);
 }
 
 void COPIADOR::copiauna(size_t i, CARPETAPREVIA& previa)

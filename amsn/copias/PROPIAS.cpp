@@ -16,7 +16,6 @@ namespace {
 
 const char* const subcarpetas[PROPIAS::nfuentes] = {"displaypic", "smileys", "smileys/cache"};
 const char* const destinos[PROPIAS::nfuentes] = {"avatares", "emoticonos", "emoticonos recibidos"};
-const char* const titulos[PROPIAS::nfuentes] = {"Tus avatares", "Tus emoticonos", "Emoticonos recibidos"};
 const std::string extension = ".png";
 
 // The import time a display picture's .dat gives: aMSN names it after the
@@ -74,8 +73,7 @@ PROPIAS PROPIAS::busca(const std::string& cuenta)
             // The received ones lie below the emoticons: when neither can be
             // listed, the line said of the emoticons' covers both.
             if (!falta && !(fuente == recibidos && emoticonosilegibles))
-                propias.rechazos.push_back("No se pudo leer la carpeta " + cuenta + subcarpetas[f] + ": " +
-                                           motivo(error) + "\n");
+                propias.rechazos.push_back({SUCESO::QUE::carpetailegible, cuenta + subcarpetas[f], error});
             if (fuente == emoticonos)
                 emoticonosilegibles = !falta;
             continue;
@@ -89,7 +87,7 @@ PROPIAS PROPIAS::busca(const std::string& cuenta)
                 rechazado = carpeta + nombre;
             const time_t recibida = rechazado.empty() && fuente == avatares ? importada(carpeta, nombre, rechazado) : 0;
             if (!rechazado.empty())
-                propias.rechazos.push_back("No es un archivo normal: " + rechazado + "\n");
+                propias.rechazos.push_back({SUCESO::QUE::noesnormal, rechazado});
             else
                 propias.imagenes.push_back({fuente, carpeta + nombre, nombre, recibida});
         }
@@ -102,10 +100,6 @@ std::string PROPIAS::carpeta(const std::string& raiz, const std::string& direcci
     return raiz + partesegura(direccion) + " (mis imágenes)/" + destinos[fuente];
 }
 
-const char* PROPIAS::titulo(FUENTE fuente)
-{
-    return titulos[fuente];
-}
 
 PASOCOPIA PROPIAS::paso(const IMAGENPROPIA& imagen, const std::string& carpeta)
 {

@@ -21,20 +21,20 @@ RAIZCOPIAS::RAIZCOPIAS(std::string carpeta, AVISOS& avisos) : ruta(std::move(car
     if (hay)
         fd = open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        avisos.aviso("No se pudo crear el destino: " + ruta + ": " + motivo(errno) + "\n");
+        avisos.aviso({SUCESO::QUE::sindestino, ruta, errno});
         return;
     }
     // The lock goes with the descriptor: a process killed while it holds it
     // never leaves it held.
     int tomado = flock(fd, LOCK_EX | LOCK_NB);
     if (tomado != 0 && errno == EWOULDBLOCK) {
-        avisos.espera("Esperando a que termine otra copia en " + ruta + "\n");
+        avisos.espera({SUCESO::QUE::esperando, ruta});
         while ((tomado = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
     }
     // Unlocked, two exports would take each other's copies for leftovers.
     if (tomado != 0) {
-        avisos.aviso("No se pudo bloquear " + ruta + ": " + motivo(errno) + "\n");
+        avisos.aviso({SUCESO::QUE::nobloquea, ruta, errno});
         close(fd);
         fd = -1;
         return;
@@ -55,7 +55,7 @@ bool RAIZCOPIAS::asegura(AVISOS& avisos) const
 {
     if (fd >= 0 && syncfs(fd) == 0)
         return true;
-    avisos.aviso("No se pudieron asegurar las copias en el disco: " + ruta + "\n");
+    avisos.aviso({SUCESO::QUE::noasegura, ruta});
     return false;
 }
 

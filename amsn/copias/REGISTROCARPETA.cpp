@@ -46,14 +46,20 @@ REGISTROCARPETA REGISTROCARPETA::lee(int raiz, const std::string& carpeta)
     return registro;
 }
 
-int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador, bool privada)
+int REGISTROCARPETA::escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador,
+                             std::optional<SUCESO>& sobrante, bool privada)
 {
     const std::string linea = direccion + "\n";
     TEMPORAL temporal = privada ? TEMPORAL(carpeta, archivo) : TEMPORAL(carpeta);
     if (!temporal.abierto() || !temporal.escribe(linea.data(), linea.size()))
         return errno;
-    const bool bien = privada ? temporal.conserva() : temporal.coloca(colocador, archivo);
-    return bien ? 0 : errno;
+    int sinquitar = 0;
+    const bool bien = privada ? temporal.conserva() : temporal.coloca(colocador, archivo, &sinquitar);
+    if (!bien)
+        return errno;
+    if (sinquitar != 0)
+        sobrante = SUCESO{SUCESO::QUE::noseborra, temporal.nombre(), sinquitar};
+    return 0;
 }
 
 bool REGISTROCARPETA::nombra(const std::string& direccion) const

@@ -4,9 +4,11 @@
 // case: so does the record.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "amsn/copias/COLOCADOR.h"
+#include "util/SUCESO.h"
 
 class REGISTROCARPETA {
 public:
@@ -29,8 +31,11 @@ public:
     // Puts a record naming `direccion` into the open folder `carpeta` as a copy
     // is put there: a temporary file put in place by `colocador`, never
     // replacing what is there; in a private folder being filled (`privada`),
-    // straight under its name. 0 when done, else the system's error.
-    static int escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador, bool privada = false);
+    // straight under its name. 0 when done, else the system's error. A
+    // temporary name it could not remove once the record is in place is told
+    // in `sobrante` (its name in the folder, and why).
+    static int escribe(int carpeta, const std::string& direccion, COLOCADOR& colocador,
+                       std::optional<SUCESO>& sobrante, bool privada = false);
 
     bool hay() const { return estado != ESTADO::falta; }
     // Its whole content is `direccion`, whatever the letter case, and one newline.

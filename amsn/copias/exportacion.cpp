@@ -40,34 +40,33 @@ COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error)
     hecha.copia = copia;
     switch (copia) {
     case COPIA::sinorigen:
-        hecha.aviso = "No se pudo abrir el origen: " + paso.origen + "\n";
+        hecha.avisos.push_back({SUCESO::QUE::sinorigen, paso.origen});
         break;
     case COPIA::noesnormal:
-        hecha.aviso = "No es un archivo normal: " + paso.origen + "\n";
+        hecha.avisos.push_back({SUCESO::QUE::noesnormal, paso.origen});
         break;
     case COPIA::demasiado:
-        hecha.aviso = "Demasiado grande: " + paso.origen + "\n";
+        hecha.avisos.push_back({SUCESO::QUE::demasiado, paso.origen});
         break;
     case COPIA::errorlectura:
-        hecha.aviso = "Error al leer el origen.\n";
+        hecha.avisos.push_back({SUCESO::QUE::errorlectura});
         break;
     case COPIA::sindestino:
-        hecha.aviso = "No se pudo crear el destino: " + paso.destino + ": " + motivo(error) + "\n";
-        // A full disk is told by this line already.
+        hecha.avisos.push_back({SUCESO::QUE::sindestino, paso.destino, error});
+        // A full disk is told by this already.
         if (discoagotado(error))
             hecha.error = error;
         return hecha;
     case COPIA::sindatos:
-        hecha.aviso = "Sin datos durante " + std::to_string(ORIGENCACHE::sindatos.count()) + " s: " + paso.origen +
-                      "\n";
+        hecha.avisos.push_back({SUCESO::QUE::sindatos, paso.origen, 0, 0, ORIGENCACHE::sindatos.count()});
         break;
     default:
-        hecha.aviso = "Error al escribir el destino.\n";
+        hecha.avisos.push_back({SUCESO::QUE::errorescritura});
         hecha.error = error;
         break;
     }
     if (hecha.error != 0)
-        hecha.aviso += "No se pudo escribir " + paso.destino + ": " + motivo(hecha.error) + "\n";
+        hecha.avisos.push_back({SUCESO::QUE::noseescribe, paso.destino, hecha.error});
     return hecha;
 }
 
@@ -303,10 +302,10 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
     if (resultado != COPIA::hecha)
         return copiafallida(resultado, paso, error);
     // Copied all the same; the name left beside it is said, and the next export removes it.
-    std::string aviso = sinquitar != 0 ? "No se pudo borrar " + previa.carpeta + "/" + temporal.nombre() + ": " +
-                                             motivo(sinquitar) + "\n"
-                                       : "";
-    return {COPIA::hecha, previa.carpeta + "/" + final, std::move(aviso), tiempos ? tiempos[1].tv_sec : time(nullptr)};
+    std::vector<SUCESO> avisos;
+    if (sinquitar != 0)
+        avisos.push_back({SUCESO::QUE::noseborra, previa.carpeta + "/" + temporal.nombre(), sinquitar});
+    return {COPIA::hecha, previa.carpeta + "/" + final, std::move(avisos), tiempos ? tiempos[1].tv_sec : time(nullptr)};
 }
 
 } // namespace

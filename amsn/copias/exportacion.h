@@ -3,12 +3,14 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "amsn/copias/CARPETAPREVIA.h"
 #include "amsn/copias/COLOCADOR.h"
 #include "amsn/copias/MEDIDAS.h"
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/copias/temporales.h"
+#include "util/SUCESO.h"
 
 // Integer percentage of contador over total: the quotient is taken first, in
 // extended precision, and truncated (53 of 100 gives 52).
@@ -45,9 +47,9 @@ struct COPIAHECHA {
     // The file that holds the picture afterwards: the copy, or the earlier file
     // with its bytes; empty when it failed.
     std::string titular;
-    // Why it failed, the line(s) for standard error; empty when it did not,
-    // or, for a copy made, the temporary name that could not be removed.
-    std::string aviso;
+    // What it tells: why it failed, or, for a copy made, the temporary name
+    // that could not be removed; empty when there is nothing to tell.
+    std::vector<SUCESO> avisos;
     // The date that file carries: the day aMSN received the picture.
     time_t fecha = 0;
     // The system's error of a copy that could not be written (errno), else 0.
@@ -58,8 +60,7 @@ struct COPIAHECHA {
     bool operator==(const COPIAHECHA&) const = default;
 };
 
-// A copy that failed as `copia` says, with its line(s) for standard error;
-// `error` is the system's.
+// A copy that failed as `copia` says, with what it tells; `error` is the system's.
 COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error);
 
 // Copies a picture into the folder `previa` tells of, never replacing a file:
@@ -70,9 +71,8 @@ COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error);
 // complete. It keeps the source's access and modification times, or the day
 // aMSN noted it received the picture. Only the profile's own files are read
 // (ORIGENCACHE); a file already there is found by its size, then compared a
-// block at a time, so no file is ever held whole. Every failure comes with its
-// message; one that could not be written also names the file and the
-// system's reason. `colocador` puts the copy in place. The kernel copies the
+// block at a time, so no file is ever held whole. Every failure tells why; one
+// that could not be written also names the file and the system's reason. `colocador` puts the copy in place. The kernel copies the
 // bytes where it can; `nucleo` false keeps to reading and writing them, which
 // is what it falls back to. `adelanta`: the disk starts writing the copy as
 // soon as it is complete, beside the copies that follow, instead of all at once

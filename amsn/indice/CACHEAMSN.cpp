@@ -36,7 +36,7 @@ void CACHEAMSN::recorrecontacto(size_t posicion, const std::string& nombre, AVIS
     std::vector<unsigned char> tipos;
     if (listacarpeta(ruta.c_str(), nombres, tipos) < 0) {
         const int error = errno;
-        avisos.aviso("No se pudo leer la carpeta " + carpeta + nombre + ": " + motivo(error) + "\n");
+        avisos.aviso({SUCESO::QUE::carpetailegible, carpeta + nombre, error});
         ++ilegibles;
         return;
     }

@@ -65,15 +65,15 @@ CLista::~CLista()
     }
 }
 
-TABLANOMBRES CLista::nombres() const
+TABLANOMBRES CLista::nombres(TRAZAS* trazas) const
 {
     TABLANOMBRES tabla;
     tabla.filas.resize(static_cast<size_t>(contactos()));
     int k = 0;
     for (const CNodo* nodo = primero; nodo; nodo = nodo->sig, ++k) {
         copiatexto(tabla.filas[static_cast<size_t>(k)].data(), TABLANOMBRES::largofila, nodo->contacto.c_str());
-        printf("Se ha cargado : %d %s\n", k, nodo->contacto.c_str());
-        fflush(stdout);
+        if (trazas)
+            trazas->cargado(k, nodo->contacto);
     }
     return tabla;
 }

@@ -9,6 +9,7 @@
 
 #include "amsn/indice/CNodo.h"
 #include "util/CCadena.h"
+#include "util/TRAZAS.h"
 
 // The addresses table the contact list shows: a row for each contact, in list
 // order, then a null end mark. Rows are copies, each cut to 254 characters.
@@ -49,8 +50,8 @@ public:
     // The pictures of every contact, and the contacts.
     int imagenes() const;
     int contactos() const { return primero ? ultimo + 1 : 0; }
-    // The addresses table, each row traced on standard output as it is made.
-    TABLANOMBRES nombres() const;
+    // The addresses table, each row traced to `trazas` as it is made.
+    TABLANOMBRES nombres(TRAZAS* trazas = nullptr) const;
 
 private:
     // Finds the insertion point without walking the chain; keys are the nodes' own

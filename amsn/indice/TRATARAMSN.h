@@ -9,6 +9,7 @@
 #include "amsn/perfil/PERFILAMSN.h"
 #include "util/AVISOS.h"
 #include "util/DIRECTORIOS.h"
+#include "util/TRAZAS.h"
 
 class TRATARAMSN {
 public:
@@ -21,14 +22,13 @@ public:
     // every contact counts as lost.
     int ilegibles = 0;
     CACHEAMSN cache;
-    // Whether its exports print the window's traces on standard output.
-    const bool trazas;
+    // The window's traces, of its loading and its exports; none without it.
+    TRAZAS* const trazas;
 
     // Loads the index of `cuenta`, whose cache `listado` lists: walks the
     // cache, then reads every metadata file (`cargarlista`). What cannot be
-    // read is told to `avisos`; `trazas` false keeps the window's traces off
-    // standard output.
-    TRATARAMSN(CUENTA cuenta, const DIRECTORIOS& listado, AVISOS& avisos, bool trazas = true);
+    // read is told to `avisos`.
+    TRATARAMSN(CUENTA cuenta, const DIRECTORIOS& listado, AVISOS& avisos, TRAZAS* trazas = nullptr);
     TRATARAMSN(const TRATARAMSN&) = delete;
     TRATARAMSN& operator=(const TRATARAMSN&) = delete;
 

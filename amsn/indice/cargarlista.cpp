@@ -12,10 +12,8 @@
 
 void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
 {
-    if (trazas) {
-        printf("Hay %d archivos en los que buscar :-s\n", nficheros);
-        fflush(stdout);
-    }
+    if (trazas)
+        trazas->archivos(nficheros);
     ilegibles = cache.ilegibles;
     if (nficheros <= 0)
         return;
@@ -48,7 +46,7 @@ void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
     const auto indexa = [&](size_t k) {
         LEIDO& leido = leidos[k];
         if (leido.ilegible) {
-            avisos.aviso("Fallo al abrir " + cache.rutametadatos(leido.imagen) + "\n");
+            avisos.aviso({SUCESO::QUE::falloabrir, cache.rutametadatos(leido.imagen)});
             ++ilegibles;
         } else {
             leido.imagen.recibida = leido.metadatos.recibida;

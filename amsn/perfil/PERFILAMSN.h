@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "util/AVISOS.h"
 #include "util/DIRECTORIOS.h"
 
 // One account of the profile.
@@ -27,8 +28,9 @@ public:
     // up to maxcuentas, every folder of it that holds a picture cache or whose
     // name says hotmail, in listing order, each with its address: the login
     // aMSN's profiles file gives for it, else what the name tells. A profiles
-    // file that is there but cannot be read is said on standard error.
-    explicit PERFILAMSN(const std::optional<std::string>& carpetaperfil);
+    // file that is there but cannot be read, and the folders left out, are
+    // told to `avisos`.
+    PERFILAMSN(const std::optional<std::string>& carpetaperfil, AVISOS& avisos);
 
     std::string carpeta;  // without a final '/'; empty when there is none
     std::string rutaamsn; // with it
@@ -41,13 +43,12 @@ public:
     DIRECTORIOS abrecuenta(int k) const;
     // A cache listing an export can start from: it lists some entry.
     static bool usable(const DIRECTORIOS& cache) { return cache.nentradas >= 3; }
-    // The line for standard error that says why account k was refused.
-    std::string rechazo(int k) const;
+    // Why account k was refused: it has no pictures.
+    SUCESO rechazo(int k) const;
     // A cache that is there but cannot be listed, or whose account folder
     // cannot be entered: its pictures cannot even be counted.
     static bool ilegible(const DIRECTORIOS& cache);
-    // The line for standard error that says why account k, whose cache
-    // listing is `cache`, was refused: its folder's reason when it is
-    // unreadable.
-    std::string rechazo(int k, const DIRECTORIOS& cache) const;
+    // Why account k, whose cache listing is `cache`, was refused: its
+    // folder's reason when it is unreadable.
+    SUCESO rechazo(int k, const DIRECTORIOS& cache) const;
 };

@@ -58,12 +58,14 @@ std::string buscaamsn(const std::string& carpeta)
     return "";
 }
 
-std::string carpetaamsn(const std::optional<std::string>& carpetaperfil)
+std::string carpetaamsn(const std::optional<std::string>& carpetaperfil, AVISOS& avisos)
 {
     if (carpetaperfil)
         return buscaamsn(*carpetaperfil);
     DIRECTORIOS casa;
     casa.HOME();
+    if (!casa.larga.empty())
+        avisos.aviso({SUCESO::QUE::rutalarga, casa.larga});
     if (casa.nentradas < 3 || !hayamsn(casa))
         return "";
     return std::string(casa.ruta) + "/.amsn";

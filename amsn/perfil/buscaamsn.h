@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "util/AVISOS.h"
+
 // Whether the entry `nombre` of an aMSN folder (ending in '/') is an account:
 // it holds a picture cache, or its name says hotmail.
 bool escuenta(const std::string& rutaamsn, const std::string& nombre);
@@ -16,5 +18,6 @@ bool escuenta(const std::string& rutaamsn, const std::string& nombre);
 std::string buscaamsn(const std::string& carpeta);
 
 // The aMSN folder to read, without a final '/': the one buscaamsn finds in
-// `carpetaperfil` when there is one, else ~/.amsn; empty when there is none.
-std::string carpetaamsn(const std::optional<std::string>& carpetaperfil);
+// `carpetaperfil` when there is one, else ~/.amsn; empty when there is none
+// (a home folder too long to be used is told to `avisos`).
+std::string carpetaamsn(const std::optional<std::string>& carpetaperfil, AVISOS& avisos);

@@ -402,11 +402,13 @@ class PROGRAMA:
         self.rutaerrores = os.path.join(carpeta, "stderr.txt")
         self.ncapturas = 0
         self.entorno = dict(os.environ)
+        # The program's texts as under C, whatever the caller's locale, unless
+        # the scenario names a language.
         for v in ("SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "XAUTHORITY",
-                  "WAYLAND_DISPLAY"):
+                  "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"):
             self.entorno.pop(v, None)
         self.entorno.update(DISPLAY=xvfb.display, HOME=casa,
-                            SDL_AUDIODRIVER="dummy")
+                            SDL_AUDIODRIVER="dummy", LANG="C")
         self.entorno.update(variables or {})
 
     # -- process --------------------------------------------------------

@@ -1082,6 +1082,112 @@ def ritmo(entorno):
               "and %d, one every 16 ms", len(veces), duracion / 1e6, cabian)
 
 
+def extension(img, clase, x0, y0, x1, y1, minimo=3):
+    """The first and last columns of a box that hold at least minimo pixels
+    of a class (a star's speck holds fewer); None when none does."""
+    es = CLASES[clase]
+    columnas = [x for x in range(x0, x1)
+                if sum(1 for y in range(y0, y1) if es(img.pixel(x, y))) >= minimo]
+    return (columnas[0], columnas[-1]) if columnas else None
+
+
+def enlugar(que, espanol, ingles, img):
+    """The English caption drawn, inside the columns the Spanish one takes,
+    and centred where that one is."""
+    comprueba(espanol and ingles, "%s: %s drawn in Spanish at %s, in English at %s", img.ruta, que, espanol, ingles)
+    comprueba(ingles != espanol, "%s: %s takes the Spanish caption's columns %s", img.ruta, que, espanol)
+    comprueba(ingles[0] >= espanol[0] - 1 and ingles[1] <= espanol[1] + 1,
+              "%s: %s takes columns %s, beyond the Spanish one's %s", img.ruta, que, ingles, espanol)
+    # Widths are measured by advance, the ink has its bearings: a few pixels.
+    desvio = (ingles[0] + ingles[1]) / 2 - (espanol[0] + espanol[1]) / 2
+    comprueba(abs(desvio) <= 3, "%s: %s is centred %.1f px away from the Spanish one", img.ruta, que, desvio)
+
+
+def recorrido(entorno, casa, nombre, variables=None):
+    """The picker, its refusal of the empty account, the menu with its third
+    entry selected and the completion screen of "Modo Normal", photographed;
+    with the window's titles and standard error."""
+    vista = {}
+    with entorno.sesion(variables=variables) as prog:
+        abre(prog)
+        vista["selector"] = prog.capturacuando(nombre + "-selector", "picker", conselector)
+        prog.pulsa("Return")                                  # eva: empty, refused
+        prog.esperaerror(b"eva@hotmail.com")
+        # Shorter than the Spanish one: any yellow line, with the list gone.
+        vista["rechazo"] = prog.capturacuando(
+            nombre + "-rechazo", "refusal message",
+            lambda i: len(i.columnas("AMARILLO", 0, 0, 600, 60)) >= 100 and i.cuenta("ROSA", 0, 0, 600, 120) == 0)
+        prog.espera(b"0\n", plazo=10, exacto=True)
+        eligecuenta(prog, casa, "pepe_hotmail_es", abajo=1)
+        vista["menu"] = prog.captura(nombre + "-menu")
+        menu(prog, "Down", 2)
+        vista["menu2"] = prog.captura(nombre + "-menu2")
+        menu(prog, "Up", 2)
+        prog.pulsa("Return")                                  # "Modo Normal"
+        resultado = terminacopia(prog)
+        vista["completado"] = prog.captura(nombre + "-completado")
+        vista["titulocopia"] = prog.titulo()
+        resultado()
+        vista["titulomenu"] = prog.titulo()
+        vista["errores"] = prog.errores()
+    return vista
+
+
+def ingles(entorno):
+    """The window in English, LANG=en_US.UTF-8, beside the same run under C:
+    each centred caption drawn in English within the columns of its Spanish
+    one and centred as it is, the menu's and the completion screen's lines
+    other than in Spanish, the third entry ending before the contact's name,
+    the credits inside the window, the titles in English; the traces on
+    standard output (the picker waits for them) and the model's lines stay as
+    they are."""
+    casa = entorno.casa
+    casas.escribecasa(casa, {
+        "eva_hotmail_com": [],
+        "pepe_hotmail_es": [("ana@hotmail.com", binario("a", 100)),
+                            ("bea@msn.com", binario("b", 100))],
+    })
+    es = recorrido(entorno, casa, "es")
+    en = recorrido(entorno, casa, "en", {"LANG": "en_US.UTF-8"})
+    # A column of a thin stroke (a T's bar) holds a pixel or two; where no
+    # star is, one counts.
+    for que, vista, caja, clase, minimo in (
+            ("the picker's title", "selector", (0, 0, 600, 14), "ROJO", 3),
+            ("the picker's last row", "selector", (200, 42, 400, 52), "ROSA", 1),
+            ("the refusal", "rechazo", (0, 8, 600, 26), "AMARILLO", 3),
+            ("the completion title", "completado", (0, 241, 600, 258), "AZUL", 3)):
+        enlugar(que, extension(es[vista], clase, *caja, minimo=minimo), extension(en[vista], clase, *caja, minimo=minimo),
+                en[vista])
+    for que, caja in (("folder", (0, 270, 60, 285)), ("album", (0, 300, 60, 315))):
+        comprueba(recorte(en["completado"], *caja) != recorte(es["completado"], *caja),
+                  "%s: the %s line starts as in Spanish", en["completado"].ruta, que)
+    # The third entry, selected: it ends before the contact's name beside it.
+    img = en["menu2"]
+    entrada = extension(img, "AZUL", 0, 242, 300, 250)
+    nombre = xnombre(img)
+    comprueba(entrada and entrada[1] < nombre - 2, "%s: the third entry %s runs into the name at %d",
+              img.ruta, entrada, nombre)
+    comprueba(recorte(img, 0, 200, 150, 270) != recorte(es["menu2"], 0, 200, 150, 270),
+              "%s: the menu entries read as in Spanish", img.ruta)
+    # The credits, right of the version and inside the window.
+    creditos = extension(en["menu"], "ROJO", 0, 451, 600, 462, minimo=2)
+    version = extension(en["menu"], "VERDE", 0, 451, 200, 462, minimo=2)
+    comprueba(creditos and version and version[1] < creditos[0] and creditos[1] < 600,
+              "%s: the credits take columns %s, the version %s", en["menu"].ruta, creditos, version)
+    comprueba(recorte(en["menu"], 200, 450, 600, 465) != recorte(es["menu"], 200, 450, 600, 465),
+              "%s: the credits read as in Spanish", en["menu"].ruta)
+    for clave, espanol, ingles in (("titulocopia", TITULO_TODOS, b"RETRATERO: ->Sorting out the pictures<-"),
+                                   ("titulomenu", TITULO_MENU, b"RETRATERO  -> Main menu <-")):
+        comprueba(es[clave] == espanol and en[clave] == ingles, "window titles %r and %r",
+                  es[clave], en[clave])
+    rechazo = "Error!! El contacto eva@hotmail.com no tiene imágenes guardadas o caché\n".encode()
+    comprueba(es["errores"] == rechazo + b"Error o no hay contactos :-(\n", "standard error under C: %r",
+              es["errores"])
+    comprueba(en["errores"] == b"Error: the account eva@hotmail.com has no saved pictures and no cache\n"
+              b"Error, or there are no contacts :-(\n",
+              "standard error in English: %r", en["errores"])
+
+
 ESCENARIOS = {
     "arranque": arranque,
     "rechazo": rechazo,
@@ -1098,6 +1204,7 @@ ESCENARIOS = {
     "sinamsn": sinamsn,
     "copiaajena": copiaajena,
     "refrescoparcial": refrescoparcial,
+    "ingles": ingles,
     "ritmo": ritmo,
 }
 

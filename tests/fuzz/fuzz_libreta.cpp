@@ -59,11 +59,11 @@ void compruebanombre(const std::string& nombre)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
 {
     const std::string bytes(reinterpret_cast<const char*>(datos), largo);
-    std::string error;
+    std::optional<SUCESO> error;
     const LIBRETA libreta = LIBRETA::analiza(bytes, error);
-    std::string errorapedazos;
+    std::optional<SUCESO> errorapedazos;
     const LIBRETA apedazos = LIBRETA::analiza(bytes, errorapedazos, 1 + largo % 7);
-    exige(errorapedazos.empty() == error.empty(), "another outcome when read in pieces");
+    exige(errorapedazos.has_value() == error.has_value(), "another outcome when read in pieces");
     // The input's first contact address, if it has one, is looked up.
     const size_t nombre = bytes.find("name=\"");
     if (nombre != std::string::npos) {

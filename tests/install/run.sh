@@ -21,6 +21,12 @@ trap 'exit 1' HUP INT TERM
 prueba="install test"
 . tests/recuento.sh
 
+# The program's texts are checked as the C locale says them, whatever the
+# caller's; a run in English names its language.
+unset LANGUAGE LC_ALL
+LC_MESSAGES=C
+export LC_MESSAGES
+
 instala() { # instala DESTDIR PREFIX
     if ! DESTDIR=$1 cmake --install "$build" --prefix "$2" >"$tmp/install.log" 2>&1; then
         cat "$tmp/install.log" >&2
@@ -45,6 +51,9 @@ data .$prefix/share/icons/hicolor/128x128/apps/retratero.png
 data .$prefix/share/man/man1/retratero.1
 data .$prefix/share/retratero/comic.ttf
 EOF
+for po in po/*.po; do
+    echo "data .$prefix/share/locale/$(basename "$po" .po)/LC_MESSAGES/retratero.mo"
+done >>"$tmp/esperado"
 (cd "$dest" && find . ! -type d | LC_ALL=C sort) >"$tmp/hay"
 awk '{print $2}' "$tmp/esperado" | LC_ALL=C sort >"$tmp/deberia"
 if ! diff -u "$tmp/deberia" "$tmp/hay" >"$tmp/diferencia"; then
@@ -63,6 +72,10 @@ while read -r clase ruta; do
 done <"$tmp/esperado"
 
 cmp -s "$build/comic.ttf" "$raiz/share/retratero/comic.ttf" || falla "comic.ttf is not the build's font"
+for po in po/*.po; do
+    catalogo=locale/$(basename "$po" .po)/LC_MESSAGES/retratero.mo
+    cmp -s "$build/$catalogo" "$raiz/share/$catalogo" || falla "share/$catalogo is not the build's catalog"
+done
 
 # The desktop entry: valid, and pointing at the launcher and the icon installed.
 escritorio=$raiz/share/applications/retratero.desktop
@@ -133,6 +146,17 @@ symlink  $tmp/links/retratero                 1    llego
 moved    $tmp/moved/retratero                 1    llego
 alone    $tmp/alone/retratero                 127  missing
 EOF
+
+# The program finds its catalogs from where it is: in the staged tree, whose
+# configured prefix does not exist, through its own place alone.
+for lanzador in "$tmp/staged$tmp/gone/bin/retratero" "$tmp/links/retratero" "$tmp/moved/retratero"; do
+    r=0
+    (cd / && HOME=$tmp/empty LC_MESSAGES=en_US.UTF-8 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout 20 "$lanzador" >"$tmp/out" 2>"$tmp/err") || r=$?
+    if [ "$r" -ne 1 ] || ! grep -qF 'The aMSN folder was not found' "$tmp/err"; then
+        falla "launcher $lanzador in English: status $r, standard error: $(head -c 300 "$tmp/err")"
+    fi
+done
 
 # A relative CARPETA is the user's, from the folder the launcher was run in,
 # spaces and a leading dash included.

@@ -17,6 +17,12 @@ trap 'exit 1' HUP INT TERM
 
 prueba="package test"
 . tests/recuento.sh
+
+# The program's texts are checked as the C locale says them, whatever the
+# caller's; a run in English names its language.
+unset LANGUAGE LC_ALL
+LC_MESSAGES=C
+export LC_MESSAGES
 aborta() {
     echo "package test: FAIL: $*" >&2
     exit 1
@@ -131,6 +137,9 @@ data ./usr/share/doc/retratero/copyright
 gz   ./usr/share/doc/retratero/changelog.Debian.gz
 link ./usr/share/retratero/comic.ttf
 EOF
+for po in po/*.po; do
+    echo "data ./usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/retratero.mo"
+done >>"$tmp/esperado"
 dpkg-deb -c "$deb" >"$tmp/contenido"
 awk '$1 !~ /^d/ { print $6 }' "$tmp/contenido" | LC_ALL=C sort >"$tmp/hay"
 awk '{ print $2 }' "$tmp/esperado" | LC_ALL=C sort >"$tmp/deberia"
@@ -340,6 +349,14 @@ carpeta=$(sed -n 's/^+ cd -- //p' "$tmp/err" | tail -n 1)
     falla "the launcher ran \"$ejecuto\", not the scratch root's program"
 [ -n "$carpeta" ] && [ "$(realpath -- "$carpeta")" = "$(realpath -- "$raiz/usr/share/retratero")" ] ||
     falla "the launcher ran in \"$carpeta\", not the scratch root's data folder"
+
+# In English, from the package's own catalogs.
+r=0
+(cd / && HOME=$tmp/casa LC_MESSAGES=en_US.UTF-8 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout 20 "$lanzador" >"$tmp/out" 2>"$tmp/err") || r=$?
+if [ "$r" -ne 1 ] || ! grep -qF 'The aMSN folder was not found' "$tmp/err"; then
+    falla "the packaged program in English: status $r, standard error: $(head -c 300 "$tmp/err")"
+fi
 
 timeout 150 /usr/bin/python3 tests/e2e/run.py salir --program "$lanzador" --workdir / ||
     falla "the end-to-end run through the packaged launcher"

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,7 +43,18 @@ const std::string fffd = "\xEF\xBF\xBD";
 
 COPIAHECHA en(const std::string& titular, time_t fecha, COPIA copia = COPIA::hecha)
 {
-    return {copia, titular, "", fecha};
+    return {copia, titular, {}, fecha};
+}
+
+// Why a book was not read, as the line that says it ends; empty when it was.
+std::string razon(const std::optional<SUCESO>& fallo)
+{
+    return fallo ? CATALOGO::razon(*fallo) : "";
+}
+
+std::string linea(const std::optional<SUCESO>& fallo)
+{
+    return fallo ? CATALOGO::linea(*fallo) : "";
 }
 
 // What lies between the first `desde` after `tras` and the next `hasta`.
@@ -114,7 +127,7 @@ TEST(Album, ContactsInIndexOrderPicturesNewestFirstEachFileOnce)
     };
     setenv("TZ", "UTC", 1);
     tzset();
-    const std::string html = ALBUM::pagina("yo@x", rescate, raiz, 1767225600);
+    const std::string html = ALBUM::pagina("yo@x", rescate, raiz, CATALOGO::album(), 1767225600);
     EXPECT_EQ(entre(html, "<title>", "</title>"), "Avatares de los contactos de yo@x");
     EXPECT_EQ(entre(html, "<h1>", "</h1>"), "Avatares de los contactos de yo@x");
     EXPECT_EQ(entre(html, "</h1>\n<p>", "</p>"), "Exportado el 01/01/2026: 2 contactos, 5 imágenes");
@@ -129,11 +142,48 @@ TEST(Album, ContactsInIndexOrderPicturesNewestFirstEachFileOnce)
     EXPECT_EQ(entre(html, "alt=\"", "\""), "zoe@x 01/01/1970");
     EXPECT_EQ(html.find("<script"), std::string::npos);
 
-    EXPECT_EQ(ALBUM::pagina("yo@x", {{"nadie@x", {en("", 0, COPIA::sinorigen)}}}, raiz, 0), "")
+    EXPECT_EQ(ALBUM::pagina("yo@x", {{"nadie@x", {en("", 0, COPIA::sinorigen)}}}, raiz, CATALOGO::album(), 0), "")
         << "no picture, no page";
     EXPECT_EQ(ALBUM::ruta("a/b@x", raiz), raiz + "a_b@x.html");
     EXPECT_EQ(ALBUM::ruta("..", raiz), raiz + "___.html");
     EXPECT_EQ(ALBUM::ruta("a|b@x", raiz), raiz + "a_b@x.html") << "a name every disk takes";
+}
+
+// The page reads in the language of messages: its lang, title, counts and
+// dates; under C, as it always did.
+TEST(Album, ReadsInTheLanguageOfMessages)
+{
+    const std::string raiz = "/h/saves amsn/";
+    const std::vector<RESCATE> rescate = {
+        {"zoe@x", {en(raiz + "zoe/zoe_0.png", 1262347200)}},
+        {"ana@x", {en(raiz + "ana/ana_0.png", 1136116800), en(raiz + "ana/ana_1.png", 1000036800)}},
+    };
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct CASO {
+        const char* nombre;
+        std::map<std::string, std::string> variables;
+        std::string lengua, titulo, exportado;
+        std::vector<std::string> cuantas, dias;
+    };
+    const CASO casos[] = {
+        {"English", apoyo::IDIOMA::ingles(), "en", "Display pictures of the contacts of yo@x",
+         "Exported on 1 Jan 2026: 2 contacts, 3 pictures", {"1 picture", "2 pictures"},
+         {"1 Jan 2010", "1 Jan 2006", "9 Sep 2001"}},
+        {"C", apoyo::IDIOMA::c(), "es", "Avatares de los contactos de yo@x",
+         "Exportado el 01/01/2026: 2 contactos, 3 imágenes", {"1 imagen", "2 imágenes"},
+         {"01/01/2010", "01/01/2006", "09/09/2001"}},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const apoyo::IDIOMA idioma(caso.variables);
+        const std::string html = ALBUM::pagina("yo@x", rescate, raiz, CATALOGO::album(), 1767268800);
+        EXPECT_EQ(entre(html, "<html lang=\"", "\""), caso.lengua);
+        EXPECT_EQ(entre(html, "<title>", "</title>"), caso.titulo);
+        EXPECT_EQ(entre(html, "</h1>\n<p>", "</p>"), caso.exportado);
+        EXPECT_EQ(todas(html, "</h2>\n<p>", "</p>"), caso.cuantas);
+        EXPECT_EQ(todas(html, "<figcaption>", "</figcaption>"), caso.dias);
+    }
 }
 
 TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
@@ -153,7 +203,7 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
     const DESCRIPTOR abierta(open(raiz.c_str(), O_RDONLY | O_DIRECTORY));
     std::string destino;
     int error = -1;
-    EXPECT_EQ(ALBUM::escribe("yo@x", rescate, raiz, abierta.get(), destino, error), ALBUM::PAGINA::escrita);
+    EXPECT_EQ(ALBUM::escribe("yo@x", rescate, raiz, CATALOGO::album(), abierta.get(), destino, error), ALBUM::PAGINA::escrita);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(destino, raiz + "yo@x.html");
     EXPECT_NE(casa.lee("saves amsn/yo@x.html").find("<h2>ana@x</h2>"), std::string::npos);
@@ -161,7 +211,7 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
         << "the leftover is gone, no temporary stays";
 
     std::string ninguno;
-    EXPECT_EQ(ALBUM::escribe("yo@x", {{"ana@x", {en("", 0, COPIA::sinorigen)}}}, raiz, abierta.get(), ninguno, error),
+    EXPECT_EQ(ALBUM::escribe("yo@x", {{"ana@x", {en("", 0, COPIA::sinorigen)}}}, raiz, CATALOGO::album(), abierta.get(), ninguno, error),
               ALBUM::PAGINA::vacia);
     EXPECT_EQ(ninguno, "");
     EXPECT_NE(casa.lee("saves amsn/yo@x.html").find("<h2>ana@x</h2>"), std::string::npos) << "the earlier one stays";
@@ -174,7 +224,7 @@ TEST(Album, WrittenOverTheEarlierPageOrSaidOnceWhenItCannotBe)
         std::string fallido;
         int razon = 0;
         const bool fallida =
-            ALBUM::escribe("otra@x", rescate, raiz, abierta.get(), fallido, razon) == ALBUM::PAGINA::fallida;
+            ALBUM::escribe("otra@x", rescate, raiz, CATALOGO::album(), abierta.get(), fallido, razon) == ALBUM::PAGINA::fallida;
         _exit(fallida && fallido.empty() && razon == EACCES ? 0 : 1);
     });
     chmod(raiz.c_str(), 0755);
@@ -492,9 +542,9 @@ TEST(Libreta, ReadsTheBookAsAmsnWritesIt)
         "<contact name=\"luz@x.com\">\n\t<phh>+34 611</phh>\n\t<psm>Luz</psm>\n</contact>\n"
         "<contact name=\"ana@x.com\">\n\t<nick>la segunda</nick>\n</contact>\n"
         "<contact name=\"Sol@x.com\">\n\t<nick><b>sol</b> Sol</nick>\n</contact>\n");
-    std::string error;
+    std::optional<SUCESO> error;
     const LIBRETA leida = LIBRETA::analiza(bytes, error);
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(razon(error), "");
     EXPECT_EQ(leida.nombre("ana@x.com"), "Ana & <Pablo> ♥ A") << "the first contact of an address";
     EXPECT_EQ(leida.nombre("bob@x.com"), "Bob " + fffd + fffd + " el" + fffd + "(");
     EXPECT_EQ(leida.nombre("luz@x.com"), "") << "no name: other fields are never read";
@@ -505,7 +555,7 @@ TEST(Libreta, ReadsTheBookAsAmsnWritesIt)
                   .nombre("a@x"),
               "A")
         << "a byte order mark before the declaration";
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(razon(error), "");
 }
 
 // A book of several megabytes of nested codes is read in one run over it.
@@ -525,11 +575,11 @@ TEST(Libreta, NestedCodesAreReadInTimeProportionalToThem)
                                       "<contact name=\"c@x\"><nick>" + anidado("[/", "c]", veces) + "Eva</nick></contact>\n" +
                                       "<contact name=\"d@x\"><nick>" + anidado("[", "b]", veces, 1) + "Sol</nick></contact>\n");
     ASSERT_GT(bytes.size(), 4000000u);
-    std::string error;
+    std::optional<SUCESO> error;
     const auto antes = std::chrono::steady_clock::now();
     const LIBRETA leida = LIBRETA::analiza(bytes, error);
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - antes).count();
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(razon(error), "");
     EXPECT_EQ(leida.nombre("a@x"), "Ana");
     EXPECT_EQ(leida.nombre("b@x"), "Bea");
     EXPECT_EQ(leida.nombre("c@x"), "Eva");
@@ -607,18 +657,18 @@ TEST(Libreta, ABookInPiecesReadsAsTheWhole)
     const std::string direcciones[] = {"ana@x.com", "b\xC3\xB1" "b@x.com", "c@x", std::string(500, '\xFF')};
     for (const std::string& bytes : libros) {
         SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 80)));
-        std::string entero;
+        std::optional<SUCESO> entero;
         const LIBRETA leida = LIBRETA::analiza(bytes, entero);
-        EXPECT_EQ(entero, errordelejos(bytes)) << "the whole book at once, as before";
+        EXPECT_EQ(razon(entero), errordelejos(bytes)) << "the whole book at once, as before";
         for (const size_t alavez : {1, 2, 3, 4, 5, 7, 13, 64, 1000}) {
-            std::string error;
+            std::optional<SUCESO> error;
             const LIBRETA apedazos = LIBRETA::analiza(bytes, error, alavez);
-            EXPECT_EQ(error, entero) << alavez << " bytes at a time";
+            EXPECT_EQ(razon(error), razon(entero)) << alavez << " bytes at a time";
             for (const std::string& direccion : direcciones)
                 EXPECT_EQ(apedazos.nombre(direccion), leida.nombre(direccion)) << alavez << " bytes at a time";
         }
     }
-    std::string error;
+    std::optional<SUCESO> error;
     const LIBRETA leida = LIBRETA::analiza(libros[3], error, 1);
     EXPECT_EQ(leida.nombre("ana@x.com"), "Ana ñ€𝄞 &A");
     EXPECT_EQ(leida.nombre("bñb@x.com"), "Bob " + fffd + fffd + fffd + " " + fffd + fffd + fffd + " y");
@@ -661,10 +711,10 @@ TEST(Libreta, ALargeBookOfBytesThatAreNotUtf8IsReadInLittleMemory)
         const apoyo::FINAL final = apoyo::enhijo([&] {
             rusage antes {}, despues {};
             getrusage(RUSAGE_SELF, &antes);
-            std::string aviso;
+            std::optional<SUCESO> aviso;
             const LIBRETA leida = LIBRETA::lee(casa.ruta + "/cuenta", aviso);
             getrusage(RUSAGE_SELF, &despues);
-            const std::string leido = aviso.empty() ? leida.nombre("a@x") : aviso.substr(aviso.rfind(": ") + 2);
+            const std::string leido = aviso ? razon(aviso) + "\n" : leida.nombre("a@x");
             printf("%ld\n%s", (despues.ru_maxrss - antes.ru_maxrss) / 1024, leido.c_str());
         }, 100);
         ASSERT_TRUE(final.salio) << final.errores;
@@ -705,9 +755,9 @@ TEST(Libreta, ABookThatCannotBeReadIsSaidOnce)
         casa.carpeta(relativa);
         caso.prepara(relativa + "/abook.xml");
         const std::string cuenta = casa.ruta + "/" + relativa;
-        std::string aviso;
+        std::optional<SUCESO> aviso;
         const LIBRETA leida = LIBRETA::lee(cuenta, aviso);
-        EXPECT_EQ(aviso, caso.razon.empty() ? "" : "No se pudieron leer los nombres de " + cuenta + "/abook.xml: " +
+        EXPECT_EQ(linea(aviso), caso.razon.empty() ? "" : "No se pudieron leer los nombres de " + cuenta + "/abook.xml: " +
                                                        caso.razon + "\n");
         EXPECT_EQ(leida.nombre("ana@x.com"), "");
     }
@@ -718,17 +768,17 @@ TEST(Libreta, ABookThatCannotBeReadIsSaidOnce)
     chmod((cuenta + "/abook.xml").c_str(), 0);
     const apoyo::FINAL final = apoyo::enhijo([&] {
         apoyo::comonadie();
-        std::string aviso;
+        std::optional<SUCESO> aviso;
         const LIBRETA leida = LIBRETA::lee(cuenta, aviso);
-        fputs(aviso.c_str(), stderr);
+        fputs(linea(aviso).c_str(), stderr);
         _exit(leida.nombre("ana@x.com").empty() ? 0 : 1);
     });
     EXPECT_EQ(final, (apoyo::FINAL{true, 0, "",
                                    "No se pudieron leer los nombres de " + cuenta + "/abook.xml: Permission denied\n"}));
     casa.archivo("buena/abook.xml", bien);
-    std::string aviso;
+    std::optional<SUCESO> aviso;
     EXPECT_EQ(LIBRETA::lee(casa.ruta + "/buena", aviso).nombre("ana@x.com"), "Ana");
-    EXPECT_EQ(aviso, "");
+    EXPECT_EQ(aviso, std::nullopt);
 }
 
 // A name read from the book heads its contact with its letters in their order
@@ -742,14 +792,14 @@ TEST(Album, TheHeadingOfANickThatTurnsTheTextReadsInOrder)
         "</contact>\n"
         "<contact name=\"c00002@hotmail.com\"><nick>Bea</nick><customnick>\u202D $psm</customnick></contact>\n"
         "<contact name=\"c00003@hotmail.com\"><nick>&#x202E;Luz&#x2069;&#xFEFF;&#x85;</nick></contact>\n");
-    std::string error;
+    std::optional<SUCESO> error;
     const LIBRETA leida = LIBRETA::analiza(bytes, error);
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(razon(error), "");
     std::vector<RESCATE> rescate;
     for (const std::string direccion : {"c00000@hotmail.com", "c00001@hotmail.com", "c00002@hotmail.com",
                                         "c00003@hotmail.com"})
         rescate.push_back({direccion, {en("/h/" + direccion + "/0.png", 0)}, false, leida.nombre(direccion)});
-    const std::string pagina = ALBUM::pagina("yo@x", rescate, "/h/", 0);
+    const std::string pagina = ALBUM::pagina("yo@x", rescate, "/h/", CATALOGO::album(), 0);
     EXPECT_EQ(todas(pagina, "<h2>", "</h2>"),
               (std::vector<std::string>{"anirak — c00000@hotmail.com", "c00001@hotmail.com", "Bea — c00002@hotmail.com",
                                         "Luz — c00003@hotmail.com"}));
@@ -765,7 +815,7 @@ TEST(Album, NamesTheContactsListsThemWhenManyAndSizesEveryPicture)
     COPIAHECHA png = en(raiz + "ana/ana_0.png", 1136073600);
     png.medidas = {120, 40};
     std::vector<RESCATE> pocos = {{"ana@x", {png}, false, "Ana <uni>"}, {"bob@x", {en(raiz + "bob/bob_0.png", 0)}}};
-    const std::string pagina = ALBUM::pagina("yo@x", pocos, raiz, 0);
+    const std::string pagina = ALBUM::pagina("yo@x", pocos, raiz, CATALOGO::album(), 0);
     EXPECT_EQ(todas(pagina, "<h2>", "</h2>"), (std::vector<std::string>{"Ana &lt;uni&gt; — ana@x", "bob@x"}));
     EXPECT_EQ(todas(pagina, "<section id=\"", "\""), (std::vector<std::string>{"c0", "c1"}));
     EXPECT_EQ(todas(pagina, "width=\"", "\""), (std::vector<std::string>{"120", "96"}));
@@ -778,7 +828,7 @@ TEST(Album, NamesTheContactsListsThemWhenManyAndSizesEveryPicture)
         const std::string direccion = std::to_string(i / 10) + direcciones[i % 6] + std::to_string(i);
         muchos.push_back({direccion, {en(raiz + direccion + "/0.png", 0)}, false, i == 1 ? "Abel" : ""});
     }
-    const std::string grande = ALBUM::pagina("yo@x", muchos, raiz, 0);
+    const std::string grande = ALBUM::pagina("yo@x", muchos, raiz, CATALOGO::album(), 0);
     const size_t nav = grande.find("<nav>");
     ASSERT_NE(nav, std::string::npos);
     EXPECT_LT(nav, grande.find("<section>")) << "before Tus avatares";
@@ -805,7 +855,7 @@ TEST(Album, TheContentsListsEachInitialOnceLinkedToItsFirstContact)
         const std::string direccion = direcciones[i * 8 / 32] + std::to_string(i);
         rescate.push_back({direccion, {en(raiz + "c" + std::to_string(i) + "/0.png", 0)}});
     }
-    const std::string pagina = ALBUM::pagina("yo@x", rescate, raiz, 0);
+    const std::string pagina = ALBUM::pagina("yo@x", rescate, raiz, CATALOGO::album(), 0);
     const std::string iniciales = entre(pagina, "<p class=\"iniciales\">", "</p>");
     EXPECT_EQ(todas(iniciales, "\">", "</a>"), (std::vector<std::string>{"B", "_", "a", "b", "\xC3\xB1", fffd}));
     EXPECT_EQ(todas(iniciales, "href=\"", "\""),

@@ -103,13 +103,13 @@ TEST(Camino, EveryKindOfAccountEndsWhereItShouldAndSaysWhy)
         d.completa = caso.completa;
         const apoyo::FINAL final = apoyo::enhijo([&] {
             apoyo::comonadie();
-            const CAMINO camino(std::nullopt);
+            GRABADORA grabadora(raiz);
+            const CAMINO camino(std::nullopt, grabadora);
             const int k = camino.busca(caso.direccion);
             if (k < 0) {
                 printf("no account %s", caso.direccion.c_str());
                 return;
             }
-            GRABADORA grabadora(raiz);
             RESTOS restos;
             const RECORRIDO r = camino.recorre(k, apoyo::ajustes(), grabadora, caso.solo, &restos);
             printf("%s", describe(r, restos.size(), grabadora.sincopiando()).c_str());
@@ -128,7 +128,8 @@ TEST(Camino, OffersTheProfilesAccountsByAddress)
     apoyo::CASAPRUEBA casa;
     casa.cuenta("uno_hotmail_com", {{"pepe@x.com"}});
     casa.cuenta("dos_hotmail_com", {});
-    const CAMINO camino(std::nullopt);
+    apoyo::ANOTADOS avisos;
+    const CAMINO camino(std::nullopt, avisos);
     ASSERT_TRUE(camino.hay());
     ASSERT_EQ(camino.ncuentas(), 2);
     for (const char* direccion : {"uno@hotmail.com", "dos@hotmail.com"}) {
@@ -138,5 +139,6 @@ TEST(Camino, OffersTheProfilesAccountsByAddress)
         EXPECT_EQ(camino.cuenta(k).direccion, camino.perfil.cuentas[static_cast<size_t>(k)].direccion);
     }
     EXPECT_EQ(camino.busca("tres@hotmail.com"), -1);
-    EXPECT_FALSE(CAMINO(casa.ruta + "/nada").hay());
+    EXPECT_FALSE(CAMINO(casa.ruta + "/nada", avisos).hay());
+    EXPECT_EQ(avisos.lineas, std::vector<std::string>{});
 }

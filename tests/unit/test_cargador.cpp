@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogo/ERRORESTANDAR.h"
 #include "amsn/copias/PLANEXPORTACION.h"
 #include "amsn/indice/TRATARAMSN.h"
 #include "amsn/indice/metadatos.h"
@@ -35,6 +36,10 @@
 #include "util/DIRECTORIOS.h"
 
 namespace fs = std::filesystem;
+
+
+// What the profile tells, on standard error as the program writes it.
+static ERRORESTANDAR alerror;
 
 namespace {
 
@@ -612,12 +617,12 @@ TEST(Cargarlista, WhatTheListingSaysIsARegularFileIsOpenedWithoutALookFirst)
     if (DIRECTORIOS d; !d.fijaruta(cache.c_str()) || (d.listar(), d.tipos.empty()) || d.tipos.back() == DT_UNKNOWN)
         GTEST_SKIP() << "this file system gives no types in its listings";
     const apoyo::FINAL final = apoyo::enhijo([&] {
-        const PERFILAMSN perfil(std::nullopt);
+        const PERFILAMSN perfil(std::nullopt, alerror);
         const DIRECTORIOS listado = perfil.abrecuenta(0);
         if (!sinmiradas())
             _exit(95);
         apoyo::ANOTADOS avisos;
-        const TRATARAMSN indice(perfil.cuentas.at(0), listado, avisos, false);
+        const TRATARAMSN indice(perfil.cuentas.at(0), listado, avisos);
         const PLANEXPORTACION plan(indice.lista, indice.cache, "/h/", {},
                                    [](const std::string&) { return REGISTROCARPETA{}; });
         for (const CNodo* nodo = indice.lista.primero; nodo; nodo = nodo->sig)

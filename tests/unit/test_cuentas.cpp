@@ -21,13 +21,19 @@
 #include "amsn/perfil/PERFILES.h"
 #include "amsn/indice/TRATARAMSN.h"
 #include "amsn/perfil/PERFILAMSN.h"
+#include "catalogo/ERRORESTANDAR.h"
 #include "amsn/perfil/PERFILES.h"
 #include "ventana/decisiones/CONTACTOACTUAL.h"
 #include "ventana/decisiones/SELECTORCUENTAS.h"
 #include "apoyosdl.h"
 #include "ventana/COLOR.h"
 #include "ventana/PANTALLACUENTAS.h"
+#include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
+
+
+// What the profile tells, on standard error as the program writes it.
+static ERRORESTANDAR alerror;
 
 namespace {
 
@@ -65,7 +71,7 @@ std::thread guion(std::vector<PASO> pasos)
 std::vector<std::string> ofrecidas(const apoyo::CASAPRUEBA& casa, std::string* errores = nullptr)
 {
     apoyo::CAPTURA captura;
-    const PERFILAMSN perfil(casa.ruta + "/.amsn");
+    const PERFILAMSN perfil(casa.ruta + "/.amsn", alerror);
     if (errores)
         *errores = captura.errores();
     std::vector<std::string> nombres;
@@ -214,7 +220,7 @@ TEST(Descubre, OffersAccountsOfEveryDomainWithTheirExactAddresses)
             casa.carpeta(".amsn/" + carpeta + "/displaypic");
         if (caso.perfiles)
             casa.archivo(".amsn/profiles", caso.perfiles);
-        const PERFILAMSN perfil(std::nullopt);
+        const PERFILAMSN perfil(std::nullopt, alerror);
         std::vector<std::string> nombres, direcciones;
         for (const CUENTA& cuenta : perfil.cuentas) {
             nombres.push_back(cuenta.nombre);
@@ -281,12 +287,12 @@ TEST(Descubre, AProfilesFileThatCannotBeReadIsSaidAndTheNamesTellTheAddresses)
             [&] {
                 if (caso.comonadie)
                     apoyo::comonadie();
-                const PERFILAMSN perfil(std::nullopt);
+                const PERFILAMSN perfil(std::nullopt, alerror);
                 for (const CUENTA& cuenta : perfil.cuentas)
                     printf("%s\n", cuenta.direccion.c_str());
                 // Given its folder, it is found by its accounts all the same
                 // (and says the line again).
-                const PERFILAMSN dado(casa.ruta + "/.amsn");
+                const PERFILAMSN dado(casa.ruta + "/.amsn", alerror);
                 exit(dado.hay() && dado.ncuentas() == 1 ? 0 : 1);
             },
             5);
@@ -317,7 +323,7 @@ TEST(Descubre, AFailedListingOffersNothing)
     chmod((casa.ruta + "/.amsn").c_str(), 0311); // entered, not listed
     const apoyo::FINAL final = apoyo::enhijo([&] {
         apoyo::comonadie();
-        const PERFILAMSN perfil(casa.ruta);
+        const PERFILAMSN perfil(casa.ruta, alerror);
         printf("%d %d", perfil.hay(), perfil.ncuentas());
     });
     chmod((casa.ruta + "/.amsn").c_str(), 0755);
@@ -463,7 +469,7 @@ TEST(Selector, AcceptsACacheWithAtLeastOneFile)
             casa.cuenta("ana_hotmail_com", caso.imagenes);
         else
             casa.carpeta(".amsn/ana_hotmail_com");
-        const PERFILAMSN perfil(std::nullopt);
+        const PERFILAMSN perfil(std::nullopt, alerror);
         ASSERT_EQ(perfil.rutaamsn, rutaamsn);
         ASSERT_EQ(perfil.ncuentas(), 1);
         const DIRECTORIOS cache = perfil.abrecuenta(0);
@@ -619,6 +625,42 @@ TEST(Picker, RedrawsTheSameRowAfterARefusal)
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana@hotmail.com no tiene imágenes guardadas o caché\n");
     EXPECT_EQ(sesion.trata->cuenta.direccion, "bob@hotmail.com");
     EXPECT_EQ(sesion.trata->cuenta.cache, cachebob + "/");
+}
+
+// In English the picker's title and its last row read so, each centred where
+// the Spanish one is; the addresses are as they are.
+TEST(Picker, DrawsItsCaptionsInTheLanguageOfMessages)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", unaimagen);
+    const apoyo::IDIOMA ingles(apoyo::IDIOMA::ingles());
+    SESION sesion;
+    SDL_Surface* antes = copiapantalla(sesion.screen);
+    apoyo::CAPTURA captura;
+    std::thread resto = guion({{1, {SDLK_RETURN}}});
+    sesion.abre({}, 1);
+    resto.join();
+    EXPECT_EQ(captura.salida().substr(0, 2), "0\n") << "the list drawn once, on row 0";
+    const auto ancho = [&](const char* texto) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(sesion.fuente, texto, &w, &h);
+        return w;
+    };
+    const auto centrada = [&](const char* espanol, const char* ingles, int x) {
+        return x + (ancho(espanol) - ancho(ingles)) / 2;
+    };
+    SDL_Surface* esperada = copiapantalla(antes);
+    COLOR color;
+    color = "ROJO";
+    pegatexto(esperada, sesion.fuente, "SELECT A HOTMAIL ACCOUNT", color.color,
+              centrada("SELECCIONA UNA CUENTA DE HOTMAIL", "SELECT A HOTMAIL ACCOUNT", 300 - 102), 2);
+    color = "VERDE";
+    pegatexto(esperada, sesion.fuente, "ana@hotmail.com", color.color, 300 - 3 * 15, 20);
+    color = "ROSA";
+    pegatexto(esperada, sesion.fuente, "QUIT", color.color, centrada("SALIR", "QUIT", 300 - 15), 30);
+    EXPECT_TRUE(apoyo::mismospixeles(sesion.screen, esperada));
+    SDL_FreeSurface(esperada);
+    SDL_FreeSurface(antes);
 }
 
 TEST(Picker, ReturnWithDownHeldReturnsTheAcceptedAccount)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apoyo.h"
+#include "catalogo/ERRORESTANDAR.h"
 #include "amsn/copias/exportacion.h"
 #include "amsn/perfil/ORIGENCACHE.h"
 #include "util/DIRECTORIOS.h"
@@ -194,11 +195,12 @@ TEST(Directorios, OverlongPathsAreRefusedNotCut)
 {
     const std::string larga(5000, 'a');
     DIRECTORIOS d;
-    apoyo::CAPTURA captura;
     EXPECT_FALSE(d.fijaruta(("/" + larga).c_str()));
     EXPECT_STREQ(d.ruta, "");
     EXPECT_EQ(d.nentradas, -1);
-    EXPECT_NE(captura.errores().find("Ruta demasiado larga"), std::string::npos);
+    EXPECT_EQ(d.larga, "/" + larga) << "kept for its caller to say";
+    EXPECT_TRUE(d.fijaruta("/"));
+    EXPECT_EQ(d.larga, "") << "a path taken clears it";
 }
 
 TEST(Directorios, HomeFromTheEnvironmentOrThePasswordDatabase)
@@ -207,7 +209,8 @@ TEST(Directorios, HomeFromTheEnvironmentOrThePasswordDatabase)
     casa.archivo("x", "");
     DIRECTORIOS d;
     char destino[1000] = "junk";
-    d.HOME(destino);
+    apoyo::ANOTADOS avisos;
+    d.HOME(destino, avisos);
     EXPECT_EQ(destino, casa.ruta);
     EXPECT_STREQ(d.ruta, "") << "the copying form lists nothing";
 
@@ -228,9 +231,10 @@ TEST(Directorios, HomeFromTheEnvironmentOrThePasswordDatabase)
             unsetenv("HOME");
         EXPECT_EQ(carpetapersonal(), personal);
         EXPECT_EQ(apoyo::ajustes().raiz(), personal + "/saves amsn/");
-        d.HOME(destino);
+        d.HOME(destino, avisos);
         EXPECT_EQ(destino, personal);
     }
+    EXPECT_EQ(avisos.lineas, std::vector<std::string>{});
     setenv("HOME", casa.ruta.c_str(), 1);
 }
 
@@ -240,10 +244,10 @@ TEST(Directorios, HomeTooLongForItsBufferIsRefused)
     setenv("HOME", larga.c_str(), 1);
     DIRECTORIOS d;
     char destino[1000] = "junk";
-    apoyo::CAPTURA captura;
-    d.HOME(destino);
+    apoyo::ANOTADOS avisos;
+    d.HOME(destino, avisos);
     EXPECT_STREQ(destino, "");
-    EXPECT_NE(captura.errores().find(larga), std::string::npos);
+    EXPECT_EQ(avisos.lineas, std::vector<std::string>{"La carpeta personal es demasiado larga: " + larga + "\n"});
 }
 
 TEST(Directorios, StartUpListsTheWorkingFolderAndRecordsHome)
@@ -254,7 +258,8 @@ TEST(Directorios, StartUpListsTheWorkingFolderAndRecordsHome)
         if (chdir(casa.ruta.c_str()) != 0)
             exit(3);
         DIRECTORIOS trabajo;
-        preparadirectorio(trabajo);
+        ERRORESTANDAR avisos;
+        preparadirectorio(trabajo, avisos);
         const bool bien = trabajo.ruta == casa.ruta && trabajo.home == casa.ruta &&
                           trabajo.entradas == std::vector<std::string>{".", "..", "comic.ttf"};
         exit(bien ? 0 : 4);
@@ -271,7 +276,8 @@ TEST(Directorios, StartUpWithAnUnreadableWorkingFolderTakesRoot)
         if (chdir((casa.ruta + "/gone").c_str()) != 0 || rmdir((casa.ruta + "/gone").c_str()) != 0)
             exit(3);
         DIRECTORIOS trabajo;
-        preparadirectorio(trabajo);
+        ERRORESTANDAR avisos;
+        preparadirectorio(trabajo, avisos);
         exit(std::string(trabajo.ruta) == "/" && trabajo.nentradas > 2 ? 0 : 4);
     });
     EXPECT_EQ(final.estado, 0);
@@ -353,8 +359,8 @@ TEST(LeePequeno, OnlyARegularFileWithinItsBoundIsRead)
             5);
         EXPECT_EQ(final, (apoyo::FINAL{true, 0, std::to_string(caso.error) + " " + caso.bytes, ""}));
     }
-    EXPECT_EQ(motivopequeno(noesregular), "Not a regular file");
-    EXPECT_EQ(motivopequeno(EFBIG), "File too large");
+    EXPECT_EQ(CATALOGO::motivo(noesregular), "Not a regular file");
+    EXPECT_EQ(CATALOGO::motivo(EFBIG), "File too large");
 }
 
 // Where the listing said a regular file, it is opened at once; whatever is

@@ -207,7 +207,7 @@ COPIAHECHA enmanos(COPIA copia, const std::string& titular)
 {
     struct stat datos {};
     stat(titular.c_str(), &datos);
-    return {copia, titular, "", datos.st_mtime};
+    return {copia, titular, {}, datos.st_mtime};
 }
 
 // That picture copied as an export copies it, into carpeta as it stands.
@@ -567,7 +567,7 @@ TEST(CopiaArchivo, TheCopyKeepsTheSourcesTimesOrTheDayAmsnNoted)
                 ASSERT_EQ(stat(origen.c_str(), &antes), 0);
                 const std::string destino = carpeta + (anterior ? "/d_1.png" : "/d_0.png");
                 const COPIAHECHA hecha = copia(origen, carpeta, "d", 0, nucleo, recibida);
-                EXPECT_EQ(hecha, (COPIAHECHA{COPIA::hecha, destino, "", recibida ? anotada : fechas[1].tv_sec}));
+                EXPECT_EQ(hecha, (COPIAHECHA{COPIA::hecha, destino, {}, recibida ? anotada : fechas[1].tv_sec}));
                 ASSERT_EQ(stat(destino.c_str(), &datos), 0);
                 const timespec mtime = recibida ? timespec{anotada, 0} : fechas[1];
                 const timespec atime = recibida ? timespec{anotada, 0} : antes.st_atim;
@@ -607,7 +607,9 @@ TEST(CopiaArchivo, FailuresLeaveTheEarlierCopyAlone)
         std::string mensaje = caso.mensaje;
         if (const size_t marca = mensaje.find("@origen"); marca != std::string::npos)
             mensaje.replace(marca, 7, origen);
-        EXPECT_EQ(hecha, (COPIAHECHA{caso.esperado, "", mensaje}));
+        EXPECT_EQ(hecha.copia, caso.esperado);
+        EXPECT_EQ(hecha.titular, "");
+        EXPECT_EQ(apoyo::lineas(hecha.avisos), mensaje);
         EXPECT_EQ(captura.errores(), "") << "the caller says it";
         EXPECT_EQ(captura.salida(), "");
         EXPECT_EQ(casa.lee("destino/d_0.png"), "anterior");
@@ -629,7 +631,7 @@ TEST(CopiaArchivo, AWriteErrorIsReportedOnceAndKeepsTheEarlierCopy)
             if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
                 _exit(90);
             const COPIAHECHA hecha = copia(casa.ruta + "/origen.png", casa.ruta + "/destino", "d", 0, nucleo);
-            fputs(hecha.aviso.c_str(), stderr);
+            fputs(apoyo::lineas(hecha.avisos).c_str(), stderr);
             _exit(hecha.copia == COPIA::errorescritura ? 0 : 1);
         });
         EXPECT_EQ(final.estado, 0);
@@ -664,7 +666,7 @@ TEST(Copiador, CopiesAFoldersPicturesOneAfterAnotherAsCopiaimagenDoes)
     // The folder as it was before: the second "a" is not taken for the first's copy.
     EXPECT_EQ(resultados,
               (std::vector<COPIAHECHA>{enmanos(COPIA::hecha, carpeta + "/d_0.png"),
-                                       {COPIA::sinorigen, "", "No se pudo abrir el origen: " + casa.ruta + "/b.png\n"},
+                                       {COPIA::sinorigen, "", {{SUCESO::QUE::sinorigen, casa.ruta + "/b.png"}}},
                                        enmanos(COPIA::yaestaba, carpeta + "/d_2.png"),
                                        enmanos(COPIA::hecha, carpeta + "/d_3.png")}));
     EXPECT_EQ(captura.errores(), "");
@@ -814,11 +816,13 @@ TEST(RegistroCarpeta, NamesAnAddressOnlyAsARegularFileOfThatLine)
     const DESCRIPTOR abierta(open(carpeta.c_str(), O_RDONLY | O_DIRECTORY));
     COLOCADOR colocador;
     const mode_t antes = umask(022);
-    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "a/b@x.com", colocador), 0);
+    std::optional<SUCESO> sobrante;
+    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "a/b@x.com", colocador, sobrante), 0);
+    EXPECT_EQ(sobrante, std::nullopt);
     umask(antes);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(modo(carpeta + "/.contacto"), 0644);
-    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "otra@x.com", colocador), EEXIST);
+    EXPECT_EQ(REGISTROCARPETA::escribe(abierta.get(), "otra@x.com", colocador, sobrante), EEXIST);
     EXPECT_EQ(apoyo::leearchivo(carpeta + "/.contacto"), "a/b@x.com\n");
     EXPECT_EQ(casa.lista("nueva"), std::vector<std::string>{".contacto"}) << "no temporary file stays";
 }
@@ -1430,7 +1434,7 @@ TEST_F(Exportacion, TwoAccountsSharingAContactKeepEveryPicture)
     apoyo::pulsa({SDLK_RETURN});
     apoyo::encola(1);
     const std::unique_ptr<TRATARAMSN> otra =
-        PANTALLACUENTAS(g->screen, &g->color, g->fuente, PAUSAS::ninguna()).abre(std::nullopt);
+        PANTALLACUENTAS(g->screen, &g->color, g->fuente, PAUSAS::ninguna()).abre(std::nullopt, g->trazas);
     apoyo::suelta();
     EXPECT_EQ(otra->cuenta.direccion, "otra@hotmail.com");
     apoyo::CAPTURA captura;
@@ -1756,15 +1760,18 @@ TEST_F(Exportacion, ASaveRootWithoutNoReplaceOrLinkTakesEveryPicture)
     sinreemplazo = false;
 }
 
-// A copy linked into place whose temporary name cannot then be removed is
-// copied, and the name left is said; the next export removes it.
+// A copy or a record linked into place whose temporary name cannot then be
+// removed is in place, and the name left is said; the next export removes it.
 TEST_F(Exportacion, ATemporaryNameThatCannotBeRemovedIsSaid)
 {
     // Folders that are there: a new one, put in place by a rename once its
-    // name is seen free, would have the export do so with every copy.
+    // name is seen free, would have the export do so with every copy. Luz's
+    // has no record yet: hers is linked in as a copy is.
     casa.archivo("saves amsn/ana/.contacto", "ana@x\n");
     casa.archivo("saves amsn/bob/.contacto", "bob@x\n");
-    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("ana@x", "a1"), montaje::imagen("bob@x", "b0")});
+    casa.carpeta("saves amsn/luz");
+    arranca({montaje::imagen("ana@x", "a0"), montaje::imagen("ana@x", "a1"), montaje::imagen("bob@x", "b0"),
+             montaje::imagen("luz@x", "l0")});
     const std::string raiz = casa.ruta + "/saves amsn/";
     soloenlace = sinborrartemporales = true;
     EXPECT_EQ(todos(), 100);
@@ -1773,21 +1780,24 @@ TEST_F(Exportacion, ATemporaryNameThatCannotBeRemovedIsSaid)
     for (std::istringstream flujo(errores); std::getline(flujo, lineas.emplace_back());)
         ;
     std::erase_if(lineas, [](const std::string& linea) { return linea.empty() || linea + "\n" == finrecorrido; });
-    ASSERT_EQ(lineas.size(), 3u) << errores;
+    ASSERT_EQ(lineas.size(), 5u) << errores;
     for (const std::string& linea : lineas) {
         EXPECT_TRUE(linea.starts_with("No se pudo borrar " + raiz + "ana/.retratero-") ||
-                    linea.starts_with("No se pudo borrar " + raiz + "bob/.retratero-"))
+                    linea.starts_with("No se pudo borrar " + raiz + "bob/.retratero-") ||
+                    linea.starts_with("No se pudo borrar " + raiz + "luz/.retratero-"))
             << linea;
         EXPECT_TRUE(linea.ends_with(".tmp: Input/output error")) << linea;
     }
     std::map<std::string, std::string> hechas = copias();
     EXPECT_EQ(std::erase_if(hechas, [](const auto& copia) { return copia.first.find("/.retratero-") != std::string::npos; }),
-              3u);
+              5u) << "each picture's, and Luz's record's";
     EXPECT_EQ(hechas, (std::map<std::string, std::string>{
-                          {"ana/ana_0.png", "a0"}, {"ana/ana_1.png", "a1"}, {"bob/bob_0.png", "b0"}}));
+                          {"ana/ana_0.png", "a0"}, {"ana/ana_1.png", "a1"}, {"bob/bob_0.png", "b0"}, {"luz/luz_0.png", "l0"}}));
+    EXPECT_EQ(casa.lee("saves amsn/luz/.contacto"), "luz@x\n");
     EXPECT_EQ(todos(), 100);
     EXPECT_EQ(casa.lista("saves amsn/ana"), (std::vector<std::string>{".contacto", "ana_0.png", "ana_1.png"}))
         << "the names left are removed by the next export";
+    EXPECT_EQ(casa.lista("saves amsn/luz"), (std::vector<std::string>{".contacto", "luz_0.png"}));
 }
 
 // A contact folder that cannot be listed holds what nobody knows: said once,
@@ -2077,7 +2087,7 @@ TEST_F(Exportacion, ASaveRootThatCannotBeMadeIsSaidOnceAndNoPictureIsTried)
     cache = casa.cuenta("yo_hotmail_com", {montaje::imagen("ana@x", "a0"), montaje::imagen("bob@x", "b0"),
                                            montaje::imagen("ana@x", "a1")});
     const std::string sincasa = casa.ruta + "/nadie";
-    g = apoyo::arrancaprograma(AJUSTES{sincasa, "/saves amsn/"}, casa.ruta);
+    g = apoyo::arrancaprograma(AJUSTES{sincasa, "/saves amsn/", CATALOGO::album()}, casa.ruta);
     g->borrarconfondo();
     SDL_Surface* antes = copiapantalla(g->screen);
     EXPECT_EQ(todos(), 0);

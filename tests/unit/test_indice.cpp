@@ -232,15 +232,15 @@ TEST(Nombres, TracesEachContactAndEndsTheTableWithNull)
     };
     const CASO casos[] = {
         {"empty", {}, {}, ""},
-        {"one", {"ana@hotmail.com"}, {"ana@hotmail.com"}, "Se ha cargado : 0 ana@hotmail.com\n"},
+        {"one", {"ana@hotmail.com"}, {"ana@hotmail.com"}, "cargado 0 ana@hotmail.com\n"},
         {"several",
          {"carl@hotmail.es", "ana@hotmail.com", "bob@hotmail.com", "ana@hotmail.com"},
          {"ana@hotmail.com", "bob@hotmail.com", "carl@hotmail.es"},
-         "Se ha cargado : 0 ana@hotmail.com\n"
-         "Se ha cargado : 1 bob@hotmail.com\n"
-         "Se ha cargado : 2 carl@hotmail.es\n"},
+         "cargado 0 ana@hotmail.com\n"
+         "cargado 1 bob@hotmail.com\n"
+         "cargado 2 carl@hotmail.es\n"},
         {"empty address", {"", "ana@hotmail.com"}, {"", "ana@hotmail.com"},
-         "Se ha cargado : 0 \nSe ha cargado : 1 ana@hotmail.com\n"},
+         "cargado 0 \ncargado 1 ana@hotmail.com\n"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -248,15 +248,16 @@ TEST(Nombres, TracesEachContactAndEndsTheTableWithNull)
         for (size_t k = 0; k < caso.contactos.size(); ++k)
             prueba.lista.insertar(new CNodo(caso.contactos[k], apoyo::imagen(static_cast<int>(k) + 1)));
         apoyo::CAPTURA captura;
-        const TABLANOMBRES tabla = prueba.lista.nombres();
-        const std::string salida = captura.salida();
+        apoyo::RASTRO rastro;
+        const TABLANOMBRES tabla = prueba.lista.nombres(&rastro);
+        EXPECT_EQ(captura.salida(), "") << "traced to its front end, never printed";
         EXPECT_EQ(tabla.nfilas(), caso.filas.size());
         for (size_t k = 0; k < caso.filas.size(); ++k) {
             ASSERT_NE(tabla[k], nullptr) << k;
             EXPECT_EQ(tabla[k], caso.filas[k]);
         }
         EXPECT_EQ(tabla[caso.filas.size()], nullptr);
-        EXPECT_EQ(salida, caso.traza);
+        EXPECT_EQ(rastro.lineas, caso.traza);
         EXPECT_EQ(captura.errores(), "");
     }
 }
@@ -265,13 +266,12 @@ TEST(Nombres, RowsAreCopiesCutAtTheirCapacity)
 {
     const std::string larga(300, 'x');
     LISTAPRUEBA prueba{{larga.c_str(), 1}, {"ana@hotmail.com", 2}};
-    apoyo::CAPTURA captura;
-    const TABLANOMBRES tabla = prueba.lista.nombres();
-    const std::string salida = captura.salida();
+    apoyo::RASTRO rastro;
+    const TABLANOMBRES tabla = prueba.lista.nombres(&rastro);
     EXPECT_EQ(tabla[0], std::string("ana@hotmail.com"));
     EXPECT_NE(tabla[0], prueba.lista.primero->contacto.c_str());
     EXPECT_EQ(tabla[1], std::string(254, 'x'));
     EXPECT_EQ(tabla[2], nullptr);
     // The trace shows the contact as it is.
-    EXPECT_EQ(salida, "Se ha cargado : 0 ana@hotmail.com\nSe ha cargado : 1 " + larga + "\n");
+    EXPECT_EQ(rastro.lineas, "cargado 0 ana@hotmail.com\ncargado 1 " + larga + "\n");
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -216,16 +217,29 @@ TEST(Menu, KeysHeldAtAnEventDecideThePass)
 
 TEST(Menu, EntryTextsWithAndWithoutTheMark)
 {
-    const char* const marcadas[] = {"> Modo Normal", "> Sigueinte Contacto ", "> Copiar solo avatares de: ",
-                                    "> Lista de contactos", "> Salir"};
-    const char* const llanas[] = {"Modo Normal", "Sigueinte Contacto", "Copiar solo avatares de: ",
-                                  "Lista de contactos", "Salir"};
-    for (int seleccion = 0; seleccion < MENU::nentradas; ++seleccion) {
-        const MENU menu(seleccion);
-        for (int entrada = 0; entrada < MENU::nentradas; ++entrada)
-            EXPECT_STREQ(menu.texto(entrada), entrada == seleccion ? marcadas[entrada] : llanas[entrada])
-                << "entry " << entrada << " with " << seleccion << " selected";
-        EXPECT_EQ(menu.xnombre(), seleccion == MENU::unsolo ? 165 : 153) << seleccion;
+    struct LENGUA {
+        std::map<std::string, std::string> variables;
+        std::array<const char*, MENU::nentradas> marcadas, llanas;
+    };
+    const LENGUA lenguas[] = {
+        {apoyo::IDIOMA::c(),
+         {"> Modo Normal", "> Sigueinte Contacto ", "> Copiar solo avatares de: ", "> Lista de contactos", "> Salir"},
+         {"Modo Normal", "Sigueinte Contacto", "Copiar solo avatares de: ", "Lista de contactos", "Salir"}},
+        {apoyo::IDIOMA::ingles(),
+         {"> Normal mode", "> Next contact ", "> Copy only the pictures of: ", "> Contact list", "> Quit"},
+         {"Normal mode", "Next contact", "Copy only the pictures of: ", "Contact list", "Quit"}},
+    };
+    for (const LENGUA& lengua : lenguas) {
+        SCOPED_TRACE(lengua.variables.begin()->second);
+        const apoyo::IDIOMA idioma(lengua.variables);
+        for (int seleccion = 0; seleccion < MENU::nentradas; ++seleccion) {
+            const MENU menu(seleccion);
+            for (int entrada = 0; entrada < MENU::nentradas; ++entrada)
+                EXPECT_STREQ(menu.texto(entrada),
+                             entrada == seleccion ? lengua.marcadas[entrada] : lengua.llanas[entrada])
+                    << "entry " << entrada << " with " << seleccion << " selected";
+            EXPECT_EQ(menu.xnombre(), seleccion == MENU::unsolo ? 165 : 153) << seleccion;
+        }
     }
 }
 
@@ -413,10 +427,19 @@ TEST_F(MenuPrincipal, CompletionScreenShowsTheNoteWhenTheExportDidNotEndWell)
 
 namespace {
 
+// The completion screen's title and note in one language, and where the title starts.
+struct TEXTOSFINAL {
+    const char* titulo;
+    int xtitulo;
+    const char* nota;
+};
+const TEXTOSFINAL espanol = {"OPERACION CONCLUIDA CON ÉXITO", 165, "Nota: Pudieron quedar algunos archivos sin copiar..."};
+
 // The completion screen as it must look: the screen before it, with the folder
 // line, the title and, below 100, the count line and the note, in that order.
 SDL_Surface* pantallaesperada(VENTANA* g, SDL_Surface* antes, bool nota, const std::string& carpeta,
-                              const std::string& fallos, const std::string& album)
+                              const std::string& fallos, const std::string& album,
+                              const TEXTOSFINAL& textos = espanol)
 {
     SDL_Surface* esperada = copiapantalla(antes);
     COLOR color;
@@ -424,27 +447,16 @@ SDL_Surface* pantallaesperada(VENTANA* g, SDL_Surface* antes, bool nota, const s
     pegatexto(esperada, g->fuente, carpeta.c_str(), color.color, 10, 270);
     pegatexto(esperada, g->fuente, album.c_str(), color.color, 10, 300);
     color = "AZUL";
-    pegatexto(esperada, g->fuentemedia, "OPERACION CONCLUIDA CON ÉXITO", color.color, 165, 240);
+    pegatexto(esperada, g->fuentemedia, textos.titulo, color.color, textos.xtitulo, 240);
     if (nota) {
         color = "AMARILLO";
         pegatexto(esperada, g->fuente, fallos.c_str(), color.color, 10, 285);
-        pegatexto(esperada, g->fuente, "Nota: Pudieron quedar algunos archivos sin copiar...", color.color, 10, 250);
+        pegatexto(esperada, g->fuente, textos.nota, color.color, 10, 250);
     }
     return esperada;
 }
 
-bool mismospixeles(SDL_Surface* a, SDL_Surface* b)
-{
-    SDL_LockSurface(a);
-    SDL_LockSurface(b);
-    bool iguales = a->w == b->w && a->h == b->h;
-    for (int y = 0; iguales && y < a->h; ++y)
-        iguales = memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch, static_cast<Uint8*>(b->pixels) + y * b->pitch,
-                         static_cast<size_t>(a->w) * a->format->BytesPerPixel) == 0;
-    SDL_UnlockSurface(b);
-    SDL_UnlockSurface(a);
-    return iguales;
-}
+using apoyo::mismospixeles;
 
 } // namespace
 
@@ -544,6 +556,52 @@ TEST_F(MenuPrincipal, TheCompletionScreenNamesTheAlbumOnlyOnceWritten)
         EXPECT_TRUE(mismospixeles(g->screen, esperada));
         SDL_FreeSurface(esperada);
         SDL_FreeSurface(antes);
+    }
+}
+
+// In English the completion screen keeps its layout: the title centred where
+// the Spanish one is, the lines where theirs are.
+TEST_F(MenuPrincipal, TheCompletionScreenInEnglish)
+{
+    const apoyo::IDIOMA ingles(apoyo::IDIOMA::ingles());
+    const auto mide = [&](const char* texto) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(g->fuentemedia, texto, &w, &h);
+        return w;
+    };
+    const char titulo[] = "COPY COMPLETED SUCCESSFULLY";
+    const TEXTOSFINAL textos = {titulo, 165 + (mide(espanol.titulo) - mide(titulo)) / 2,
+                                "Note: some files may not have been copied..."};
+    const std::string raiz = casa.ruta + "/saves amsn/", pagina = raiz + "yo@hotmail.com.html";
+    for (const bool nota : {false, true}) {
+        SCOPED_TRACE(nota ? "two copies failed" : "every copy made");
+        g->borrarconfondo();
+        SDL_Surface* antes = copiapantalla(g->screen);
+        g->exportada.raiz = raiz;
+        g->exportada.intentadas = g->exportada.contadas = 7;
+        g->exportada.fallidas = nota ? 2 : 0;
+        g->exportada.resultado = nota ? 71 : 100;
+        g->exportada.completa = !nota;
+        g->exportada.album = pagina;
+        g->exportada.paginaalbum = ALBUM::PAGINA::escrita;
+        apoyo::CAPTURA captura;
+        g->pantallafinal();
+        EXPECT_EQ(captura.salida(), nota ? "Refresco\n71Refresco\n" : "Refresco\n100") << "the traces stay as they are";
+        SDL_Surface* esperada = pantallaesperada(g, antes, nota, "Copies in: " + raiz,
+                                                 "Not copied: 2 of 7 pictures (see the terminal)", "Album: " + pagina,
+                                                 textos);
+        EXPECT_TRUE(mismospixeles(g->screen, esperada));
+        SDL_Surface* enespanol = pantallaesperada(g, antes, nota, "Copias en: " + raiz,
+                                                  "No se copiaron 2 de 7 imágenes (ver la terminal)",
+                                                  "Álbum: " + pagina);
+        EXPECT_FALSE(mismospixeles(g->screen, enespanol));
+        SDL_FreeSurface(enespanol);
+        SDL_FreeSurface(esperada);
+        SDL_FreeSurface(antes);
+        char* leyenda = nullptr;
+        SDL_WM_GetCaption(&leyenda, nullptr);
+        ASSERT_NE(leyenda, nullptr);
+        EXPECT_STREQ(leyenda, "RETRATERO  -> Main menu <-");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,4 +170,82 @@ TEST(Ordenes, AnswersBeforeAnythingStarts)
     const std::string ayuda = ORDENES::ayuda();
     for (const char* dice : {"retratero [CARPETA]", "saves amsn", "Intro", "\"Salir\" termina"})
         EXPECT_NE(ayuda.find(dice), std::string::npos) << dice;
+}
+
+// The language of messages decides which texts the program says: Spanish, as
+// it always said them, under C and POSIX (which ignore LANGUAGE) and in a
+// language without a catalog; English where the environment asks for it. The
+// program says what the catalog gives this process under the same variables.
+TEST(Ordenes, SpeaksTheLanguageOfItsMessagesLocale)
+{
+    const std::string ayuda = ORDENES::ayuda(), uso = ORDENES::uso();
+    struct CASO {
+        std::map<std::string, std::string> variables;
+        bool ingles;
+    };
+    const CASO casos[] = {
+        {{{"LANG", "C"}}, false},
+        {{{"LC_ALL", "POSIX"}}, false},
+        {{}, false},
+        {{{"LANG", "C"}, {"LANGUAGE", "en"}}, false},
+        {{{"LC_ALL", "POSIX"}, {"LANGUAGE", "en"}}, false},
+        {{{"LANG", "es_ES.UTF-8"}}, false},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "C"}}, false},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "es_ES.UTF-8"}}, false},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "es"}}, false},
+        {{{"LANG", "C.UTF-8"}, {"LANGUAGE", "en"}}, true},
+        {{{"LANG", "en_US.UTF-8"}}, true},
+        {{{"LC_ALL", "en_US.UTF-8"}}, true},
+        {{{"LC_MESSAGES", "en_US.UTF-8"}}, true},
+        {{{"LANG", "es_ES.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, true},
+        {{{"LANG", "es_ES.UTF-8"}, {"LANGUAGE", "en"}}, true},
+    };
+    for (const CASO& caso : casos) {
+        std::string nombre;
+        for (const auto& [variable, valor] : caso.variables)
+            nombre += variable + "=" + valor + " ";
+        SCOPED_TRACE(nombre);
+        const apoyo::IDIOMA idioma(caso.variables);
+        if (caso.ingles) {
+            EXPECT_NE(ORDENES::ayuda(), ayuda);
+            EXPECT_EQ(std::string(ORDENES::ayuda()).rfind("Usage: retratero [FOLDER]\n", 0), 0u) << ORDENES::ayuda();
+        } else {
+            EXPECT_EQ(ORDENES::ayuda(), ayuda);
+        }
+        const RESPUESTA respuesta = responde({"--help"});
+        EXPECT_EQ(respuesta.final, (apoyo::FINAL{true, 0, ORDENES::ayuda(), ""}));
+        const RESPUESTA mal = responde({"-x"});
+        const std::string desconocida =
+            caso.ingles ? "retratero: unknown option: -x\n" : "retratero: opción desconocida: -x\n";
+        EXPECT_EQ(mal.final, (apoyo::FINAL{true, 2, "", desconocida + ORDENES::uso() + "\n"}));
+        EXPECT_EQ(ORDENES::uso() == uso, !caso.ingles);
+    }
+}
+
+// Wrong use in English: each message with what it names, then the usage.
+TEST(Ordenes, SaysWrongUseInEnglish)
+{
+    const apoyo::IDIOMA ingles(apoyo::IDIOMA::ingles());
+    const std::string uso = "Usage: retratero [FOLDER]\n"
+                            "       retratero --exportar [--cuenta ADDRESS]... [FOLDER]\n";
+    EXPECT_EQ(std::string(ORDENES::uso()) + "\n", uso);
+    const std::pair<std::vector<const char*>, std::string> casos[] = {
+        {{"--Help"}, "retratero: unknown option: --Help\n"},
+        {{"a", "b"}, "retratero: one argument too many, only one FOLDER is taken: b\n"},
+        {{"-e", "--cuenta"}, "retratero: --cuenta needs an address\n"},
+        {{"--cuenta", "a@x"}, "retratero: --cuenta only goes with --exportar\n"},
+    };
+    for (const auto& [argumentos, error] : casos) {
+        EXPECT_EQ(responde(argumentos).final, (apoyo::FINAL{true, 2, "", error + uso})) << argumentos[0];
+        std::vector<const char*> argv = {"retratero"};
+        argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+        EXPECT_EQ(ORDENES::interpreta(static_cast<int>(argv.size()), argv.data()).error + "\n", error)
+            << argumentos[0];
+    }
+    const std::string ayuda = ORDENES::ayuda();
+    for (const char* dice : {"retratero [FOLDER]", "saves amsn", "Return", "\"Quit\" ends", "(mis imágenes)"})
+        EXPECT_NE(ayuda.find(dice), std::string::npos) << dice;
+    // Past the options, on to the display check.
+    EXPECT_EQ(responde({"--", "-carpeta-rara"}).final,
+              (apoyo::FINAL{true, 1, "", "RETRATERO needs a graphical display (X11): the DISPLAY variable is not set.\n"}));
 }

@@ -3,11 +3,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <libintl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "apoyosdl.h"
+#include "config.h"
 #include "ventana/VENTANA.h"
+#include "ventana/decisiones/MENU.h"
+#include "ventana/decisiones/RESUMENCOPIA.h"
+#include "ventana/dibujo.h"
 
 namespace {
 
@@ -200,4 +209,99 @@ TEST(Arranque, WithoutAnAmsnFolderEndsWithItsMessage)
     });
     EXPECT_EQ(final.estado, 1);
     EXPECT_EQ(final.errores, "No se encontro el direcotrio de amsn");
+}
+
+// What ends the start-up is said in the language of messages too: the
+// critical message before SDL's own words, and the missing aMSN folder.
+TEST(Arranque, SaysWhatEndsItInTheLanguageOfMessages)
+{
+    const apoyo::IDIOMA ingles(apoyo::IDIOMA::ingles());
+    apoyo::CASAPRUEBA casa;
+    const apoyo::FINAL sinfuente = programa(casa.ruta, "dummy");
+    EXPECT_EQ(sinfuente, (apoyo::FINAL{true, 1, "****CRITICAL ERROR!!!!****\nCouldn't open comic.ttf", ""}));
+    const apoyo::FINAL sinamsn = apoyo::enhijo([] {
+        apoyo::arrancasdl();
+        VENTANA ventana(apoyo::ajustes(), std::nullopt, PAUSAS::ninguna());
+    });
+    EXPECT_EQ(sinamsn, (apoyo::FINAL{true, 1, "", "The aMSN folder was not found"}));
+}
+
+namespace {
+
+// A caption's columns as the font draws it from x.
+struct TRAMO {
+    int desde, hasta;
+};
+
+TRAMO tramo(TTF_Font* fuente, const char* texto, int x)
+{
+    int ancho = 0, alto = 0;
+    TTF_SizeUTF8(fuente, texto, &ancho, &alto);
+    return {x, x + ancho};
+}
+
+} // namespace
+
+// Every language keeps the window's layout: a caption stands within the
+// columns its Spanish text takes (centred where that one is centred), the
+// menu's third entry ends before the contact's name beside it, and the
+// credits fit between the version and the window's right edge.
+TEST(Rotulos, EveryCaptionFitsWhereTheSpanishOneStands)
+{
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* const doce = TTF_OpenFont("comic.ttf", 12);
+    TTF_Font* const dieciseis = TTF_OpenFont("comic.ttf", 16);
+    ASSERT_TRUE(doce && dieciseis);
+    struct ROTULO {
+        const char* original;
+        TTF_Font* fuente;
+        int x;
+        bool centrado;
+    };
+    const char sinamsn[] = "No se encontro el direcotrio de amsn";
+    const ROTULO rotulos[] = {
+        {"SELECCIONA UNA CUENTA DE HOTMAIL", doce, resolX / 2 - 102, true},
+        {"SALIR", doce, resolX / 2 - 15, true},
+        {"El contacto seleccionado no tiene imágenes almacenadas", doce, resolX / 2 - 165, true},
+        {sinamsn, doce, resolX / 2 - 3 * static_cast<int>(strlen(sinamsn)), true},
+        {"COPIANDO ARCHIVOS, POR FAVOR ESPERE", doce, resolX / 2 - 3 * 35, true},
+        {"OPERACION CONCLUIDA CON ÉXITO", dieciseis, resolX / 2 - 135, true},
+        {"Nota: Pudieron quedar algunos archivos sin copiar...", doce, 10, false},
+    };
+    std::vector<std::string> lenguas = apoyo::idiomas();
+    ASSERT_FALSE(lenguas.empty());
+    lenguas.insert(lenguas.begin(), "C");
+    for (const std::string& lengua : lenguas) {
+        SCOPED_TRACE(lengua);
+        const apoyo::IDIOMA idioma(lengua == "C" ? apoyo::IDIOMA::c()
+                                                 : std::map<std::string, std::string>{{"LANG", "C.UTF-8"},
+                                                                                      {"LANGUAGE", lengua}});
+        for (const ROTULO& rotulo : rotulos) {
+            const char* traducido = gettext(rotulo.original);
+            const int x = rotulo.centrado ? enlugarde(rotulo.fuente, rotulo.original, traducido, rotulo.x) : rotulo.x;
+            const TRAMO suyo = tramo(rotulo.fuente, rotulo.original, rotulo.x), visto = tramo(rotulo.fuente, traducido, x);
+            EXPECT_TRUE(visto.desde >= suyo.desde && visto.hasta <= suyo.hasta)
+                << traducido << " takes columns " << visto.desde << " to " << visto.hasta << ", "
+                << rotulo.original << " " << suyo.desde << " to " << suyo.hasta;
+            EXPECT_TRUE(lengua == "C" || traducido != rotulo.original) << rotulo.original << " is not translated";
+        }
+        for (int seleccion = 0; seleccion < MENU::nentradas; ++seleccion) {
+            const MENU menu(seleccion);
+            for (int entrada = 0; entrada < MENU::nentradas; ++entrada) {
+                const int fin = tramo(doce, menu.texto(entrada), 3).hasta;
+                EXPECT_LT(fin, entrada == MENU::unsolo ? menu.xnombre() : resolX) << menu.texto(entrada);
+            }
+        }
+        const char* pie = gettext(creditos);
+        const TRAMO credito = tramo(doce, pie, resolX - 6 * static_cast<int>(strlen(pie)));
+        EXPECT_GT(credito.desde, tramo(doce, version, 1).hasta) << pie;
+        EXPECT_LE(credito.hasta, resolX) << pie;
+        const std::string fallos = RESUMENCOPIA::calcula("/", 99999, 99999, resolX - 10, [](const std::string&) {
+                                       return 0;
+                                   }).fallos;
+        EXPECT_LE(tramo(doce, fallos.c_str(), 10).hasta, resolX) << fallos;
+    }
+    TTF_CloseFont(dieciseis);
+    TTF_CloseFont(doce);
+    TTF_Quit();
 }

@@ -311,6 +311,75 @@ TEST(ExportaTerminal, EachAccountOnItsLineAndTheStatusSaysWhetherACopyFailed)
     EXPECT_EQ(casa.lee("saves amsn/pepe/.contacto"), "pepe@x.com\n");
 }
 
+// The terminal's lines in English, counted as English counts, the model's
+// reports among them (a refused account's, here). A language with no catalog
+// reads as under C.
+TEST(ExportaTerminal, SaysItsLinesInTheLanguageOfMessages)
+{
+    apoyo::CASAPRUEBA casa;
+    trescuentas(casa);
+    casa.archivo(".amsn/ana_hotmail_com/displaypic/yo.png", "yo");
+    casa.archivo(".amsn/ana_hotmail_com/smileys/s.png", "s");
+    const std::string raiz = casa.ruta + "/saves amsn/", perfil = casa.ruta + "/.amsn";
+    struct CASO {
+        const char* nombre;
+        std::map<std::string, std::string> variables;
+        std::vector<std::string> argumentos;
+        int estado;
+        std::string salida, errores;
+    };
+    const std::string espanol =
+        "ana@hotmail.com: 3 de 3 imágenes copiadas (2 contactos)\n"
+        "ana@hotmail.com: 2 de 2 imágenes propias copiadas (1 avatar, 1 emoticono, 0 emoticonos recibidos)\n"
+        "Álbum: " + raiz + "ana@hotmail.com.html\nbob@hotmail.es: sin imágenes\n"
+        "carl@hotmail.com: 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + raiz + "carl@hotmail.com.html\n"
+        "Copias en: " + raiz + "\n";
+    const std::string ingles =
+        "ana@hotmail.com: 3 of 3 pictures copied (2 contacts)\n"
+        "ana@hotmail.com: 2 of 2 own pictures copied (1 display picture, 1 emoticon, 0 received emoticons)\n"
+        "Album: " + raiz + "ana@hotmail.com.html\nbob@hotmail.es: no pictures\n"
+        "carl@hotmail.com: 1 of 1 pictures copied (1 contact)\nAlbum: " + raiz + "carl@hotmail.com.html\n"
+        "Copies in: " + raiz + "\n";
+    const std::string rechazobobingles = "Error: the account bob@hotmail.es has no saved pictures and no cache\n";
+    const CASO casos[] = {
+        {"English", apoyo::IDIOMA::ingles(), {"-e"}, 0, ingles, rechazobobingles},
+        {"English by LANGUAGE", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en"}}, {"-e"}, 0, ingles, rechazobobingles},
+        {"Spanish, which has no catalog", {{"LC_ALL", "es_ES.UTF-8"}}, {"-e"}, 0, espanol, rechazobob},
+        {"English, its profile named", apoyo::IDIOMA::ingles(), {"-e", "--cuenta", "carl@hotmail.com", casa.ruta}, 0,
+         "aMSN profile: " + perfil + "\ncarl@hotmail.com: 1 of 1 pictures copied (1 contact)\nAlbum: " + raiz +
+             "carl@hotmail.com.html\nCopies in: " + raiz + "\n",
+         ""},
+        {"English, an account not offered", apoyo::IDIOMA::ingles(), {"-e", "--cuenta", "nadie@x"}, 2, "",
+         "retratero: there is no account nadie@x in " + perfil +
+             "; there are: ana@hotmail.com, bob@hotmail.es, carl@hotmail.com\n"},
+        {"English, no aMSN folder", apoyo::IDIOMA::ingles(), {"-e", casa.ruta + "/nada"}, 1, "",
+         "The aMSN folder was not found\n"},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        fs::remove_all(casa.ruta + "/saves amsn");
+        const apoyo::IDIOMA idioma(caso.variables);
+        const SALIDA vista = corre(caso.argumentos);
+        EXPECT_EQ(vista.estado, caso.estado);
+        EXPECT_EQ(vista.salida, caso.salida);
+        EXPECT_EQ(vista.errores, caso.errores);
+        if (caso.salida == ingles) {
+            // The owner's sections of the album too.
+            const std::string album = casa.lee("saves amsn/ana@hotmail.com.html");
+            EXPECT_NE(album.find("<html lang=\"en\">"), std::string::npos);
+            EXPECT_NE(album.find("<h2>Your display pictures</h2>"), std::string::npos);
+            EXPECT_NE(album.find("<h2>Your emoticons</h2>"), std::string::npos);
+        }
+    }
+
+    apoyo::CASAPRUEBA vacia;
+    vacia.carpeta(".amsn/no es una cuenta");
+    const apoyo::IDIOMA idioma(apoyo::IDIOMA::ingles());
+    const SALIDA sincuenta = corre({"-e"});
+    EXPECT_EQ(sincuenta.estado, 1);
+    EXPECT_EQ(sincuenta.errores, "There is no aMSN account in " + vacia.ruta + "/.amsn\n");
+}
+
 TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
 {
     apoyo::CASAPRUEBA casa;
@@ -320,6 +389,14 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     EXPECT_EQ(fallida.salida, "ana@hotmail.com: 1 de 2 imágenes copiadas (1 contacto)\nÁlbum: " + casa.ruta +
                                   "/saves amsn/ana@hotmail.com.html\nCopias en: " + casa.ruta + "/saves amsn/\n");
     EXPECT_EQ(fallida.errores, "No se pudo abrir el origen: " + cache + "/" + apoyo::nombrehex(2) + ".png\n");
+    {
+        const apoyo::IDIOMA idioma(apoyo::IDIOMA::ingles());
+        const SALIDA ingles = corre({"-e"});
+        EXPECT_EQ(ingles.estado, 1);
+        EXPECT_EQ(ingles.salida, "ana@hotmail.com: 1 of 2 pictures copied (1 contact)\nAlbum: " + casa.ruta +
+                                     "/saves amsn/ana@hotmail.com.html\nCopies in: " + casa.ruta + "/saves amsn/\n");
+        EXPECT_EQ(ingles.errores, "Could not open the source: " + cache + "/" + apoyo::nombrehex(2) + ".png\n");
+    }
 
     // Every picture is there already, but the album cannot be written.
     apoyo::CASAPRUEBA guardada;
@@ -1255,6 +1332,21 @@ TEST(ExportaTerminal, AFullDiskIsSaidOnce)
         << "the pictures not tried count as not copied";
     for (const std::string& nombre : hechas)
         EXPECT_FALSE(nombre.starts_with(".retratero-")) << nombre;
+    {
+        // Still full: said again, in English.
+        const apoyo::IDIOMA idioma(apoyo::IDIOMA::ingles());
+        const SALIDA ingles = corre({"-e"});
+        EXPECT_EQ(ingles.estado, 1);
+        const size_t corte = ingles.errores.find('\n');
+        ASSERT_NE(corte, std::string::npos) << ingles.errores;
+        EXPECT_EQ(ingles.errores.substr(0, corte + 1), "Error writing the destination.\n");
+        const std::string segunda = ingles.errores.substr(corte + 1);
+        EXPECT_TRUE(segunda.starts_with("Could not write " + carpeta + "ana_")) << segunda;
+        EXPECT_TRUE(segunda.ends_with(".png: No space left on device\n")) << segunda;
+        EXPECT_EQ(ingles.salida.substr(0, ingles.salida.find('\n') + 1),
+                  "ana@hotmail.com: " + std::to_string(casa.lista("saves amsn/ana").size() - 1) +
+                      " of 12 pictures copied (1 contact)\n");
+    }
 
     ASSERT_TRUE(disco.agranda("16m"));
     const SALIDA despues = corre({"-e"});

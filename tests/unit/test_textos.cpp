@@ -189,13 +189,14 @@ TEST(CCadena, BuildsFromAText)
     EXPECT_EQ(std::string(cortada.texto), larga.substr(0, 999));
 }
 
-TEST(CCadena, AssignmentTracesEachStep)
+// The carousel traces its label's copy; the record itself prints nothing.
+TEST(CCadena, AssignmentCopiesTheTextAlone)
 {
     CCadena destino;
     const CCadena origen("b@hotmail.com");
     apoyo::CAPTURA captura;
     destino = origen;
-    EXPECT_EQ(captura.salida(), "Operador igual Ccadena\nStrcp\nReturn \n");
+    EXPECT_EQ(captura.salida(), "");
     EXPECT_STREQ(destino.texto, "b@hotmail.com");
     EXPECT_EQ(destino.longitud, 13u);
 }

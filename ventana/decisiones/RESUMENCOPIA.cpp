@@ -1,5 +1,6 @@
 #include "ventana/decisiones/RESUMENCOPIA.h"
 
+#include "catalogo/idioma.h"
 #include "util/textos.h"
 
 namespace {
@@ -24,11 +25,10 @@ RESUMENCOPIA RESUMENCOPIA::calcula(const std::string& raiz, int fallidas, int in
                                    const std::function<int(const std::string&)>& mide, const std::string& album)
 {
     RESUMENCOPIA resumen;
-    resumen.carpeta = ajusta("Copias en: ", raiz, anchomaximo, mide);
+    resumen.carpeta = ajusta(_("Copias en: "), raiz, anchomaximo, mide);
     if (!album.empty())
-        resumen.album = ajusta("Álbum: ", album, anchomaximo, mide);
+        resumen.album = ajusta(_("Álbum: "), album, anchomaximo, mide);
     if (fallidas > 0)
-        resumen.fallos = "No se copiaron " + std::to_string(fallidas) + " de " + std::to_string(intentadas) +
-                         " imágenes (ver la terminal)";
+        resumen.fallos = compone(_("No se copiaron %d de %d imágenes (ver la terminal)"), fallidas, intentadas);
     return resumen;
 }

@@ -1,8 +1,10 @@
-#include "util/salida.h"
+#include "terminal/salida.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "catalogo/CATALOGO.h"
+#include "catalogo/idioma.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ bool cierrasalida()
     vaciasalida();
     if (!ferror(stdout))
         return true;
-    fprintf(stderr, "retratero: no se pudo escribir la salida: %s\n", strerror(motivo != 0 ? motivo : EIO));
+    fprintf(stderr, _("retratero: no se pudo escribir la salida: %s"), CATALOGO::motivo(motivo != 0 ? motivo : EIO).c_str());
+    fputc('\n', stderr);
     return false;
 }
