@@ -193,6 +193,8 @@ TEST(Ordenes, SpeaksTheLanguageOfItsMessagesLocale)
         {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "C"}}, false},
         {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "es_ES.UTF-8"}}, false},
         {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "es"}}, false},
+        {{{"LANG", "es_ES.UTF-8"}, {"LANGUAGE", "es:en"}}, false},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "es_ES:en"}}, false},
         {{{"LANG", "C.UTF-8"}, {"LANGUAGE", "en"}}, true},
         {{{"LANG", "en_US.UTF-8"}}, true},
         {{{"LC_ALL", "en_US.UTF-8"}}, true},
