@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "amsn/perfil/LUGARES.h"
 #include "amsn/perfil/buscaamsn.h"
 #include "app/ORDENES.h"
 #include "apoyo.h"
@@ -250,4 +252,32 @@ TEST(Ordenes, SaysWrongUseInEnglish)
     // Past the options, on to the display check.
     EXPECT_EQ(responde({"--", "-carpeta-rara"}).final,
               (apoyo::FINAL{true, 1, "", "RETRATERO needs a graphical display (X11): the DISPLAY variable is not set.\n"}));
+}
+
+// The places each system kept a profile in, below a disk's root or a
+// backup's, and one folder down: found from any path inside them.
+TEST(Lugares, FindTheProfileFolderAPathLiesIn)
+{
+    const std::pair<const char*, std::optional<LUGARES::HALLADO>> casos[] = {
+        {"home/ana/.amsn", LUGARES::HALLADO{"home/ana/.amsn", "ana"}},
+        {"home/ana/.amsn/a_hotmail_com/displaypic/cache/1.png", LUGARES::HALLADO{"home/ana/.amsn", "ana"}},
+        {"root/.amsn/profiles", LUGARES::HALLADO{"root/.amsn", "root"}},
+        {"Users/Ana/amsn/x", LUGARES::HALLADO{"Users/Ana/amsn", "Ana"}},
+        {"Documents and Settings/Ana/amsn", LUGARES::HALLADO{"Documents and Settings/Ana/amsn", "Ana"}},
+        {"DOCUMENTS AND SETTINGS/Ana/AMSN/p", LUGARES::HALLADO{"DOCUMENTS AND SETTINGS/Ana/AMSN", "Ana"}},
+        {"Users/ana/Library/Application Support/amsn/p",
+         LUGARES::HALLADO{"Users/ana/Library/Application Support/amsn", "ana"}},
+        {"disco/home/luz/.amsn/p", LUGARES::HALLADO{"disco/home/luz/.amsn", "luz"}},
+        {"home//ana/.amsn/p", LUGARES::HALLADO{"home/ana/.amsn", "ana"}},
+        {"a/b/home/luz/.amsn/p", std::nullopt},
+        {"home/ana/amsn/p", std::nullopt},
+        {"home/../.amsn/p", std::nullopt},
+        {"home/ana", std::nullopt},
+        {"Users/ana/Library/amsn", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [ruta, hallado] : casos)
+        EXPECT_EQ(LUGARES::perfilde(ruta), hallado) << ruta;
+    EXPECT_EQ(LUGARES::descritos(), "home/*/.amsn, root/.amsn, Users/*/amsn, Documents and Settings/*/amsn, "
+                                    "Users/*/Library/Application Support/amsn");
 }
