@@ -136,7 +136,7 @@ TEST(Camino, OffersTheProfilesAccountsByAddress)
         const int k = camino.busca(direccion);
         ASSERT_GE(k, 0) << direccion;
         EXPECT_EQ(camino.cuenta(k).direccion, direccion);
-        EXPECT_EQ(camino.cuenta(k).direccion, camino.perfil.cuentas[static_cast<size_t>(k)].direccion);
+        EXPECT_EQ(camino.cuenta(k).direccion, camino.perfiles.front().cuentas[static_cast<size_t>(k)].direccion);
     }
     EXPECT_EQ(camino.busca("tres@hotmail.com"), -1);
     EXPECT_FALSE(CAMINO(casa.ruta + "/nada", avisos).hay());

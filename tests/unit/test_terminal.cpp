@@ -36,6 +36,11 @@
 
 namespace fs = std::filesystem;
 
+// Where a folder named on the command line is looked in, as the line that finds none says it.
+const std::string buscado = " (se buscó en ., .amsn, amsn, Library/Application Support/amsn, amsn_config, "
+                            "home/*/.amsn, root/.amsn, Users/*/amsn, Documents and Settings/*/amsn, "
+                            "Users/*/Library/Application Support/amsn, y en cada lugar una carpeta más abajo)\n";
+
 namespace {
 
 struct SALIDA {
@@ -353,7 +358,9 @@ TEST(ExportaTerminal, SaysItsLinesInTheLanguageOfMessages)
          "retratero: there is no account nadie@x in " + perfil +
              "; there are: ana@hotmail.com, bob@hotmail.es, carl@hotmail.com\n"},
         {"English, no aMSN folder", apoyo::IDIOMA::ingles(), {"-e", casa.ruta + "/nada"}, 1, "",
-         "The aMSN folder was not found\n"},
+         "There is no aMSN profile in " + casa.ruta + "/nada (looked in ., .amsn, amsn, Library/Application "
+         "Support/amsn, amsn_config, home/*/.amsn, root/.amsn, Users/*/amsn, Documents and Settings/*/amsn, "
+         "Users/*/Library/Application Support/amsn, and one folder below each)\n"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -420,13 +427,17 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     EXPECT_EQ(sincuenta.salida, "");
     EXPECT_EQ(sincuenta.errores, "No hay ninguna cuenta de aMSN en " + vacia.ruta + "/.amsn\n");
 
+    // Without ~/.amsn, the line it always said; a folder named says where it looked.
     apoyo::CASAPRUEBA sinamsn;
-    for (const std::vector<std::string>& argumentos : {std::vector<std::string>{"-e"},
-                                                      std::vector<std::string>{"-e", sinamsn.ruta + "/nada"}}) {
+    const std::pair<std::vector<std::string>, std::string> nadas[] = {
+        {{"-e"}, "No se encontro el direcotrio de amsn\n"},
+        {{"-e", sinamsn.ruta + "/nada"}, "No hay ningún perfil de aMSN en " + sinamsn.ruta + "/nada" + buscado},
+    };
+    for (const auto& [argumentos, errores] : nadas) {
         const SALIDA nada = corre(argumentos);
         EXPECT_EQ(nada.estado, 1);
         EXPECT_EQ(nada.salida, "");
-        EXPECT_EQ(nada.errores, "No se encontro el direcotrio de amsn\n");
+        EXPECT_EQ(nada.errores, errores);
     }
 }
 
