@@ -405,7 +405,7 @@ TEST(ExportaTerminal, EveryProfileBelowAFolderIsExported)
                                  "Perfil de aMSN: " + disco + "/home/ana/.amsn\n";
     const auto lineas = [&](const std::string& cuenta, const std::string& usuario) {
         return cuenta + "@hotmail.com (" + usuario + "): 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + raiz +
-               cuenta + "@hotmail.com.html\n";
+               cuenta + "@hotmail.com (" + usuario + ").html\n";
     };
     for (const std::string& carpeta : {disco, casa.ruta}) {
         SCOPED_TRACE(carpeta);
