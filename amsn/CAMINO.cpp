@@ -2,7 +2,44 @@
 
 #include <utility>
 
-CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos) : perfil(carpetaperfil, avisos) {}
+#include "amsn/perfil/buscaamsn.h"
+
+namespace {
+
+std::vector<PERFILAMSN> buscados(const std::optional<std::string>& carpetaperfil, AVISOS& avisos)
+{
+    std::vector<PERFILAMSN> perfiles;
+    if (!carpetaperfil) {
+        perfiles.emplace_back(std::nullopt, avisos);
+    } else {
+        const std::vector<LUGARES::HALLADO> hallados = buscaperfiles(*carpetaperfil);
+        // One profile shows its accounts as ever; among several, each says whose it is.
+        for (const LUGARES::HALLADO& hallado : hallados)
+            perfiles.emplace_back(hallado.carpeta, hallados.size() > 1 ? hallado.usuario : "", avisos);
+    }
+    std::erase_if(perfiles, [](const PERFILAMSN& perfil) { return !perfil.hay(); });
+    return perfiles;
+}
+
+std::vector<CUENTA> todas(const std::vector<PERFILAMSN>& perfiles)
+{
+    std::vector<CUENTA> cuentas;
+    for (const PERFILAMSN& perfil : perfiles)
+        cuentas.insert(cuentas.end(), perfil.cuentas.begin(), perfil.cuentas.end());
+    return cuentas;
+}
+
+} // namespace
+
+CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos)
+    : perfiles(buscados(carpetaperfil, avisos)), cuentas(todas(perfiles)), buscada(carpetaperfil.value_or(""))
+{
+}
+
+std::string CAMINO::carpeta() const
+{
+    return perfiles.size() == 1 ? perfiles.front().carpeta : buscada;
+}
 
 int CAMINO::busca(const std::string& direccion) const
 {
@@ -14,7 +51,7 @@ int CAMINO::busca(const std::string& direccion) const
 
 std::shared_ptr<const DIRECTORIOS> CAMINO::lista(int k) const
 {
-    return std::make_shared<const DIRECTORIOS>(perfil.abrecuenta(k));
+    return std::make_shared<const DIRECTORIOS>(PERFILAMSN::abrecache(cuenta(k)));
 }
 
 RECORRIDO::PASO CAMINO::juzga(int k, const DIRECTORIOS& listado, AVISOS& avisos) const
@@ -23,7 +60,7 @@ RECORRIDO::PASO CAMINO::juzga(int k, const DIRECTORIOS& listado, AVISOS& avisos)
         avisos.aviso({SUCESO::QUE::rutalarga, listado.larga});
     if (PERFILAMSN::usable(listado))
         return RECORRIDO::PASO::exportada;
-    avisos.aviso(perfil.rechazo(k, listado));
+    avisos.aviso(PERFILAMSN::rechazo(cuenta(k), listado));
     return PERFILAMSN::ilegible(listado) ? RECORRIDO::PASO::ilegible : RECORRIDO::PASO::rechazada;
 }
 

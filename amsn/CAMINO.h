@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "amsn/RECORRIDO.h"
 #include "amsn/exporta.h"
@@ -17,17 +18,25 @@
 
 class CAMINO {
 public:
-    // The aMSN folder found in `carpetaperfil` (else ~/.amsn) and its
-    // accounts; what goes wrong finding them is told to `avisos`.
+    // The aMSN folders found in `carpetaperfil` (else ~/.amsn) and their
+    // accounts: the one in it or its home, else every one below it
+    // (buscaperfiles), each account its own, even two of one address, shown
+    // with its user when there are several. What goes wrong finding them is
+    // told to `avisos`.
     CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos);
 
-    const PERFILAMSN perfil;
+    const std::vector<PERFILAMSN> perfiles;
+    // Every profile's accounts, one after another.
+    const std::vector<CUENTA> cuentas;
 
-    bool hay() const { return perfil.hay(); }
-    int ncuentas() const { return perfil.ncuentas(); }
-    const CUENTA& cuenta(int k) const { return perfil.cuentas[static_cast<size_t>(k)]; }
-    // The row of the account shown as `direccion`; -1 when there is none.
+    bool hay() const { return !perfiles.empty(); }
+    int ncuentas() const { return static_cast<int>(cuentas.size()); }
+    const CUENTA& cuenta(int k) const { return cuentas[static_cast<size_t>(k)]; }
+    // The first row of the account of address `direccion`; -1 when there is none.
     int busca(const std::string& direccion) const;
+    // The folder the profiles were found in: the one profile's, or the
+    // folder looked below.
+    std::string carpeta() const;
 
     // The listing of account k's cache.
     std::shared_ptr<const DIRECTORIOS> lista(int k) const;
@@ -48,4 +57,7 @@ public:
     // and the index are left there, in that order.
     RECORRIDO recorre(int k, const AJUSTES& ajustes, AVISOSEXPORTACION& avisos,
                       const std::optional<std::string>& solo = std::nullopt, RESTOS* restos = nullptr) const;
+
+private:
+    const std::string buscada; // the folder named, empty for ~/.amsn
 };

@@ -100,14 +100,14 @@ struct EXPORTACION {
             for (RESCATE& contacto : rescate)
                 if (!contacto.propio)
                     contacto.nombre = libreta.nombre(contacto.contacto);
-            return ALBUM::pagina(cuentaalbum->direccion, rescate, raiz, *palabras, time(nullptr));
+            return ALBUM::pagina(cuentaalbum->mostrada(), rescate, raiz, *palabras, time(nullptr));
         }
         if (!rescate.empty() && rescate.front().propio) {
             pagina->antepone(rescate.front());
             for (size_t s = rescate.size() - 2; s < rescate.size(); ++s)
                 pagina->anade(rescate[s]);
         }
-        return pagina->termina(cuentaalbum->direccion, time(nullptr));
+        return pagina->termina(cuentaalbum->mostrada(), time(nullptr));
     }
 
     // The owner's display pictures head the album, their emoticons close it.
@@ -243,9 +243,9 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     const std::string pagina = exportacion.paginahecha(raiz.ruta, avisos);
     int error = 0;
     desenlace.paginaalbum =
-        ALBUM::escribe(indice.cuenta.direccion, pagina, raiz.ruta, raiz.descriptor(), desenlace.album, error);
+        ALBUM::escribe(indice.cuenta.mostrada(), pagina, raiz.ruta, raiz.descriptor(), desenlace.album, error);
     if (desenlace.paginaalbum == ALBUM::PAGINA::fallida)
-        avisos.aviso({SUCESO::QUE::albumfallido, ALBUM::ruta(indice.cuenta.direccion, raiz.ruta), error});
+        avisos.aviso({SUCESO::QUE::albumfallido, ALBUM::ruta(indice.cuenta.mostrada(), raiz.ruta), error});
     if (restos) {
         restos->push_back(std::move(plan));
         restos->push_back(std::move(suya));

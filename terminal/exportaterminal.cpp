@@ -8,6 +8,7 @@
 
 #include "amsn/CAMINO.h"
 #include "amsn/exporta.h"
+#include "amsn/perfil/buscaamsn.h"
 #include "catalogo/ERRORESTANDAR.h"
 #include "catalogo/idioma.h"
 #include "terminal/LINEAPROGRESO.h"
@@ -68,26 +69,37 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
 {
     ERRORESTANDAR avisos;
     const CAMINO camino(carpetaperfil, avisos);
-    const PERFILAMSN& perfil = camino.perfil;
+    if (!camino.hay() && carpetaperfil) {
+        // TRANSLATORS: the folder, then the places looked at below it.
+        fprintf(stderr, _("No hay ningún perfil de aMSN en %s (se buscó en %s, y en cada lugar una carpeta más abajo)\n"),
+                carpetaperfil->c_str(), lugaresbuscados().c_str());
+        return 1;
+    }
     if (!camino.hay()) {
         fprintf(stderr, "%s\n", _("No se encontro el direcotrio de amsn"));
         return 1;
     }
     if (carpetaperfil) {
-        printf(_("Perfil de aMSN: %s\n"), perfil.carpeta.c_str());
+        for (const PERFILAMSN& perfil : camino.perfiles)
+            printf(_("Perfil de aMSN: %s\n"), perfil.carpeta.c_str());
         vaciasalida();
     }
+    // An address names every account of it, in every profile.
     std::vector<std::string> direcciones;
-    for (const CUENTA& cuenta : perfil.cuentas)
+    for (const CUENTA& cuenta : camino.cuentas)
         direcciones.push_back(cuenta.direccion);
     if (direcciones.empty()) {
-        fprintf(stderr, _("No hay ninguna cuenta de aMSN en %s\n"), perfil.carpeta.c_str());
+        fprintf(stderr, _("No hay ninguna cuenta de aMSN en %s\n"), camino.carpeta().c_str());
         return 1;
     }
     for (const std::string& cuenta : cuentas)
         if (std::find(direcciones.begin(), direcciones.end(), cuenta) == direcciones.end()) {
+            std::vector<std::string> distintas;
+            for (const std::string& direccion : direcciones)
+                if (std::find(distintas.begin(), distintas.end(), direccion) == distintas.end())
+                    distintas.push_back(direccion);
             fprintf(stderr, _("retratero: no hay ninguna cuenta %s en %s; hay: %s\n"), cuenta.c_str(),
-                    perfil.carpeta.c_str(), juntas(direcciones).c_str());
+                    camino.carpeta().c_str(), juntas(distintas).c_str());
             return 2;
         }
     // The last account's listing, index and plan are left for the process's
@@ -101,9 +113,9 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
             ultima = k;
     bool completa = true;
     for (int k = 0; k < camino.ncuentas(); ++k) {
-        const std::string& direccion = direcciones[static_cast<size_t>(k)];
-        if (!nombrada(cuentas, direccion))
+        if (!nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             continue;
+        const std::string direccion = camino.cuenta(k).mostrada();
         LINEAPROGRESO linea(direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
         // Given `restos`, the account's listing, index and what the export built are left there.
         const RECORRIDO recorrido = camino.recorre(k, ajustes, linea, std::nullopt, k == ultima ? alfinal : nullptr);

@@ -92,9 +92,10 @@ void CASAPRUEBA::archivo(const std::string& relativa, const std::string& conteni
     std::ofstream(destino, std::ios::binary) << contenido;
 }
 
-std::string CASAPRUEBA::cuenta(const std::string& carpeta, const std::vector<IMAGENCACHE>& imagenes)
+std::string CASAPRUEBA::cuenta(const std::string& carpeta, const std::vector<IMAGENCACHE>& imagenes,
+                               const std::string& amsn)
 {
-    const std::string cache = ".amsn/" + carpeta + "/displaypic/cache";
+    const std::string cache = amsn + "/" + carpeta + "/displaypic/cache";
     this->carpeta(cache);
     for (size_t i = 0; i < imagenes.size(); ++i) {
         const IMAGENCACHE& imagen = imagenes[i];

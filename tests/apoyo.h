@@ -70,9 +70,11 @@ public:
 
     std::string ruta;
 
-    // ~/.amsn/<carpeta>/displaypic/cache holding the pictures, named by their
-    // index in `imagenes` (so listing order is table order). Returns the cache path.
-    std::string cuenta(const std::string& carpeta, const std::vector<IMAGENCACHE>& imagenes);
+    // ~/.amsn/<carpeta>/displaypic/cache (or below the aMSN folder `amsn` of
+    // the home) holding the pictures, named by their index in `imagenes` (so
+    // listing order is table order). Returns the cache path.
+    std::string cuenta(const std::string& carpeta, const std::vector<IMAGENCACHE>& imagenes,
+                       const std::string& amsn = ".amsn");
     void archivo(const std::string& relativa, const std::string& contenido);
     void carpeta(const std::string& relativa);
     std::string lee(const std::string& relativa) const;

@@ -38,7 +38,8 @@ std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::strin
     if (!camino.hay())
         sinamsn();
     if (carpetaperfil) {
-        printf(_("Perfil de aMSN: %s\n"), camino.perfil.carpeta.c_str());
+        for (const PERFILAMSN& perfil : camino.perfiles)
+            printf(_("Perfil de aMSN: %s\n"), perfil.carpeta.c_str());
         fflush(stdout);
     }
     std::shared_ptr<const DIRECTORIOS> listado;
@@ -46,7 +47,7 @@ std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::strin
     return camino.carga(elegida, *listado, avisos, &trazas);
 }
 
-void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
+void PANTALLACUENTAS::dibuja(const std::vector<CUENTA>& cuentas, const SELECTORCUENTAS& selector, SDL_Surface* respaldo)
 {
     pega(respaldo, screen, 0, 0);
     *color = "ROJO";
@@ -55,9 +56,9 @@ void PANTALLACUENTAS::dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& se
     for (int k = 0; k < selector.ncuentas(); ++k) {
         const size_t fila = static_cast<size_t>(k);
         *color = k == selector.elegida ? "VERDE" : "BLANCO";
-        const CUENTA& cuenta = perfil.cuentas[fila];
+        const CUENTA& cuenta = cuentas[fila];
         const int x = resolX / 2 - 3 * static_cast<int>(cuenta.nombre.size());
-        pegatexto(screen, fuente, cuenta.direccion.c_str(), color->color, x, 20 + 10 * k);
+        pegatexto(screen, fuente, cuenta.mostrada().c_str(), color->color, x, 20 + 10 * k);
     }
     *color = selector.ensalir() ? "VERDE" : "ROSA";
     const char salir[] = N_("SALIR");
@@ -80,7 +81,6 @@ void PANTALLACUENTAS::muestrarechazo(SDL_Surface* respaldo)
 
 int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTORIOS>& listado, AVISOS& avisos)
 {
-    const PERFILAMSN& perfil = camino.perfil;
     SELECTORCUENTAS selector(camino.ncuentas());
     using DESENLACE = SELECTORCUENTAS::JUGADA::DESENLACE;
     const Uint8* teclas = SDL_GetKeyState(nullptr);
@@ -108,7 +108,7 @@ int PANTALLACUENTAS::ejecuta(const CAMINO& camino, std::shared_ptr<const DIRECTO
             if (jugada.vertical.abajo)
                 printf("DOWN");
             if (jugada.vertical.redibuja)
-                dibuja(perfil, selector, respaldo);
+                dibuja(camino.cuentas, selector, respaldo);
         }
         delay(pausas.sondeo);
     }

@@ -31,7 +31,7 @@ public:
 
 private:
     [[noreturn]] void sinamsn();
-    void dibuja(const PERFILAMSN& perfil, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
+    void dibuja(const std::vector<CUENTA>& cuentas, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
     // The refusal shown, whatever the road refused the account for.
     void muestrarechazo(SDL_Surface* respaldo);
 

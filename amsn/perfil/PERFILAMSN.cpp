@@ -1,13 +1,19 @@
 #include "amsn/perfil/PERFILAMSN.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "amsn/perfil/PERFILES.h"
 #include "amsn/perfil/buscaamsn.h"
 #include "util/textos.h"
 
 PERFILAMSN::PERFILAMSN(const std::optional<std::string>& carpetaperfil, AVISOS& avisos)
-    : carpeta(carpetaamsn(carpetaperfil, avisos))
+    : PERFILAMSN(carpetaamsn(carpetaperfil, avisos), "", avisos)
+{
+}
+
+PERFILAMSN::PERFILAMSN(std::string carpetaamsn, const std::string& usuario, AVISOS& avisos)
+    : carpeta(std::move(carpetaamsn))
 {
     if (!hay())
         return;
@@ -34,14 +40,15 @@ PERFILAMSN::PERFILAMSN(const std::optional<std::string>& carpetaperfil, AVISOS& 
         } else {
             const std::string* login = perfiles.login(entrada);
             const std::string cuenta = rutaamsn + entrada + "/";
-            cuentas.push_back({entrada, cuenta, login ? *login : muestradir(entrada), cuenta + "displaypic/cache/"});
+            cuentas.push_back(
+                {entrada, cuenta, login ? *login : muestradir(entrada), cuenta + "displaypic/cache/", usuario});
         }
     }
 }
 
-DIRECTORIOS PERFILAMSN::abrecuenta(int k) const
+DIRECTORIOS PERFILAMSN::abrecache(const CUENTA& cuenta)
 {
-    std::string cache = cuentas[static_cast<size_t>(k)].cache;
+    std::string cache = cuenta.cache;
     cache.pop_back();
     DIRECTORIOS listado;
     if (listado.fijaruta(cache.c_str()))
@@ -49,9 +56,9 @@ DIRECTORIOS PERFILAMSN::abrecuenta(int k) const
     return listado;
 }
 
-SUCESO PERFILAMSN::rechazo(int k) const
+SUCESO PERFILAMSN::rechazo(const CUENTA& cuenta)
 {
-    return {SUCESO::QUE::sinimagenes, cuentas[static_cast<size_t>(k)].direccion};
+    return {SUCESO::QUE::sinimagenes, cuenta.mostrada()};
 }
 
 bool PERFILAMSN::ilegible(const DIRECTORIOS& cache)
@@ -59,10 +66,10 @@ bool PERFILAMSN::ilegible(const DIRECTORIOS& cache)
     return cache.nentradas < 0 && cache.error != 0 && cache.error != ENOENT && cache.error != ENOTDIR;
 }
 
-SUCESO PERFILAMSN::rechazo(int k, const DIRECTORIOS& cache) const
+SUCESO PERFILAMSN::rechazo(const CUENTA& cuenta, const DIRECTORIOS& cache)
 {
     if (!ilegible(cache))
-        return rechazo(k);
+        return rechazo(cuenta);
     std::string ruta = cache.ruta;
     if (ruta.ends_with('/'))
         ruta.pop_back();

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "amsn/perfil/LUGARES.h"
 
 #include "util/AVISOS.h"
 
@@ -16,6 +19,14 @@ bool escuenta(const std::string& rutaamsn, const std::string& nombre);
 // "Library/Application Support/amsn" and amsn_config inside it; empty when none
 // is. Links are followed.
 std::string buscaamsn(const std::string& carpeta);
+
+// The aMSN folders of `carpeta`: the one buscaamsn finds there, with no user;
+// else every one at the places each system kept a profile in below it
+// (LUGARES), its folder a full path, in byte order. Empty when there is none.
+std::vector<LUGARES::HALLADO> buscaperfiles(const std::string& carpeta);
+// Where buscaperfiles looks, below the folder it is given: the folder itself,
+// the places of a home, then LUGARES (each place also one folder down).
+std::string lugaresbuscados();
 
 // The aMSN folder to read, without a final '/': the one buscaamsn finds in
 // `carpetaperfil` when there is one, else ~/.amsn; empty when there is none

@@ -136,9 +136,41 @@ TEST(Camino, OffersTheProfilesAccountsByAddress)
         const int k = camino.busca(direccion);
         ASSERT_GE(k, 0) << direccion;
         EXPECT_EQ(camino.cuenta(k).direccion, direccion);
-        EXPECT_EQ(camino.cuenta(k).direccion, camino.perfil.cuentas[static_cast<size_t>(k)].direccion);
+        EXPECT_EQ(camino.cuenta(k).direccion, camino.perfiles.front().cuentas[static_cast<size_t>(k)].direccion);
     }
     EXPECT_EQ(camino.busca("tres@hotmail.com"), -1);
     EXPECT_FALSE(CAMINO(casa.ruta + "/nada", avisos).hay());
+    EXPECT_EQ(avisos.lineas, std::vector<std::string>{});
+}
+
+// The picker's rows below a folder holding several profiles: every account,
+// each shown with its user; with one profile, as it always was.
+TEST(Camino, OffersEveryAccountOfEveryProfileBelowAFolder)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {}, "disco/home/ana/.amsn");
+    casa.cuenta("bob_hotmail_com", {}, "disco/home/ana/.amsn");
+    casa.cuenta("ana_hotmail_com", {}, "disco/Users/Ana/amsn");
+    casa.cuenta("eva_hotmail_com", {}, "solo/root/.amsn");
+    apoyo::ANOTADOS avisos;
+    const std::pair<std::string, std::vector<std::string>> casos[] = {
+        {"disco", {"ana@hotmail.com (Ana)", "ana@hotmail.com (ana)", "bob@hotmail.com (ana)"}},
+        {"solo", {"eva@hotmail.com"}},
+        {"disco/home/ana", {"ana@hotmail.com", "bob@hotmail.com"}},
+        {"nada", {}},
+    };
+    for (const auto& [carpeta, filas] : casos) {
+        SCOPED_TRACE(carpeta);
+        const CAMINO camino(casa.ruta + "/" + carpeta, avisos);
+        std::vector<std::string> mostradas;
+        for (int k = 0; k < camino.ncuentas(); ++k)
+            mostradas.push_back(camino.cuenta(k).mostrada());
+        EXPECT_EQ(mostradas, filas);
+        EXPECT_EQ(camino.hay(), !filas.empty());
+    }
+    const CAMINO disco(casa.ruta + "/disco", avisos);
+    EXPECT_EQ(disco.busca("ana@hotmail.com"), 0) << "the first account of that address";
+    EXPECT_EQ(disco.carpeta(), casa.ruta + "/disco");
+    EXPECT_EQ(CAMINO(casa.ruta + "/solo", avisos).carpeta(), casa.ruta + "/solo/root/.amsn");
     EXPECT_EQ(avisos.lineas, std::vector<std::string>{});
 }

@@ -36,6 +36,11 @@
 
 namespace fs = std::filesystem;
 
+// Where a folder named on the command line is looked in, as the line that finds none says it.
+const std::string buscado = " (se buscó en ., .amsn, amsn, Library/Application Support/amsn, amsn_config, "
+                            "home/*/.amsn, root/.amsn, Users/*/amsn, Documents and Settings/*/amsn, "
+                            "Users/*/Library/Application Support/amsn, y en cada lugar una carpeta más abajo)\n";
+
 namespace {
 
 struct SALIDA {
@@ -353,7 +358,9 @@ TEST(ExportaTerminal, SaysItsLinesInTheLanguageOfMessages)
          "retratero: there is no account nadie@x in " + perfil +
              "; there are: ana@hotmail.com, bob@hotmail.es, carl@hotmail.com\n"},
         {"English, no aMSN folder", apoyo::IDIOMA::ingles(), {"-e", casa.ruta + "/nada"}, 1, "",
-         "The aMSN folder was not found\n"},
+         "There is no aMSN profile in " + casa.ruta + "/nada (looked in ., .amsn, amsn, Library/Application "
+         "Support/amsn, amsn_config, home/*/.amsn, root/.amsn, Users/*/amsn, Documents and Settings/*/amsn, "
+         "Users/*/Library/Application Support/amsn, and one folder below each)\n"},
     };
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -378,6 +385,54 @@ TEST(ExportaTerminal, SaysItsLinesInTheLanguageOfMessages)
     const SALIDA sincuenta = corre({"-e"});
     EXPECT_EQ(sincuenta.estado, 1);
     EXPECT_EQ(sincuenta.errores, "There is no aMSN account in " + vacia.ruta + "/.amsn\n");
+}
+
+// An old disk holding a Linux home, a Windows user folder and a macOS one side
+// by side, named itself or one folder up: every account of every profile is
+// exported, each its own and shown with its user (two hold one address), into
+// one save root; --cuenta names every account of an address.
+TEST(ExportaTerminal, EveryProfileBelowAFolderIsExported)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "pepe de ana")}, "disco/home/ana/.amsn");
+    casa.cuenta("bob_hotmail_com", {imagen("luz@x.com", "luz de bob")}, "disco/Documents and Settings/Bob/amsn");
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "pepe de carl")},
+                "disco/Users/carl/Library/Application Support/amsn");
+    casa.archivo("disco/home/ana/notas.txt", "nada de aMSN");
+    const std::string raiz = casa.ruta + "/saves amsn/", disco = casa.ruta + "/disco";
+    const std::string perfiles = "Perfil de aMSN: " + disco + "/Documents and Settings/Bob/amsn\n"
+                                 "Perfil de aMSN: " + disco + "/Users/carl/Library/Application Support/amsn\n"
+                                 "Perfil de aMSN: " + disco + "/home/ana/.amsn\n";
+    const auto lineas = [&](const std::string& cuenta, const std::string& usuario) {
+        return cuenta + "@hotmail.com (" + usuario + "): 1 de 1 imágenes copiadas (1 contacto)\nÁlbum: " + raiz +
+               cuenta + "@hotmail.com (" + usuario + ").html\n";
+    };
+    for (const std::string& carpeta : {disco, casa.ruta}) {
+        SCOPED_TRACE(carpeta);
+        const SALIDA todas = corre({"-e", carpeta});
+        EXPECT_EQ(todas.estado, 0) << todas.errores;
+        EXPECT_EQ(todas.salida, perfiles + lineas("bob", "Bob") + lineas("ana", "carl") + lineas("ana", "ana") +
+                                    "Copias en: " + raiz + "\n");
+        EXPECT_EQ(todas.errores, "");
+        EXPECT_EQ(casa.lista("saves amsn/pepe"), (std::vector<std::string>{".contacto", "pepe_0.png", "pepe_1.png"}));
+        EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_0.png"), "pepe de carl") << "in the order the accounts are offered";
+        EXPECT_EQ(casa.lee("saves amsn/pepe/pepe_1.png"), "pepe de ana");
+        EXPECT_EQ(casa.lee("saves amsn/luz/luz_0.png"), "luz de bob");
+    }
+    fs::remove_all(raiz);
+    const SALIDA ana = corre({"-e", "--cuenta", "ana@hotmail.com", disco});
+    EXPECT_EQ(ana.estado, 0) << ana.errores;
+    EXPECT_EQ(ana.salida, perfiles + lineas("ana", "carl") + lineas("ana", "ana") + "Copias en: " + raiz + "\n");
+    EXPECT_FALSE(casa.existe("saves amsn/luz"));
+    const SALIDA nadie = corre({"-e", "--cuenta", "eva@hotmail.com", disco});
+    EXPECT_EQ(nadie.estado, 2);
+    EXPECT_EQ(nadie.errores, "retratero: no hay ninguna cuenta eva@hotmail.com en " + disco +
+                                 "; hay: bob@hotmail.com, ana@hotmail.com\n")
+        << "each address once";
+    // A home of its own is read as ever: its one profile, its accounts as they are shown.
+    const SALIDA sola = corre({"-e", disco + "/home/ana"});
+    EXPECT_EQ(sola.salida, "Perfil de aMSN: " + disco + "/home/ana/.amsn\nana@hotmail.com: 1 de 1 imágenes copiadas "
+                           "(1 contacto)\nÁlbum: " + raiz + "ana@hotmail.com.html\nCopias en: " + raiz + "\n");
 }
 
 TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
@@ -420,13 +475,17 @@ TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
     EXPECT_EQ(sincuenta.salida, "");
     EXPECT_EQ(sincuenta.errores, "No hay ninguna cuenta de aMSN en " + vacia.ruta + "/.amsn\n");
 
+    // Without ~/.amsn, the line it always said; a folder named says where it looked.
     apoyo::CASAPRUEBA sinamsn;
-    for (const std::vector<std::string>& argumentos : {std::vector<std::string>{"-e"},
-                                                      std::vector<std::string>{"-e", sinamsn.ruta + "/nada"}}) {
+    const std::pair<std::vector<std::string>, std::string> nadas[] = {
+        {{"-e"}, "No se encontro el direcotrio de amsn\n"},
+        {{"-e", sinamsn.ruta + "/nada"}, "No hay ningún perfil de aMSN en " + sinamsn.ruta + "/nada" + buscado},
+    };
+    for (const auto& [argumentos, errores] : nadas) {
         const SALIDA nada = corre(argumentos);
         EXPECT_EQ(nada.estado, 1);
         EXPECT_EQ(nada.salida, "");
-        EXPECT_EQ(nada.errores, "No se encontro el direcotrio de amsn\n");
+        EXPECT_EQ(nada.errores, errores);
     }
 }
 
