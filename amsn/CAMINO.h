@@ -50,6 +50,9 @@ public:
     // The profiles' pictures and metadata files an archive held and that
     // were not unpacked: each a picture lost.
     int perdidas() const { return copia ? copia->perdidas() : 0; }
+    // The archive named was read to its end, nothing in it damaged (true
+    // when none was).
+    bool entera() const { return !copia || copia->entera(); }
 
     // The listing of account k's cache.
     std::shared_ptr<const DIRECTORIOS> lista(int k) const;

@@ -125,8 +125,9 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
     for (int k = 0; k < camino.ncuentas(); ++k)
         if (nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             ultima = k;
-    // What the archive held of a profile and could not be unpacked is lost.
-    bool completa = camino.perdidas() == 0;
+    // What the archive held of a profile and could not be unpacked is lost,
+    // and so may be what a damaged one held after the damage.
+    bool completa = camino.perdidas() == 0 && camino.entera();
     for (int k = 0; k < camino.ncuentas(); ++k) {
         if (!nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             continue;
