@@ -621,8 +621,11 @@ COPIAPERFIL::COPIAPERFIL(const std::string& archivo, AVISOS& avisos, const AVANC
         fallo = fuente.error;
         return;
     }
-    // A file no format knows is none, unless it was compressed: a damaged archive.
-    if (r < ARCHIVE_WARN && archive_format(a.get()) == 0 && archive_filter_count(a.get()) <= 1) {
+    // A file no format knows is none, unless it was compressed: a damaged
+    // archive. One cut inside its first compressed block says so as no
+    // format's refusal, with no filter left to show.
+    if (r < ARCHIVE_WARN && archive_format(a.get()) == 0 && archive_filter_count(a.get()) <= 1 &&
+        archive_errno(a.get()) == EILSEQ) { // libarchive's "Unrecognized archive format"
         tipo = CLASE::desconocida;
         return;
     }

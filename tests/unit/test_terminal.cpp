@@ -496,6 +496,14 @@ TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
         }
         EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero")) << "the private folder goes with the run";
     }
+    // Cut short: said, and the run fails, whatever came before the cut.
+    const std::string cortada = casa.ruta + "/copia.tar.gz";
+    fs::resize_file(cortada, fs::file_size(cortada) / 2);
+    fs::remove_all(raiz);
+    const SALIDA danada = corre({"-e", cortada});
+    EXPECT_EQ(danada.estado, 1);
+    EXPECT_TRUE(danada.errores.starts_with("No se pudo leer la copia " + cortada + ": ")) << danada.errores;
+    EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero"));
     // A link to another file in place of one of the pictures.
     const std::string conenlace = casa.ruta + "/enlace.tar";
     fs::create_symlink("/etc/passwd", casa.ruta + "/disco/home/ana/.amsn/ana_hotmail_com/displaypic/cache/zz.png");
