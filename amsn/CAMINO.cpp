@@ -6,13 +6,24 @@
 
 namespace {
 
-std::vector<PERFILAMSN> buscados(const std::optional<std::string>& carpetaperfil, AVISOS& avisos)
+// An archive named is unpacked; a folder, or anything else, is read as a folder.
+std::shared_ptr<const COPIAPERFIL> abrecopia(const std::optional<std::string>& carpetaperfil, AVISOS& avisos,
+                                             const COPIAPERFIL::AVANCE& avance)
+{
+    if (!carpetaperfil || apuntaacarpeta(*carpetaperfil))
+        return nullptr;
+    auto copia = std::make_shared<const COPIAPERFIL>(*carpetaperfil, avisos, avance);
+    return copia->escopia() ? copia : nullptr;
+}
+
+std::vector<PERFILAMSN> buscados(const std::optional<std::string>& carpetaperfil, const COPIAPERFIL* copia,
+                                 AVISOS& avisos)
 {
     std::vector<PERFILAMSN> perfiles;
     if (!carpetaperfil) {
         perfiles.emplace_back(std::nullopt, avisos);
     } else {
-        const std::vector<LUGARES::HALLADO> hallados = buscaperfiles(*carpetaperfil);
+        const std::vector<LUGARES::HALLADO> hallados = buscaperfiles(copia ? copia->carpeta() : *carpetaperfil);
         // One profile shows its accounts as ever; among several, each says whose it is.
         for (const LUGARES::HALLADO& hallado : hallados)
             perfiles.emplace_back(hallado.carpeta, hallados.size() > 1 ? hallado.usuario : "", avisos);
@@ -31,9 +42,24 @@ std::vector<CUENTA> todas(const std::vector<PERFILAMSN>& perfiles)
 
 } // namespace
 
-CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos)
-    : perfiles(buscados(carpetaperfil, avisos)), cuentas(todas(perfiles)), buscada(carpetaperfil.value_or(""))
+CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos, const COPIAPERFIL::AVANCE& avance)
+    : copia(abrecopia(carpetaperfil, avisos, avance)), perfiles(buscados(carpetaperfil, copia.get(), avisos)),
+      cuentas(todas(perfiles)), buscada(carpetaperfil.value_or(""))
 {
+}
+
+std::string CAMINO::lugares() const
+{
+    // An archive's places are those below its root alone.
+    return copia ? LUGARES::descritos() : lugaresbuscados();
+}
+
+std::string CAMINO::muestra(size_t i) const
+{
+    const std::string& carpeta = perfiles[i].carpeta;
+    if (!copia || !carpeta.starts_with(copia->carpeta() + "/"))
+        return carpeta;
+    return buscada + "/" + carpeta.substr(copia->carpeta().size() + 1);
 }
 
 std::string CAMINO::carpeta() const

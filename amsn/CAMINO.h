@@ -12,6 +12,7 @@
 #include "amsn/RECORRIDO.h"
 #include "amsn/exporta.h"
 #include "amsn/indice/TRATARAMSN.h"
+#include "amsn/perfil/COPIAPERFIL.h"
 #include "amsn/perfil/PERFILAMSN.h"
 #include "util/AVISOS.h"
 #include "util/DIRECTORIOS.h"
@@ -21,10 +22,14 @@ public:
     // The aMSN folders found in `carpetaperfil` (else ~/.amsn) and their
     // accounts: the one in it or its home, else every one below it
     // (buscaperfiles), each account its own, even two of one address, shown
-    // with its user when there are several. What goes wrong finding them is
-    // told to `avisos`.
-    CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos);
+    // with its user when there are several. A `carpetaperfil` that is a
+    // backup archive is unpacked first (COPIAPERFIL, its reading told to
+    // `avance`) and its profiles are read from there for as long as `copia`
+    // lives. What goes wrong finding them is told to `avisos`.
+    CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos, const COPIAPERFIL::AVANCE& avance = {});
 
+    // The archive named, unpacked; null when none was.
+    const std::shared_ptr<const COPIAPERFIL> copia;
     const std::vector<PERFILAMSN> perfiles;
     // Every profile's accounts, one after another.
     const std::vector<CUENTA> cuentas;
@@ -37,6 +42,17 @@ public:
     // The folder the profiles were found in: the one profile's, or the
     // folder looked below.
     std::string carpeta() const;
+    // Where it looked, as the line that finds no profile says it.
+    std::string lugares() const;
+    // Profile i as a person knows it: its folder, or inside an archive the
+    // archive and its place there.
+    std::string muestra(size_t i) const;
+    // The profiles' pictures and metadata files an archive held and that
+    // were not unpacked: each a picture lost.
+    int perdidas() const { return copia ? copia->perdidas() : 0; }
+    // The archive named was read to its end, nothing in it damaged (true
+    // when none was).
+    bool entera() const { return !copia || copia->entera(); }
 
     // The listing of account k's cache.
     std::shared_ptr<const DIRECTORIOS> lista(int k) const;

@@ -5,7 +5,7 @@
 # homes into build-bench/perfiles/ once, and leaves the raw results in
 # build-bench/resultados/. Repetitions can be lowered for a quick look with
 # BENCH_REP_INDICE, BENCH_REP_EXPORTA, BENCH_REP_GUION, BENCH_REP_X11,
-# BENCH_REP_REPOSO.
+# BENCH_REP_REPOSO, BENCH_REP_COPIA.
 #   BENCH_COMPARA=COMMIT sh bench/run.sh
 # also measures the program as of COMMIT in the same run, interleaved with this
 # checkout: its sources (git archive) with this bench/ are built into
@@ -150,6 +150,13 @@ for perfil in p20k p100k p20kc; do
     done
 done
 
+echo "== 6: export straight from a tar.gz" >&2
+sh "$raiz/bench/copia.sh" "$build/retratero" "$perfiles/p20kc" "${BENCH_REP_COPIA:-5}" >"$resultados/copia.txt"
+
 echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$resultados/maquina.txt"
 cat "$resultados/maquina.txt"
 "$python" "$raiz/bench/tabla.py" "$resultados"
+echo
+echo "| Row | straight | unpacked first | ratio | goal | runs |"
+echo "|---|---|---|---|---|---|"
+cat "$resultados/copia.txt"

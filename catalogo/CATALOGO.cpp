@@ -54,6 +54,8 @@ std::string CATALOGO::motivo(int error)
 
 std::string CATALOGO::razon(const SUCESO& suceso)
 {
+    if (!suceso.detalle.empty() && suceso.error == 0)
+        return suceso.detalle;
     if (suceso.que == SUCESO::QUE::sinnombres && suceso.error == 0)
         return compone(_("%s, línea %ld"), XML_ErrorString(static_cast<XML_Error>(suceso.xml)), suceso.cifra);
     return motivo(suceso.error);
@@ -63,6 +65,7 @@ std::string CATALOGO::linea(const SUCESO& s)
 {
     using QUE = SUCESO::QUE;
     const char* const archivo = s.archivo.c_str();
+    const char* const entrada = s.entrada.c_str();
     const std::string razon = CATALOGO::razon(s);
     const char* const porque = razon.c_str();
     std::string texto;
@@ -93,6 +96,16 @@ std::string CATALOGO::linea(const SUCESO& s)
     case QUE::noasegura: texto = compone(_("No se pudieron asegurar las copias en el disco: %s"), archivo); break;
     case QUE::sinnombres: texto = compone(_("No se pudieron leer los nombres de %s: %s"), archivo, porque); break;
     case QUE::albumfallido: texto = compone(_("No se pudo escribir el álbum: %s: %s"), archivo, porque); break;
+    // TRANSLATORS: the backup, one of its entries, and why it is left out.
+    case QUE::copiaenlace: texto = compone(_("No se copia de %s: %s: es un enlace"), archivo, entrada); break;
+    case QUE::copiaespecial:
+        texto = compone(_("No se copia de %s: %s: no es un archivo ni una carpeta"), archivo, entrada);
+        break;
+    case QUE::copiafuera: texto = compone(_("No se copia de %s: %s: sale de su perfil"), archivo, entrada); break;
+    case QUE::copiagrande: texto = compone(_("No se copia de %s: %s: demasiado grande"), archivo, entrada); break;
+    case QUE::copialarga: texto = compone(_("No se copia de %s: %s: ruta demasiado larga"), archivo, entrada); break;
+    case QUE::copiaentrada: texto = compone(_("No se copia de %s: %s: %s"), archivo, entrada, porque); break;
+    case QUE::copiailegible: texto = compone(_("No se pudo leer la copia %s: %s"), archivo, porque); break;
     }
     return texto + "\n";
 }

@@ -68,11 +68,25 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
                     const AJUSTES& ajustes)
 {
     ERRORESTANDAR avisos;
-    const CAMINO camino(carpetaperfil, avisos);
+    // An archive's reading, on a terminal, as a line of its bytes read (in KiB).
+    const bool enterminal = isatty(STDERR_FILENO) == 1;
+    bool leyendo = false;
+    const auto avance = [&](long long leidos, long long total) {
+        if (!enterminal || !carpetaperfil)
+            return;
+        fprintf(stderr, "\r%s", LINEAPROGRESO::linea(*carpetaperfil, static_cast<int>(leidos >> 10),
+                                                      static_cast<int>(total >> 10),
+                                                      LINEAPROGRESO::columnasde(STDERR_FILENO))
+                                        .c_str());
+        leyendo = true;
+    };
+    const CAMINO camino(carpetaperfil, avisos, avance);
+    if (leyendo)
+        fputs("\n", stderr);
     if (!camino.hay() && carpetaperfil) {
         // TRANSLATORS: the folder, then the places looked at below it.
         fprintf(stderr, _("No hay ningún perfil de aMSN en %s (se buscó en %s, y en cada lugar una carpeta más abajo)\n"),
-                carpetaperfil->c_str(), lugaresbuscados().c_str());
+                carpetaperfil->c_str(), camino.lugares().c_str());
         return 1;
     }
     if (!camino.hay()) {
@@ -80,8 +94,8 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         return 1;
     }
     if (carpetaperfil) {
-        for (const PERFILAMSN& perfil : camino.perfiles)
-            printf(_("Perfil de aMSN: %s\n"), perfil.carpeta.c_str());
+        for (size_t i = 0; i < camino.perfiles.size(); ++i)
+            printf(_("Perfil de aMSN: %s\n"), camino.muestra(i).c_str());
         vaciasalida();
     }
     // An address names every account of it, in every profile.
@@ -111,7 +125,9 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
     for (int k = 0; k < camino.ncuentas(); ++k)
         if (nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             ultima = k;
-    bool completa = true;
+    // What the archive held of a profile and could not be unpacked is lost,
+    // and so may be what a damaged one held after the damage.
+    bool completa = camino.perdidas() == 0 && camino.entera();
     for (int k = 0; k < camino.ncuentas(); ++k) {
         if (!nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             continue;

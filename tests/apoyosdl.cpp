@@ -116,11 +116,12 @@ SESION::~SESION()
     SDL_Quit();
 }
 
-TRATARAMSN& SESION::abre(const std::vector<SDLKey>& teclas, int eventos)
+TRATARAMSN& SESION::abre(const std::vector<SDLKey>& teclas, int eventos,
+                         const std::optional<std::string>& carpetaperfil)
 {
     pulsa(teclas);
     encola(eventos);
-    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(std::nullopt, trazas);
+    trata = PANTALLACUENTAS(screen, &color, fuente, pausas).abre(carpetaperfil, trazas);
     return *trata;
 }
 

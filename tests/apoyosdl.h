@@ -52,8 +52,10 @@ public:
     SESION(const SESION&) = delete;
     SESION& operator=(const SESION&) = delete;
 
-    // Presses the keys, queues the events and runs the constructor, picker included.
-    TRATARAMSN& abre(const std::vector<SDLKey>& teclas = {SDLK_RETURN}, int eventos = 0);
+    // Presses the keys, queues the events and runs the constructor, picker
+    // included, over ~/.amsn or the profiles `carpetaperfil` holds.
+    TRATARAMSN& abre(const std::vector<SDLKey>& teclas = {SDLK_RETURN}, int eventos = 0,
+                     const std::optional<std::string>& carpetaperfil = std::nullopt);
 
     SDL_Surface* screen = nullptr;
     TTF_Font* fuente = nullptr;

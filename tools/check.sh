@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds and runs every test: unit and end-to-end tests on the normal build, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# fuzz targets for a bounded time, an install into a temporary folder, and the
-# Debian package.
+# Builds and runs every test: unit, slow (label lento) and end-to-end tests on
+# the normal build, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, an install
+# into a temporary folder, and the Debian package.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -3,7 +3,8 @@
 #
 #   RETRATERO_HOME=/path  run on the profile under /path/.amsn (the copies go to
 #                         /path/saves amsn/)
-#   CARPETA=/path         run on the profile copy in /path (see retratero --help);
+#   CARPETA=/path         run on the profile copy in /path, a disk or a backup
+#                         archive (see retratero --help);
 #                         the copies go to your own home
 #   otherwise             run on your own ~/.amsn when there is one, or else on a
 #                         sample profile made in build/sample-home

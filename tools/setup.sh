@@ -1,17 +1,19 @@
 #!/bin/sh
 # Installs every Debian package that the build, the program, the Debian package
 # (dpkg-shlibdeps, and file for CPack) and the tests need (exFAT for a save root
-# on a USB stick, where the machine can mount one), and the two locales the
-# tests run the program in (its English catalog, and Spanish with none).
+# on a USB stick, where the machine can mount one; bsdtar, 7-Zip, zip and the
+# compressors for the backups the tests read), and the two locales the tests
+# run the program in (its English catalog, and Spanish with none).
 # Safe to run again: it only calls apt-get, or generates a locale, when
 # something is missing.
 set -eu
 
 PACKAGES="build-essential cmake pkg-config gettext locales
-libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libexpat1-dev fonts-comic-neue
+libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libexpat1-dev libarchive-dev fonts-comic-neue
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 xvfb xdotool imagemagick x11-utils python3 python3-pil util-linux time
 chromium-headless-shell exfat-fuse exfatprogs
+libarchive-tools zstd xz-utils bzip2 7zip zip
 desktop-file-utils groff-base man-db
 dpkg-dev file lintian appstream"
 LOCALES="en_US.UTF-8 es_ES.UTF-8"

@@ -34,6 +34,14 @@ struct SUCESO {
         noasegura,      // archivo: the save root whose copies are not on the disk
         sinnombres,     // archivo: the address book; error, or xml and cifra (the line)
         albumfallido,   // archivo: the album page; error
+        // Reading a backup of a profile: archivo is the backup, entrada one of its entries.
+        copiaenlace,   // entrada: a symbolic or a hard link
+        copiaespecial, // entrada: a device, a pipe or a socket
+        copiafuera,    // entrada: an absolute path, or one through "..": it would leave its profile
+        copiagrande,   // entrada: larger than any picture aMSN kept; cifra: its size, or what was read of it
+        copialarga,    // entrada: a path too long or too deep to be unpacked
+        copiaentrada,  // entrada: an entry that could not be read; detalle: the library's reason
+        copiailegible, // a backup damaged or cut short; detalle: the library's reason, or error
     };
 
     QUE que;
@@ -41,6 +49,8 @@ struct SUCESO {
     int error = 0;   // errno, or noesregular; 0 when there is none
     int xml = 0;     // expat's error code, for an address book that is not XML
     long cifra = 0;
+    std::string entrada{}; // a path inside the backup `archivo`, as it names it
+    std::string detalle{}; // the reason a library gives in its own words, when there is no errno
 
     bool operator==(const SUCESO&) const = default;
 };

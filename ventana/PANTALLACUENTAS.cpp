@@ -6,6 +6,8 @@
 
 #include "catalogo/ERRORESTANDAR.h"
 #include "catalogo/idioma.h"
+#include "amsn/copias/exportacion.h"
+#include "ventana/decisiones/MARCOPROGRESO.h"
 #include "config.h"
 #include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
@@ -34,12 +36,17 @@ std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::strin
 {
     // The road's lines, the picker's refusals and the loader's, as they come.
     ERRORESTANDAR avisos;
-    const CAMINO camino(carpetaperfil, avisos);
+    const CAMINO camino(carpetaperfil, avisos, [&](long long leidos, long long total) {
+        muestralectura(carpetaperfil.value_or(""), leidos, total);
+    });
+    // Its profiles are read from there until the program ends.
+    static std::shared_ptr<const COPIAPERFIL> abierta;
+    abierta = camino.copia;
     if (!camino.hay())
         sinamsn();
     if (carpetaperfil) {
-        for (const PERFILAMSN& perfil : camino.perfiles)
-            printf(_("Perfil de aMSN: %s\n"), perfil.carpeta.c_str());
+        for (size_t i = 0; i < camino.perfiles.size(); ++i)
+            printf(_("Perfil de aMSN: %s\n"), camino.muestra(i).c_str());
         fflush(stdout);
     }
     std::shared_ptr<const DIRECTORIOS> listado;
@@ -66,6 +73,23 @@ void PANTALLACUENTAS::dibuja(const std::vector<CUENTA>& cuentas, const SELECTORC
               20 + 10 * selector.ncuentas());
     printf("%d\n", selector.elegida);
     fflush(stdout);
+    SDL_Flip(screen);
+}
+
+void PANTALLACUENTAS::muestralectura(const std::string& archivo, long long leidos, long long total)
+{
+    const auto ahora = std::chrono::steady_clock::now();
+    if (leidos < total && ahora - ultimalectura < std::chrono::milliseconds(100))
+        return;
+    ultimalectura = ahora;
+    const int hecho = porcentaje(static_cast<int>(leidos >> 10), static_cast<int>(total >> 10));
+    const MARCOPROGRESO medidas = MARCOPROGRESO::calcula(total > 0 ? hecho : 100, resolX, archivo.size());
+    SDL_Rect franja = {0, 45, static_cast<Uint16>(resolX), 25};
+    SDL_FillRect(screen, &franja, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_Rect barra = {10, 50, static_cast<Uint16>(medidas.anchobarra), 10};
+    SDL_FillRect(screen, &barra, SDL_MapRGB(screen->format, 255, 0, 0));
+    *color = "AZUL";
+    pegatexto(screen, fuente, archivo.c_str(), color->color, medidas.xnombre, 55);
     SDL_Flip(screen);
 }
 

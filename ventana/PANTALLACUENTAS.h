@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ public:
 
 private:
     [[noreturn]] void sinamsn();
+    // A backup archive's reading: a bar of its bytes read and its name, at
+    // most every tenth of a second and once at its end.
+    void muestralectura(const std::string& archivo, long long leidos, long long total);
+    std::chrono::steady_clock::time_point ultimalectura{};
     void dibuja(const std::vector<CUENTA>& cuentas, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
     // The refusal shown, whatever the road refused the account for.
     void muestrarechazo(SDL_Surface* respaldo);

@@ -39,10 +39,10 @@ std::string LUGARES::descritos()
 {
     std::string texto;
     for (const std::vector<std::string>& lugar : todos()) {
-        std::string unido;
-        for (const std::string& parte : lugar)
-            unido += (unido.empty() ? "" : "/") + parte;
-        texto += (texto.empty() ? "" : ", ") + unido;
+        if (!texto.empty())
+            texto.append(", ");
+        for (size_t i = 0; i < lugar.size(); ++i)
+            texto.append(i ? "/" : "").append(lugar[i]);
     }
     return texto;
 }
@@ -68,7 +68,7 @@ std::optional<LUGARES::HALLADO> LUGARES::perfilde(std::string_view relativa)
             if (hallado.usuario.empty())
                 hallado.usuario = "root";
             for (size_t i = 0; i < abajo + lugar.size(); ++i)
-                hallado.carpeta += (i ? "/" : "") + std::string(trozos[i]);
+                hallado.carpeta.append(i ? "/" : "").append(trozos[i]);
             return hallado;
         }
     return std::nullopt;

@@ -238,6 +238,8 @@ if (cd "$tmp/shlibdeps" && dpkg-shlibdeps -O "$programa") >"$tmp/shlibs" 2>"$tmp
         muestra "$tmp/diferencia"
     fi
     [ "$(grep -c . "$tmp/depende.esperado")" -ge 3 ] || falla "dpkg-shlibdeps found too few libraries"
+    # Backups are read through libarchive.
+    grep -q '^libarchive13' "$tmp/depende" || falla "Depends does not name libarchive13"
     if awk '{ print $1 }' "$tmp/depende" | grep -E -- '-dev$|^(build-essential|cmake|pkg-config|g\+\+|gcc|clang)$'; then
         falla "Depends names a build package"
     fi

@@ -160,8 +160,30 @@ TEST(Catalogo, EveryReportOfTheModelHasItsLineInBothLanguages)
          "Could not read the names in /a/abook.xml: File too large\n"},
         {{QUE::albumfallido, "/s/a.html", EACCES}, "No se pudo escribir el álbum: /s/a.html: Permission denied\n",
          "Could not write the album: /s/a.html: Permission denied\n"},
+        {{QUE::copiaenlace, "/b.tar", 0, 0, 0, "home/a/.amsn/x.png"}, "No se copia de /b.tar: home/a/.amsn/x.png: es un enlace\n",
+         "Not copied from /b.tar: home/a/.amsn/x.png: it is a link\n"},
+        {{QUE::copiaespecial, "/b.tar", 0, 0, 0, "home/a/.amsn/p"},
+         "No se copia de /b.tar: home/a/.amsn/p: no es un archivo ni una carpeta\n",
+         "Not copied from /b.tar: home/a/.amsn/p: neither a file nor a folder\n"},
+        {{QUE::copiafuera, "/b.zip", 0, 0, 0, "../home/a/.amsn/p"},
+         "No se copia de /b.zip: ../home/a/.amsn/p: sale de su perfil\n",
+         "Not copied from /b.zip: ../home/a/.amsn/p: it leaves its profile\n"},
+        {{QUE::copiagrande, "/b.7z", 0, 0, 67108865, "home/a/.amsn/x.png"},
+         "No se copia de /b.7z: home/a/.amsn/x.png: demasiado grande\n",
+         "Not copied from /b.7z: home/a/.amsn/x.png: too large\n"},
+        {{QUE::copialarga, "/b.tar", 0, 0, 0, "home/a/.amsn/d/d"},
+         "No se copia de /b.tar: home/a/.amsn/d/d: ruta demasiado larga\n",
+         "Not copied from /b.tar: home/a/.amsn/d/d: path too long\n"},
+        {{QUE::copiaentrada, "/b.zip", 0, 0, 0, "home/a/.amsn/x.png", "Passphrase required for this entry"},
+         "No se copia de /b.zip: home/a/.amsn/x.png: Passphrase required for this entry\n",
+         "Not copied from /b.zip: home/a/.amsn/x.png: Passphrase required for this entry\n"},
+        {{QUE::copiailegible, "/b.tar.gz", 0, 0, 0, "", "truncated gzip input"},
+         "No se pudo leer la copia /b.tar.gz: truncated gzip input\n",
+         "Could not read the backup /b.tar.gz: truncated gzip input\n"},
+        {{QUE::copiailegible, "/b.tar.gz", EIO}, "No se pudo leer la copia /b.tar.gz: Input/output error\n",
+         "Could not read the backup /b.tar.gz: Input/output error\n"},
     };
-    std::vector<bool> vistos(static_cast<size_t>(QUE::albumfallido) + 1);
+    std::vector<bool> vistos(static_cast<size_t>(QUE::copiailegible) + 1);
     for (const CASO& caso : casos) {
         SCOPED_TRACE(caso.c);
         vistos[static_cast<size_t>(caso.suceso.que)] = true;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
 
+
+namespace fs = std::filesystem;
 
 // What the profile tells, on standard error as the program writes it.
 static ERRORESTANDAR alerror;
@@ -312,6 +315,29 @@ TEST(Picker, UsesTheProfilesAddressForTheAccountAndItsRefusal)
     sesion.abre({SDLK_RETURN, SDLK_DOWN, SDLK_RETURN});
     EXPECT_EQ(captura.errores(), "Error!! El contacto ana.b@hotmail.com no tiene imágenes guardadas o caché\n");
     EXPECT_EQ(sesion.trata->cuenta.direccion, "lucia.perez@live.com");
+}
+
+// A backup archive's profiles in the picker, each account with its user; the
+// chosen one is read from the archive's private folder as long as the window
+// needs it.
+TEST(Picker, OffersTheAccountsOfABackupArchive)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.cuenta("ana_hotmail_com", unaimagen, "disco/home/ana/.amsn");
+    casa.cuenta("bob_hotmail_com", unaimagen, "disco/Users/Bob/amsn");
+    const std::string archivo = casa.ruta + "/copia.tar.gz";
+    ASSERT_EQ(std::system(("bsdtar -czf '" + archivo + "' -C '" + casa.ruta + "/disco' .").c_str()), 0);
+    SESION sesion;
+    apoyo::CAPTURA captura;
+    const TRATARAMSN& elegida = sesion.abre({SDLK_DOWN, SDLK_RETURN}, 0, archivo);
+    EXPECT_EQ(elegida.cuenta.mostrada(), "ana@hotmail.com (ana)") << "the second row, in byte order of places";
+    const std::string salida = captura.salida();
+    EXPECT_TRUE(salida.starts_with("Perfil de aMSN: " + archivo + "/Users/Bob/amsn\nPerfil de aMSN: " + archivo +
+                                   "/home/ana/.amsn\n"))
+        << salida;
+    EXPECT_TRUE(elegida.cuenta.carpeta.starts_with(casa.ruta + "/.cache/retratero/")) << elegida.cuenta.carpeta;
+    ASSERT_NE(elegida.lista.primero, nullptr);
+    EXPECT_TRUE(fs::is_directory(elegida.cuenta.cache)) << "still there once the picker is gone";
 }
 
 TEST(Descubre, AFailedListingOffersNothing)

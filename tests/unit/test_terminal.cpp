@@ -435,6 +435,87 @@ TEST(ExportaTerminal, EveryProfileBelowAFolderIsExported)
                            "(1 contacto)\nÁlbum: " + raiz + "ana@hotmail.com.html\nCopias en: " + raiz + "\n");
 }
 
+namespace {
+
+// Every file below a save root with its bytes and modification time.
+std::map<std::string, std::pair<std::string, time_t>> copiasde(const std::string& raiz)
+{
+    std::map<std::string, std::pair<std::string, time_t>> copias;
+    for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz))
+        if (entrada.is_regular_file()) {
+            struct stat datos {};
+            stat(entrada.path().c_str(), &datos);
+            copias[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()), datos.st_mtime};
+        }
+    return copias;
+}
+
+} // namespace
+
+// The disk of several users' profiles, backed up by every archiver: the same
+// copies, byte for byte and with the same dates, as from the folder, each
+// profile named inside its archive, and nothing of the archive left in the
+// cache once the run ends. What the archive held of a profile and could not be
+// unpacked (a link in place of a picture) makes the run end with status 1.
+TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
+{
+    apoyo::CASAPRUEBA casa;
+    apoyo::IMAGENCACHE sinfecha = imagen("luz@x.com", "luz sin fecha");
+    sinfecha.datos = "sin hora\nluz@x.com\n"; // dated by the picture's own time
+    casa.cuenta("ana_hotmail_com", {imagen("pepe@x.com", "pepe de ana"), sinfecha}, "disco/home/ana/.amsn");
+    casa.cuenta("bob_hotmail_com", {imagen("luz@x.com", "luz de bob")}, "disco/Documents and Settings/Bob/amsn");
+    casa.archivo("disco/otros/grande.bin", std::string(100000, 'x'));
+    const std::string disco = casa.ruta + "/disco", raiz = casa.ruta + "/saves amsn";
+    const std::string cache = casa.ruta + "/disco/home/ana/.amsn/ana_hotmail_com/displaypic/cache/";
+    const timespec antiguo[2] = {{1262347200, 0}, {1262347200, 0}};
+    utimensat(AT_FDCWD, (cache + apoyo::nombrehex(2) + ".png").c_str(), antiguo, 0);
+    const SALIDA desdecarpeta = corre({"-e", disco});
+    ASSERT_EQ(desdecarpeta.estado, 0) << desdecarpeta.errores;
+    const auto esperadas = copiasde(raiz);
+    ASSERT_EQ(esperadas.count("luz/luz_0.png"), 1u);
+    const std::pair<const char*, const char*> formatos[] = {
+        {"tar.gz", "bsdtar -czf"}, {"tar.xz", "bsdtar -cJf"}, {"zip", "bsdtar --format zip -cf"}, {"7z", "bsdtar --format 7zip -cf"},
+    };
+    for (const auto& [extension, orden] : formatos) {
+        SCOPED_TRACE(extension);
+        const std::string archivo = casa.ruta + "/copia." + extension;
+        ASSERT_EQ(std::system((std::string(orden) + " '" + archivo + "' -C '" + disco + "' .").c_str()), 0);
+        fs::remove_all(raiz);
+        const SALIDA desdecopia = corre({"-e", archivo});
+        EXPECT_EQ(desdecopia.estado, 0) << desdecopia.errores;
+        EXPECT_EQ(desdecopia.errores, "");
+        EXPECT_EQ(desdecopia.salida.substr(0, desdecopia.salida.find('\n', desdecopia.salida.find('\n') + 1) + 1),
+                  "Perfil de aMSN: " + archivo + "/Documents and Settings/Bob/amsn\n"
+                  "Perfil de aMSN: " + archivo + "/home/ana/.amsn\n");
+        EXPECT_EQ(copiasde(raiz).size(), esperadas.size());
+        for (const auto& [ruta, copia] : copiasde(raiz)) {
+            // The album's page is dated the day it is written.
+            if (!ruta.ends_with(".html")) {
+                EXPECT_EQ(copia, esperadas.at(ruta)) << ruta;
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero")) << "the private folder goes with the run";
+    }
+    // Cut short: said, and the run fails, whatever came before the cut.
+    const std::string cortada = casa.ruta + "/copia.tar.gz";
+    fs::resize_file(cortada, fs::file_size(cortada) / 2);
+    fs::remove_all(raiz);
+    const SALIDA danada = corre({"-e", cortada});
+    EXPECT_EQ(danada.estado, 1);
+    EXPECT_TRUE(danada.errores.starts_with("No se pudo leer la copia " + cortada + ": ")) << danada.errores;
+    EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero"));
+    // A link to another file in place of one of the pictures.
+    const std::string conenlace = casa.ruta + "/enlace.tar";
+    fs::create_symlink("/etc/passwd", casa.ruta + "/disco/home/ana/.amsn/ana_hotmail_com/displaypic/cache/zz.png");
+    ASSERT_EQ(std::system(("bsdtar -cf '" + conenlace + "' -C '" + disco + "' .").c_str()), 0);
+    fs::remove_all(raiz);
+    const SALIDA perdida = corre({"-e", conenlace});
+    EXPECT_EQ(perdida.estado, 1);
+    EXPECT_NE(perdida.errores.find("zz.png"), std::string::npos) << perdida.errores;
+    EXPECT_EQ(copiasde(raiz).count("luz/luz_0.png"), 1u) << "the rest is copied";
+    EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero"));
+}
+
 TEST(ExportaTerminal, AFailedCopyNoProfileAndNoAccountEndWithOne)
 {
     apoyo::CASAPRUEBA casa;
