@@ -196,6 +196,25 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::
     return error;
 }
 
+bool escribetodo(int fd, const char* datos, size_t largo, off_t donde)
+{
+    while (largo > 0) {
+        const ssize_t escritos = donde < 0 ? write(fd, datos, largo) : pwrite(fd, datos, largo, donde);
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos <= 0) {
+            if (escritos == 0)
+                errno = EIO;
+            return false;
+        }
+        datos += escritos;
+        largo -= static_cast<size_t>(escritos);
+        if (donde >= 0)
+            donde += escritos;
+    }
+    return true;
+}
+
 void DIRECTORIOS::vacia()
 {
     nentradas = -1;

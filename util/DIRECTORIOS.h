@@ -2,6 +2,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -10,6 +11,10 @@
 
 #include "util/AVISOS.h"
 #include "util/textos.h"
+
+// All of `datos` written to `fd`, at its offset or, given `donde`, from there
+// on (holes left as they are); false with errno when the file takes no more.
+bool escribetodo(int fd, const char* datos, size_t largo, off_t donde = -1);
 
 // The user's home folder: HOME, or the password-database entry when HOME is not
 // set; empty when there is neither.

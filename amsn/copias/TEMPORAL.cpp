@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "amsn/copias/temporales.h"
+#include "util/DIRECTORIOS.h"
 #include "util/interrupcion.h"
 
 namespace {

@@ -84,20 +84,3 @@ bool borraprivada(int raiz, const std::string& nombre)
     return unlinkat(raiz, nombre.c_str(), AT_REMOVEDIR) == 0;
 }
 
-bool escribetodo(int fd, const char* datos, size_t largo)
-{
-    while (largo > 0) {
-        const ssize_t escritos = write(fd, datos, largo);
-        if (escritos < 0 && errno == EINTR)
-            continue;
-        if (escritos <= 0) {
-            if (escritos == 0)
-                errno = EIO;
-            return false;
-        }
-        datos += escritos;
-        largo -= static_cast<size_t>(escritos);
-    }
-    return true;
-}
-

@@ -26,5 +26,3 @@ DESCRIPTOR creaprivada(int raiz, std::string& nombre);
 // in it, then the folder. False, with errno, when it cannot be removed.
 bool borraprivada(int raiz, const std::string& nombre);
 
-// Writes all of datos; false, with errno, when the file does not take them.
-bool escribetodo(int fd, const char* datos, size_t largo);

@@ -182,24 +182,6 @@ bool esenlaceduro(archive_entry* entrada)
 // The disk cannot take more: said once, and nothing more is tried.
 bool sinsitio(int error) { return error == ENOSPC || error == EDQUOT || error == EROFS; }
 
-bool escribetodo(int fd, const char* datos, size_t largo, off_t donde)
-{
-    while (largo > 0) {
-        const ssize_t escritos = pwrite(fd, datos, largo, donde);
-        if (escritos < 0 && errno == EINTR)
-            continue;
-        if (escritos <= 0) {
-            if (escritos == 0)
-                errno = EIO;
-            return false;
-        }
-        datos += escritos;
-        donde += escritos;
-        largo -= static_cast<size_t>(escritos);
-    }
-    return true;
-}
-
 // Everything in the open folder `carpeta`, never following a link: a link is
 // removed as itself.
 void vacia(int carpeta)
