@@ -1,5 +1,7 @@
 #include "amsn/CAMINO.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "amsn/perfil/buscaamsn.h"
@@ -32,11 +34,48 @@ std::vector<PERFILAMSN> buscados(const std::optional<std::string>& carpetaperfil
     return perfiles;
 }
 
-std::vector<CUENTA> todas(const std::vector<PERFILAMSN>& perfiles)
+// The account folder an archive's path lies in, as the private folder holds it.
+std::string cuentade(const COPIAPERFIL& copia, const std::string& ruta)
+{
+    const std::optional<LUGARES::HALLADO> perfil = LUGARES::perfilde(ruta);
+    if (!perfil)
+        return {};
+    // The path's components after the profile's: the first is the account's folder.
+    size_t partes = static_cast<size_t>(std::count(perfil->carpeta.begin(), perfil->carpeta.end(), '/')) + 1;
+    std::string cuenta;
+    for (size_t desde = 0; desde <= ruta.size();) {
+        const size_t barra = std::min(ruta.find('/', desde), ruta.size());
+        const std::string_view parte = std::string_view(ruta).substr(desde, barra - desde);
+        desde = barra + 1;
+        if (parte.empty() || parte == ".")
+            continue;
+        if (partes-- == 0) {
+            cuenta = parte;
+            break;
+        }
+    }
+    return cuenta.empty() ? cuenta : copia.carpeta() + "/" + perfil->carpeta + "/" + cuenta + "/";
+}
+
+// Every profile's accounts, each with what of it the archive could not unpack;
+// what lies in no account offered is left to `sinatribuir`.
+std::vector<CUENTA> todas(const std::vector<PERFILAMSN>& perfiles, const COPIAPERFIL* copia, int& sinatribuir)
 {
     std::vector<CUENTA> cuentas;
     for (const PERFILAMSN& perfil : perfiles)
         cuentas.insert(cuentas.end(), perfil.cuentas.begin(), perfil.cuentas.end());
+    sinatribuir = 0;
+    if (!copia)
+        return cuentas;
+    for (const std::string& perdida : copia->cualesperdidas()) {
+        const std::string carpeta = cuentade(*copia, perdida);
+        const auto suya = std::find_if(cuentas.begin(), cuentas.end(),
+                                       [&](const CUENTA& cuenta) { return cuenta.carpeta == carpeta; });
+        if (suya != cuentas.end())
+            ++suya->perdidas;
+        else
+            ++sinatribuir;
+    }
     return cuentas;
 }
 
@@ -44,7 +83,7 @@ std::vector<CUENTA> todas(const std::vector<PERFILAMSN>& perfiles)
 
 CAMINO::CAMINO(const std::optional<std::string>& carpetaperfil, AVISOS& avisos, const COPIAPERFIL::AVANCE& avance)
     : copia(abrecopia(carpetaperfil, avisos, avance)), perfiles(buscados(carpetaperfil, copia.get(), avisos)),
-      cuentas(todas(perfiles)), buscada(carpetaperfil.value_or(""))
+      cuentas(todas(perfiles, copia.get(), sinatribuir)), buscada(carpetaperfil.value_or(""))
 {
 }
 

@@ -31,6 +31,13 @@ public:
     // The archive named, unpacked; null when none was.
     const std::shared_ptr<const COPIAPERFIL> copia;
     const std::vector<PERFILAMSN> perfiles;
+
+private:
+    // What the archive lost outside every account, set as `cuentas` is made,
+    // which it therefore comes before.
+    int sinatribuir = 0;
+
+public:
     // Every profile's accounts, one after another.
     const std::vector<CUENTA> cuentas;
 
@@ -48,8 +55,9 @@ public:
     // archive and its place there.
     std::string muestra(size_t i) const;
     // The profiles' pictures and metadata files an archive held and that
-    // were not unpacked: each a picture lost.
-    int perdidas() const { return copia ? copia->perdidas() : 0; }
+    // were not unpacked, outside every account offered: each a picture lost
+    // (those of an account are its export's).
+    int perdidas() const { return sinatribuir; }
     // The archive named was read to its end, nothing in it damaged (true
     // when none was).
     bool entera() const { return !copia || copia->entera(); }

@@ -18,8 +18,9 @@ public:
     int nimagenes = 0; // of them, those whose names contain ".png"
     CLista lista;
     // Metadata files the loader could not open or read, and contact folders of
-    // the cache that could not be listed: each a picture that an export of
-    // every contact counts as lost.
+    // the cache that could not be listed, and what of the account an archive
+    // could not unpack: each a picture that an export of every contact counts
+    // as lost.
     int ilegibles = 0;
     CACHEAMSN cache;
     // The window's traces, of its loading and its exports; none without it.

@@ -14,7 +14,7 @@ void TRATARAMSN::cargarlista(const DIRECTORIOS& listado, AVISOS& avisos)
 {
     if (trazas)
         trazas->archivos(nficheros);
-    ilegibles = cache.ilegibles;
+    ilegibles = cache.ilegibles + cuenta.perdidas;
     if (nficheros <= 0)
         return;
     // Read side by side on one set of threads for the whole load, while this

@@ -266,7 +266,8 @@ public:
     {
     }
 
-    int perdidas = 0;
+    // Each picture or metadata file lost, by its path in the archive.
+    std::vector<std::string> perdidas;
 
     // One entry, read from its header to the end of its data. False when the
     // archive is damaged there, which is then told.
@@ -308,12 +309,14 @@ private:
         suceso.entrada = nombre;
         suceso.cifra = cifra;
         avisos.aviso(suceso);
-        perdidas += perdible;
+        if (perdible)
+            perdidas.push_back(nombre);
     }
     // Not written: said, unless the disk was already full.
     void noescrito(const RUTA& r, int error, bool perdible)
     {
-        perdidas += perdible;
+        if (perdible)
+            perdidas.push_back(r.unida());
         if (lleno)
             return;
         lleno = sinsitio(error);
@@ -385,7 +388,8 @@ bool DESEMPAQUETA::entrada(archive_entry* e)
         return true;
     }
     if (lleno) {
-        perdidas += perdible;
+        if (perdible)
+            perdidas.push_back(nombre);
         return true;
     }
     if (tipo == AE_IFREG)
@@ -434,13 +438,15 @@ bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::str
             break;
         if (leido == ARCHIVE_FATAL) {
             quita();
-            perdidas += perdible;
+            if (perdible)
+                perdidas.push_back(nombre);
             danada();
             return false;
         }
         if (leido < ARCHIVE_WARN) {
             quita();
-            perdidas += perdible;
+            if (perdible)
+                perdidas.push_back(nombre);
             SUCESO suceso{QUE::copiaentrada, archivo};
             suceso.entrada = nombre;
             avisos.aviso(porque(suceso));
@@ -622,7 +628,7 @@ COPIAPERFIL::COPIAPERFIL(const std::string& archivo, AVISOS& avisos, const AVANC
     if (sigue && r != ARCHIVE_EOF)
         desempaqueta.danada();
     desempaqueta.fechas();
-    nperdidas = desempaqueta.perdidas;
+    perdidos = std::move(desempaqueta.perdidas);
     completa = sigue && r == ARCHIVE_EOF;
     if (completa)
         fuente.cuenta(fuente.total);

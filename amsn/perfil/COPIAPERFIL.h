@@ -54,7 +54,9 @@ public:
     const std::string& carpeta() const { return ruta; }
     // The profiles' pictures (.png) and metadata files (.dat) that the archive
     // holds but were not unpacked: refused, not written, or cut by damage.
-    int perdidas() const { return nperdidas; }
+    int perdidas() const { return static_cast<int>(perdidos.size()); }
+    // Each of them, by its path in the archive.
+    const std::vector<std::string>& cualesperdidas() const { return perdidos; }
     // Read to its end, nothing in it damaged (what was refused or not
     // written is in `perdidas`).
     bool entera() const { return completa; }
@@ -66,7 +68,7 @@ public:
 private:
     CLASE tipo = CLASE::ilegible;
     int fallo = 0;
-    int nperdidas = 0;
+    std::vector<std::string> perdidos;
     bool completa = false;
     std::string ruta;
     std::string nombre; // of the private folder, in `base`

@@ -9,7 +9,8 @@ std::vector<std::string_view> partes(std::string_view ruta)
     std::vector<std::string_view> trozos;
     for (size_t desde = 0; desde <= ruta.size();) {
         const size_t barra = std::min(ruta.find('/', desde), ruta.size());
-        if (barra > desde)
+        // "./home" is "home", as an archive made from "." names it.
+        if (barra > desde && ruta.substr(desde, barra - desde) != ".")
             trozos.push_back(ruta.substr(desde, barra - desde));
         desde = barra + 1;
     }

@@ -24,6 +24,6 @@ public:
     // The profile folder a relative path (components separated by '/',
     // without a leading one) lies in or is, when it lies at one of the places
     // or one folder down; fixed names are compared ignoring ASCII case, as
-    // the disks that held them did.
+    // the disks that held them did, and "." components are none.
     static std::optional<HALLADO> perfilde(std::string_view relativa);
 };

@@ -20,6 +20,9 @@ struct CUENTA {
     // The user whose profile holds it, when several profiles are offered at
     // once; empty when its profile is the only one.
     std::string usuario{};
+    // Its pictures and metadata files a backup archive held and could not
+    // unpack: each a picture its export counts as lost.
+    int perdidas = 0;
 
     // As the picker and the terminal show it: the address, and the user when
     // there is one (`ana@x.com (ana)`).

@@ -269,6 +269,7 @@ TEST(Lugares, FindTheProfileFolderAPathLiesIn)
          LUGARES::HALLADO{"Users/ana/Library/Application Support/amsn", "ana"}},
         {"disco/home/luz/.amsn/p", LUGARES::HALLADO{"disco/home/luz/.amsn", "luz"}},
         {"home//ana/.amsn/p", LUGARES::HALLADO{"home/ana/.amsn", "ana"}},
+        {"./home/ana/./.amsn/p", LUGARES::HALLADO{"home/ana/.amsn", "ana"}},
         {"a/b/home/luz/.amsn/p", std::nullopt},
         {"home/ana/amsn/p", std::nullopt},
         {"home/../.amsn/p", std::nullopt},

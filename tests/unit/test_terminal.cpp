@@ -489,8 +489,10 @@ TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
                   "Perfil de aMSN: " + archivo + "/home/ana/.amsn\n");
         EXPECT_EQ(copiasde(raiz).size(), esperadas.size());
         for (const auto& [ruta, copia] : copiasde(raiz)) {
-            // The album's page is dated the day it is written.
-            if (!ruta.ends_with(".html")) {
+            // The album's page and the folders' records are dated the moment they are written.
+            if (ruta.ends_with(".contacto")) {
+                EXPECT_EQ(copia.first, esperadas.at(ruta).first) << ruta;
+            } else if (!ruta.ends_with(".html")) {
                 EXPECT_EQ(copia, esperadas.at(ruta)) << ruta;
             }
         }
@@ -512,6 +514,8 @@ TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
     const SALIDA perdida = corre({"-e", conenlace});
     EXPECT_EQ(perdida.estado, 1);
     EXPECT_NE(perdida.errores.find("zz.png"), std::string::npos) << perdida.errores;
+    EXPECT_NE(perdida.salida.find("ana@hotmail.com (ana): 2 de 3 imágenes copiadas (2 contactos)\n"), std::string::npos)
+        << "the link is its account's picture not copied: " << perdida.salida;
     EXPECT_EQ(copiasde(raiz).count("luz/luz_0.png"), 1u) << "the rest is copied";
     EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero"));
 }
