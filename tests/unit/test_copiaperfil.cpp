@@ -477,8 +477,10 @@ TEST(CopiaPerfil, WhatAnArchiveMayNotHoldIsRefusedAndSaid)
             const std::string propia = fs::relative(copia.carpeta(), casa.casa.ruta).string();
             std::erase_if(despues, [&](const auto& par) { return par.first.starts_with(propia); });
             std::map<std::string, FICHERO> previo = antes;
+            // The cache's own folders are the run's: made, and dated anew as
+            // private folders come and go in them.
             for (const char* hecha : {"cache/", "cache/retratero/"})
-                if (!previo.contains(hecha) && despues.contains(hecha))
+                if (despues.contains(hecha))
                     previo[hecha] = despues[hecha];
             EXPECT_EQ(despues, previo);
         }
