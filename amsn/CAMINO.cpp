@@ -15,6 +15,9 @@ std::shared_ptr<const COPIAPERFIL> abrecopia(const std::optional<std::string>& c
     if (!carpetaperfil || apuntaacarpeta(*carpetaperfil))
         return nullptr;
     auto copia = std::make_shared<const COPIAPERFIL>(*carpetaperfil, avisos, avance);
+    // A file that cannot even be read to tell what it is says why.
+    if (copia->clase() == COPIAPERFIL::CLASE::ilegible)
+        avisos.aviso({SUCESO::QUE::perfilesilegible, *carpetaperfil, copia->error()});
     return copia->escopia() ? copia : nullptr;
 }
 

@@ -506,6 +506,14 @@ TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
     EXPECT_EQ(danada.estado, 1);
     EXPECT_TRUE(danada.errores.starts_with("No se pudo leer la copia " + cortada + ": ")) << danada.errores;
     EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero"));
+    // One that cannot even be read says why.
+    apoyo::abrecasa(casa);
+    chmod(cortada.c_str(), 0);
+    const SALIDA cerrada = corre({"-e", cortada}, nullptr, false, true);
+    chmod(cortada.c_str(), 0644);
+    EXPECT_EQ(cerrada.estado, 1);
+    EXPECT_TRUE(cerrada.errores.starts_with("No se pudo leer " + cortada + ": Permission denied\nNo hay ningún perfil"))
+        << cerrada.errores;
     // A link to another file in place of one of the pictures.
     const std::string conenlace = casa.ruta + "/enlace.tar";
     fs::create_symlink("/etc/passwd", casa.ruta + "/disco/home/ana/.amsn/ana_hotmail_com/displaypic/cache/zz.png");
