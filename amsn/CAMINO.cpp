@@ -1,6 +1,7 @@
 #include "amsn/CAMINO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -15,8 +16,9 @@ std::shared_ptr<const COPIAPERFIL> abrecopia(const std::optional<std::string>& c
     if (!carpetaperfil || apuntaacarpeta(*carpetaperfil))
         return nullptr;
     auto copia = std::make_shared<const COPIAPERFIL>(*carpetaperfil, avisos, avance);
-    // A file that cannot even be read to tell what it is says why.
-    if (copia->clase() == COPIAPERFIL::CLASE::ilegible)
+    // A file that cannot even be read to tell what it is says why; one that
+    // is not there is told by the line that finds no profile in it.
+    if (copia->clase() == COPIAPERFIL::CLASE::ilegible && copia->error() != ENOENT && copia->error() != ENOTDIR)
         avisos.aviso({SUCESO::QUE::perfilesilegible, *carpetaperfil, copia->error()});
     return copia->escopia() ? copia : nullptr;
 }
