@@ -650,7 +650,7 @@ TEST(CopiaPerfil, AFullDiskIsSaidOnceAndNothingMoreIsWritten)
 }
 
 // The private folders are in the user's cache: $XDG_CACHE_HOME when it is an
-// absolute path (the base directory specification ignores any other), else
+// absolute path (a relative one is meant to be ignored, as desktops do), else
 // ~/.cache; each folder made there is the user's alone.
 TEST(CopiaPerfil, ThePrivateFolderIsInTheUsersCache)
 {
