@@ -196,6 +196,11 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::
     return error;
 }
 
+bool discoagotado(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EROFS;
+}
+
 bool escribetodo(int fd, const char* datos, size_t largo, off_t donde)
 {
     while (largo > 0) {

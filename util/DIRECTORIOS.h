@@ -12,6 +12,9 @@
 #include "util/AVISOS.h"
 #include "util/textos.h"
 
+// A file system that takes no more: full, over quota or read-only.
+bool discoagotado(int error);
+
 // All of `datos` written to `fd`, at its offset or, given `donde`, from there
 // on (holes left as they are); false with errno when the file takes no more.
 bool escribetodo(int fd, const char* datos, size_t largo, off_t donde = -1);

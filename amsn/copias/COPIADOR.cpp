@@ -9,6 +9,7 @@
 
 #include "amsn/copias/CARPETAPREVIA.h"
 #include "amsn/copias/temporales.h"
+#include "util/DIRECTORIOS.h"
 #include "util/ENPARALELO.h"
 #include "util/interrupcion.h"
 #include "util/textos.h"

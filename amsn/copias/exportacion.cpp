@@ -29,11 +29,6 @@ int porcentaje(int contador, int total)
     return static_cast<int>(cociente * 100);
 }
 
-bool discoagotado(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EROFS;
-}
-
 COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error)
 {
     COPIAHECHA hecha;

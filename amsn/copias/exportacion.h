@@ -16,9 +16,6 @@
 // extended precision, and truncated (53 of 100 gives 52).
 int porcentaje(int contador, int total);
 
-// The save root's file system takes no more: full, over quota or read-only.
-bool discoagotado(int error);
-
 // How one picture's copy ended: copied, or found already in the contact's
 // folder (both count as copied), or one of the failures: no source, a source
 // that is not the profile's own picture or is too large, a pipe that gave

@@ -179,9 +179,6 @@ bool esenlaceduro(archive_entry* entrada)
     return archive_entry_hardlink(entrada) || archive_entry_hardlink_utf8(entrada) || archive_entry_hardlink_w(entrada);
 }
 
-// The disk cannot take more: said once, and nothing more is tried.
-bool sinsitio(int error) { return error == ENOSPC || error == EDQUOT || error == EROFS; }
-
 // Everything in the open folder `carpeta`, never following a link: a link is
 // removed as itself.
 void vacia(int carpeta)
@@ -319,7 +316,8 @@ private:
             perdidas.push_back(r.unida());
         if (lleno)
             return;
-        lleno = sinsitio(error);
+        // The disk that takes no more is said once, and nothing more is tried.
+        lleno = discoagotado(error);
         avisos.aviso({QUE::noseescribe, ruta + "/" + r.unida(), error});
     }
     int abre(const RUTA& r, size_t cuantas, bool crea);
