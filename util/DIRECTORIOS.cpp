@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/DESCRIPTOR.h"
+
 std::string carpetapersonal()
 {
     // An empty HOME names no folder: the copies would land at the root.
@@ -194,6 +196,45 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::
     }
     close(fd);
     return error;
+}
+
+namespace {
+
+// Everything in the open folder `carpeta`, never following a link: a link is
+// removed as itself.
+void vacia(int carpeta)
+{
+    std::vector<std::string> nombres;
+    std::vector<unsigned char> tipos;
+    if (listacarpeta(carpeta, nombres, tipos) < 0)
+        return;
+    for (size_t i = 0; i < nombres.size(); ++i) {
+        const char* const nombre = nombres[i].c_str();
+        if (espuntoopuntos(nombres[i]))
+            continue;
+        struct stat datos {};
+        const bool escarpeta = tipos[i] == DT_DIR ||
+                               (tipos[i] == DT_UNKNOWN && fstatat(carpeta, nombre, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                   S_ISDIR(datos.st_mode));
+        if (!escarpeta) {
+            unlinkat(carpeta, nombre, 0);
+            continue;
+        }
+        const DESCRIPTOR dentro(openat(carpeta, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (dentro.valido())
+            vacia(dentro.get());
+        unlinkat(carpeta, nombre, AT_REMOVEDIR);
+    }
+}
+
+} // namespace
+
+bool borracarpeta(int raiz, const std::string& nombre)
+{
+    const DESCRIPTOR fd(openat(raiz, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valido())
+        vacia(fd.get());
+    return unlinkat(raiz, nombre.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool discoagotado(int error)

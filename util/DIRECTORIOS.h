@@ -12,6 +12,11 @@
 #include "util/AVISOS.h"
 #include "util/textos.h"
 
+// The folder `nombre` of the open folder `raiz` removed with everything in it,
+// never following a link: a link is removed as itself. False, with errno, when
+// the folder cannot be removed.
+bool borracarpeta(int raiz, const std::string& nombre);
+
 // A file system that takes no more: full, over quota or read-only.
 bool discoagotado(int error);
 

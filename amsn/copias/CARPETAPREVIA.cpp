@@ -69,7 +69,7 @@ void borraabandonados(int carpeta)
     // A private folder too: a new contact folder that was being filled.
     for (const std::string& entrada : entradas(carpeta))
         if (abandonado(entrada) && unlinkat(carpeta, entrada.c_str(), 0) != 0 && errno == EISDIR)
-            borraprivada(carpeta, entrada);
+            borracarpeta(carpeta, entrada);
 }
 
 CARPETAPREVIA::CARPETAPREVIA(DESCRIPTOR fd, std::string carpeta, std::string nombre)

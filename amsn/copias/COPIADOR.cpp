@@ -160,7 +160,7 @@ void COPIADOR::copianueva(size_t indice)
     // export is ending it is removed instead.
     if (error == 0 && (fin.load(std::memory_order_relaxed) || !colocador.coloca(raiz, privada, carpeta.relativa))) {
         const int razon = errno;
-        borraprivada(raiz, privada);
+        borracarpeta(raiz, privada);
         if (!fin.load(std::memory_order_relaxed) && !copiadas.empty()) {
             const std::lock_guard<std::mutex> bloqueo(cerrojo);
             for (const size_t i : copiadas) {

@@ -70,17 +70,3 @@ DESCRIPTOR creaprivada(int raiz, std::string& nombre)
     return DESCRIPTOR();
 }
 
-bool borraprivada(int raiz, const std::string& nombre)
-{
-    const DESCRIPTOR fd(openat(raiz, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.valido()) {
-        std::vector<std::string> nombres;
-        std::vector<unsigned char> tipos;
-        listacarpeta(fd.get(), nombres, tipos);
-        for (const std::string& dentro : nombres)
-            if (dentro != "." && dentro != "..")
-                unlinkat(fd.get(), dentro.c_str(), 0);
-    }
-    return unlinkat(raiz, nombre.c_str(), AT_REMOVEDIR) == 0;
-}
-

@@ -22,7 +22,4 @@ pid_t pidpropio();
 // `nombre`. Invalid, with errno, when it cannot be. `olvidaprivada` once it is
 // put in place or removed.
 DESCRIPTOR creaprivada(int raiz, std::string& nombre);
-// Removes a private folder left by a run cut short, or one given up: the files
-// in it, then the folder. False, with errno, when it cannot be removed.
-bool borraprivada(int raiz, const std::string& nombre);
 

@@ -179,33 +179,6 @@ bool esenlaceduro(archive_entry* entrada)
     return archive_entry_hardlink(entrada) || archive_entry_hardlink_utf8(entrada) || archive_entry_hardlink_w(entrada);
 }
 
-// Everything in the open folder `carpeta`, never following a link: a link is
-// removed as itself.
-void vacia(int carpeta)
-{
-    std::vector<std::string> nombres;
-    std::vector<unsigned char> tipos;
-    if (listacarpeta(carpeta, nombres, tipos) < 0)
-        return;
-    for (size_t i = 0; i < nombres.size(); ++i) {
-        const char* const nombre = nombres[i].c_str();
-        if (espuntoopuntos(nombres[i]))
-            continue;
-        struct stat datos {};
-        const bool escarpeta = tipos[i] == DT_DIR ||
-                               (tipos[i] == DT_UNKNOWN && fstatat(carpeta, nombre, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                   S_ISDIR(datos.st_mode));
-        if (!escarpeta) {
-            unlinkat(carpeta, nombre, 0);
-            continue;
-        }
-        const DESCRIPTOR dentro(openat(carpeta, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (dentro.valido())
-            vacia(dentro.get());
-        unlinkat(carpeta, nombre, AT_REMOVEDIR);
-    }
-}
-
 // <pid>-<12 letters or digits>: the private folders' names, and nothing else there.
 constexpr size_t largoazar = 12;
 bool esprivada(const std::string& nombre)
@@ -528,10 +501,8 @@ bool COPIAPERFIL::creaprivada(AVISOS& avisos)
                 continue;
             // A folder whose lock is free was left by a run that ended.
             const DESCRIPTOR fd(openat(base.get(), vieja.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (fd.valido() && flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-                vacia(fd.get());
-                unlinkat(base.get(), vieja.c_str(), AT_REMOVEDIR);
-            }
+            if (fd.valido() && flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+                borracarpeta(base.get(), vieja);
         }
     }
     int error = EEXIST;
@@ -636,6 +607,5 @@ COPIAPERFIL::~COPIAPERFIL()
 {
     if (!privada.valido())
         return;
-    vacia(privada.get());
-    unlinkat(base.get(), nombre.c_str(), AT_REMOVEDIR);
+    borracarpeta(base.get(), nombre);
 }
