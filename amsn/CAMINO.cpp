@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "amsn/perfil/buscaamsn.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -45,21 +46,12 @@ std::string cuentade(const COPIAPERFIL& copia, const std::string& ruta)
     const std::optional<LUGARES::HALLADO> perfil = LUGARES::perfilde(ruta);
     if (!perfil)
         return {};
-    // The path's components after the profile's: the first is the account's folder.
-    size_t partes = static_cast<size_t>(std::count(perfil->carpeta.begin(), perfil->carpeta.end(), '/')) + 1;
-    std::string cuenta;
-    for (size_t desde = 0; desde <= ruta.size();) {
-        const size_t barra = std::min(ruta.find('/', desde), ruta.size());
-        const std::string_view parte = std::string_view(ruta).substr(desde, barra - desde);
-        desde = barra + 1;
-        if (parte.empty() || parte == ".")
-            continue;
-        if (partes-- == 0) {
-            cuenta = parte;
-            break;
-        }
-    }
-    return cuenta.empty() ? cuenta : copia.carpeta() + "/" + perfil->carpeta + "/" + cuenta + "/";
+    // The part after the profile's is the account's folder.
+    const std::vector<std::string_view> partes = partesruta(ruta);
+    const size_t suyas = partesruta(perfil->carpeta).size();
+    if (partes.size() <= suyas)
+        return {};
+    return copia.carpeta() + "/" + perfil->carpeta + "/" + std::string(partes[suyas]) + "/";
 }
 
 // Every profile's accounts, each with what of it the archive could not unpack;

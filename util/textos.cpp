@@ -28,6 +28,19 @@ bool copiatexto(char* destino, size_t capacidad, const char* origen)
     return cabe == largo;
 }
 
+std::vector<std::string_view> partesruta(std::string_view ruta)
+{
+    std::vector<std::string_view> partes;
+    for (size_t desde = 0; desde <= ruta.size();) {
+        const size_t barra = std::min(ruta.find('/', desde), ruta.size());
+        const std::string_view parte = ruta.substr(desde, barra - desde);
+        if (!parte.empty() && parte != ".")
+            partes.push_back(parte);
+        desde = barra + 1;
+    }
+    return partes;
+}
+
 int contiene(const char* cadena, const char* buscada)
 {
     if (!cadena || !buscada)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 bool concatena(char* destino, size_t capacidad, const char* origen);
 
@@ -46,6 +47,10 @@ size_t largocortado(std::string_view texto);
 // well-formed UTF-8 character case-folded, other bytes as they are. Two names
 // with the same folding are one name there.
 std::string plegado(const std::string& texto);
+
+// The parts of a '/'-separated path, without empty ones and ".": "./a//b" is
+// a, b; ".." is kept.
+std::vector<std::string_view> partesruta(std::string_view ruta);
 
 // 1 when buscada occurs in cadena, byte for byte; an empty buscada is in every text.
 int contiene(const char* cadena, const char* buscada);

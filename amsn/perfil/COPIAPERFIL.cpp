@@ -19,6 +19,7 @@
 
 #include "amsn/perfil/LUGARES.h"
 #include "util/DIRECTORIOS.h"
+#include "util/textos.h"
 
 namespace {
 
@@ -144,14 +145,9 @@ struct RUTA {
     explicit RUTA(std::string_view ruta)
         : absoluta(ruta.starts_with('/'))
     {
-        for (size_t desde = 0; desde <= ruta.size();) {
-            const size_t barra = std::min(ruta.find('/', desde), ruta.size());
-            const std::string_view parte = ruta.substr(desde, barra - desde);
-            if (!parte.empty() && parte != ".") {
-                subida = subida || parte == "..";
-                partes.emplace_back(parte);
-            }
-            desde = barra + 1;
+        for (const std::string_view parte : partesruta(ruta)) {
+            subida = subida || parte == "..";
+            partes.emplace_back(parte);
         }
     }
     std::string unida(size_t cuantas) const

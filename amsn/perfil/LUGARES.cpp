@@ -2,20 +2,9 @@
 
 #include <strings.h>
 
-namespace {
+#include "util/textos.h"
 
-std::vector<std::string_view> partes(std::string_view ruta)
-{
-    std::vector<std::string_view> trozos;
-    for (size_t desde = 0; desde <= ruta.size();) {
-        const size_t barra = std::min(ruta.find('/', desde), ruta.size());
-        // "./home" is "home", as an archive made from "." names it.
-        if (barra > desde && ruta.substr(desde, barra - desde) != ".")
-            trozos.push_back(ruta.substr(desde, barra - desde));
-        desde = barra + 1;
-    }
-    return trozos;
-}
+namespace {
 
 bool igual(std::string_view a, const std::string& b)
 {
@@ -50,7 +39,7 @@ std::string LUGARES::descritos()
 
 std::optional<LUGARES::HALLADO> LUGARES::perfilde(std::string_view relativa)
 {
-    const std::vector<std::string_view> trozos = partes(relativa);
+    const std::vector<std::string_view> trozos = partesruta(relativa);
     for (size_t abajo = 0; abajo <= 1; ++abajo)
         for (const std::vector<std::string>& lugar : todos()) {
             if (trozos.size() < abajo + lugar.size())
