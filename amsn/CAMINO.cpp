@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<const COPIAPERFIL> abrecopia(const std::optional<std::string>& carpetaperfil, AVISOS& avisos,
                                              const COPIAPERFIL::AVANCE& avance)
 {
-    if (!carpetaperfil || apuntaacarpeta(*carpetaperfil))
+    if (!carpetaperfil)
         return nullptr;
     auto copia = std::make_shared<const COPIAPERFIL>(*carpetaperfil, avisos, avance);
     // A file that cannot even be read to tell what it is says why; one that
