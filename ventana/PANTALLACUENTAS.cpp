@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "catalogo/ERRORESTANDAR.h"
 #include "catalogo/idioma.h"
-#include "amsn/copias/exportacion.h"
-#include "ventana/decisiones/MARCOPROGRESO.h"
 #include "config.h"
+#include "ventana/PANTALLAPROGRESO.h"
 #include "ventana/dibujo.h"
 #include "util/DIRECTORIOS.h"
 #include "util/textos.h"
@@ -36,9 +36,22 @@ std::unique_ptr<TRATARAMSN> PANTALLACUENTAS::abre(const std::optional<std::strin
 {
     // The road's lines, the picker's refusals and the loader's, as they come.
     ERRORESTANDAR avisos;
+    // An archive's reading is shown over the screen, which is given back once it is read.
+    SDL_Surface* antes = nullptr;
+    std::optional<PANTALLAPROGRESO> lectura;
     const CAMINO camino(carpetaperfil, avisos, [&](long long leidos, long long total) {
-        muestralectura(carpetaperfil.value_or(""), leidos, total);
+        if (!lectura) {
+            antes = copiapantalla(screen);
+            lectura.emplace(screen, color, fuente, resolX);
+        }
+        muestralectura(*lectura, carpetaperfil.value_or(""), leidos, total);
     });
+    if (antes) {
+        lectura.reset();
+        pega(antes, screen, 0, 0);
+        SDL_Flip(screen);
+        SDL_FreeSurface(antes);
+    }
     // Its profiles are read from there until the program ends.
     static std::shared_ptr<const COPIAPERFIL> abierta;
     abierta = camino.copia;
@@ -76,21 +89,16 @@ void PANTALLACUENTAS::dibuja(const std::vector<CUENTA>& cuentas, const SELECTORC
     SDL_Flip(screen);
 }
 
-void PANTALLACUENTAS::muestralectura(const std::string& archivo, long long leidos, long long total)
+void PANTALLACUENTAS::muestralectura(PANTALLAPROGRESO& lectura, const std::string& archivo, long long leidos,
+                                     long long total)
 {
     const auto ahora = std::chrono::steady_clock::now();
     if (leidos < total && ahora - ultimalectura < std::chrono::milliseconds(100))
         return;
     ultimalectura = ahora;
-    const int hecho = porcentaje(static_cast<int>(leidos >> 10), static_cast<int>(total >> 10));
-    const MARCOPROGRESO medidas = MARCOPROGRESO::calcula(total > 0 ? hecho : 100, resolX, archivo.size());
-    SDL_Rect franja = {0, 45, static_cast<Uint16>(resolX), 25};
-    SDL_FillRect(screen, &franja, SDL_MapRGB(screen->format, 0, 0, 0));
-    SDL_Rect barra = {10, 50, static_cast<Uint16>(medidas.anchobarra), 10};
-    SDL_FillRect(screen, &barra, SDL_MapRGB(screen->format, 255, 0, 0));
-    *color = "AZUL";
-    pegatexto(screen, fuente, archivo.c_str(), color->color, medidas.xnombre, 55);
-    SDL_Flip(screen);
+    // The bytes read, as an export's frame shows its pictures.
+    lectura.marco(total > 0 ? static_cast<int>(leidos * 100 / total) : 100, archivo);
+    lectura.restaura();
 }
 
 void PANTALLACUENTAS::muestrarechazo(SDL_Surface* respaldo)

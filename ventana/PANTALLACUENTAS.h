@@ -17,6 +17,8 @@
 #include "ventana/decisiones/PAUSAS.h"
 #include "ventana/decisiones/SELECTORCUENTAS.h"
 
+class PANTALLAPROGRESO;
+
 class PANTALLACUENTAS {
 public:
     PANTALLACUENTAS(SDL_Surface* screen, COLOR* color, TTF_Font* fuente, const PAUSAS& pausas);
@@ -32,9 +34,9 @@ public:
 
 private:
     [[noreturn]] void sinamsn();
-    // A backup archive's reading: a bar of its bytes read and its name, at
-    // most every tenth of a second and once at its end.
-    void muestralectura(const std::string& archivo, long long leidos, long long total);
+    // A backup archive's reading: `lectura`'s frame of its bytes read and its
+    // name, at most every tenth of a second and once at its end.
+    void muestralectura(PANTALLAPROGRESO& lectura, const std::string& archivo, long long leidos, long long total);
     std::chrono::steady_clock::time_point ultimalectura{};
     void dibuja(const std::vector<CUENTA>& cuentas, const SELECTORCUENTAS& selector, SDL_Surface* respaldo);
     // The refusal shown, whatever the road refused the account for.

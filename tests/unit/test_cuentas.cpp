@@ -338,6 +338,9 @@ TEST(Picker, OffersTheAccountsOfABackupArchive)
     EXPECT_TRUE(elegida.cuenta.carpeta.starts_with(casa.ruta + "/.cache/retratero/")) << elegida.cuenta.carpeta;
     ASSERT_NE(elegida.lista.primero, nullptr);
     EXPECT_TRUE(fs::is_directory(elegida.cuenta.cache)) << "still there once the picker is gone";
+    // The reading's bar went with the reading: the picker stands on the screen as it was.
+    const SDL_Color barra = apoyo::pixel(sesion.screen, 12, 52);
+    EXPECT_FALSE(barra.r == 255 && barra.g == 0 && barra.b == 0);
 }
 
 TEST(Descubre, AFailedListingOffersNothing)
