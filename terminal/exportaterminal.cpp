@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 
@@ -68,16 +69,21 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
                     const AJUSTES& ajustes)
 {
     ERRORESTANDAR avisos;
-    // An archive's reading, on a terminal, as a line of its bytes read (in KiB).
+    // An archive's reading, on a terminal, as a line of its bytes read (in
+    // KiB), as often as an account's line and once at its end.
     const bool enterminal = isatty(STDERR_FILENO) == 1;
+    const int columnas = LINEAPROGRESO::columnasde(STDERR_FILENO);
     bool leyendo = false;
+    std::chrono::steady_clock::time_point dibujada{};
     const auto avance = [&](long long leidos, long long total) {
-        if (!enterminal || !carpetaperfil)
+        const auto ahora = std::chrono::steady_clock::now();
+        if (!enterminal || !carpetaperfil || (leidos < total && ahora - dibujada < LINEAPROGRESO::pausa))
             return;
-        fprintf(stderr, "\r%s", LINEAPROGRESO::linea(*carpetaperfil, static_cast<int>(leidos >> 10),
-                                                      static_cast<int>(total >> 10),
-                                                      LINEAPROGRESO::columnasde(STDERR_FILENO))
-                                        .c_str());
+        dibujada = ahora;
+        fprintf(stderr, "\r%s",
+                LINEAPROGRESO::linea(*carpetaperfil, static_cast<int>(leidos >> 10), static_cast<int>(total >> 10),
+                                     columnas)
+                    .c_str());
         leyendo = true;
     };
     const CAMINO camino(carpetaperfil, avisos, avance);
@@ -132,7 +138,7 @@ int exportaterminal(const std::vector<std::string>& cuentas, const std::optional
         if (!nombrada(cuentas, direcciones[static_cast<size_t>(k)]))
             continue;
         const std::string direccion = camino.cuenta(k).mostrada();
-        LINEAPROGRESO linea(direccion, isatty(STDERR_FILENO) == 1, LINEAPROGRESO::columnasde(STDERR_FILENO));
+        LINEAPROGRESO linea(direccion, enterminal, columnas);
         // Given `restos`, the account's listing, index and what the export built are left there.
         const RECORRIDO recorrido = camino.recorre(k, ajustes, linea, std::nullopt, k == ultima ? alfinal : nullptr);
         dilinea(direccion, recorrido);

@@ -498,6 +498,17 @@ TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
         }
         EXPECT_TRUE(fs::is_empty(casa.ruta + "/.cache/retratero")) << "the private folder goes with the run";
     }
+    // On a terminal, the reading has its line, which ends at the archive's size.
+    {
+        const std::string archivo = casa.ruta + "/copia.tar.gz";
+        fs::remove_all(raiz);
+        const SALIDA entermi = corre({"-e", archivo}, nullptr, true);
+        EXPECT_EQ(entermi.estado, 0);
+        const long long kib = static_cast<long long>(fs::file_size(archivo)) >> 10;
+        const std::string leida =
+            "\r" + LINEAPROGRESO::linea(archivo, static_cast<int>(kib), static_cast<int>(kib), 70) + "\r\n";
+        EXPECT_NE(entermi.errores.find(leida), std::string::npos) << entermi.errores;
+    }
     // Cut short: said, and the run fails, whatever came before the cut.
     const std::string cortada = casa.ruta + "/copia.tar.gz";
     fs::resize_file(cortada, fs::file_size(cortada) / 2);
