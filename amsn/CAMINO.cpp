@@ -64,6 +64,8 @@ std::vector<CUENTA> todas(const std::vector<PERFILAMSN>& perfiles, const COPIAPE
     sinatribuir = 0;
     if (!copia)
         return cuentas;
+    for (CUENTA& cuenta : cuentas)
+        cuenta.cedida = copia->carpeta() + "/";
     for (const std::string& perdida : copia->cualesperdidas()) {
         const std::string carpeta = cuentade(*copia, perdida);
         const auto suya = std::find_if(cuentas.begin(), cuentas.end(),

@@ -221,6 +221,7 @@ DESENLACE exportatodos(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSE
     EXPORTACION& exportacion = *suya;
     exportacion.contodos = true;
     exportacion.encargo.cache = indice.cache.ruta();
+    exportacion.encargo.cedida = indice.cuenta.cedida;
     exportacion.reserva(static_cast<size_t>(desenlace.contactos), static_cast<size_t>(lista.imagenes()));
     // Tens of thousands of paths: made side by side, then taken in order.
     std::vector<const CNodo*> contactos;
@@ -276,6 +277,7 @@ DESENLACE exportauno(const TRATARAMSN& indice, const AJUSTES& ajustes, AVISOSEXP
         return termina(recuento.sinraiz(recuento.total), raiz, avisos, desenlace);
     EXPORTACION exportacion;
     exportacion.encargo.cache = indice.cache.ruta();
+    exportacion.encargo.cedida = indice.cuenta.cedida;
     const PLANEXPORTACION plan = planea(indice.lista, indice.cache, raiz);
     exportacion.anadecontacto(plan, *hallado, plan.pasos(*hallado));
     avisos.empieza();

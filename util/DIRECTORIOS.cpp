@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "util/DESCRIPTOR.h"
+#include "util/ENPARALELO.h"
 
 std::string carpetapersonal()
 {
@@ -200,30 +203,91 @@ int leepequeno(int carpeta, const std::string& ruta, long long tope, const std::
 
 namespace {
 
-// Everything in the open folder `carpeta`, never following a link: a link is
-// removed as itself.
-void vacia(int carpeta)
+// The folder `ruta` ('/' between its parts) below the open folder `raiz`,
+// each part opened from the one before, never through a link.
+DESCRIPTOR abrebajo(int raiz, std::string_view ruta)
 {
+    DESCRIPTOR actual(fcntl(raiz, F_DUPFD_CLOEXEC, 0));
+    for (const std::string_view parte : partesruta(ruta)) {
+        if (!actual.valido())
+            break;
+        actual = DESCRIPTOR(
+            openat(actual.get(), std::string(parte).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return actual;
+}
+
+// What one folder holds: its folders, by their paths below the one emptied,
+// and the names of everything else.
+struct CONTENIDO {
+    std::vector<std::string> carpetas;
+    std::vector<std::string> otros;
+};
+
+CONTENIDO contenido(int raiz, const std::string& ruta)
+{
+    CONTENIDO hallado;
+    const DESCRIPTOR fd = abrebajo(raiz, ruta);
     std::vector<std::string> nombres;
     std::vector<unsigned char> tipos;
-    if (listacarpeta(carpeta, nombres, tipos) < 0)
-        return;
+    if (!fd.valido() || listacarpeta(fd.get(), nombres, tipos) < 0)
+        return hallado;
     for (size_t i = 0; i < nombres.size(); ++i) {
-        const char* const nombre = nombres[i].c_str();
         if (espuntoopuntos(nombres[i]))
             continue;
         struct stat datos {};
-        const bool escarpeta = tipos[i] == DT_DIR ||
-                               (tipos[i] == DT_UNKNOWN && fstatat(carpeta, nombre, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                   S_ISDIR(datos.st_mode));
-        if (!escarpeta) {
-            unlinkat(carpeta, nombre, 0);
-            continue;
+        const bool escarpeta = tipos[i] == DT_DIR || (tipos[i] == DT_UNKNOWN &&
+                                                      fstatat(fd.get(), nombres[i].c_str(), &datos,
+                                                              AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                      S_ISDIR(datos.st_mode));
+        if (escarpeta)
+            hallado.carpetas.push_back(ruta.empty() ? nombres[i] : ruta + "/" + nombres[i]);
+        else
+            hallado.otros.push_back(std::move(nombres[i]));
+    }
+    return hallado;
+}
+
+// Everything in the open folder `carpeta`, never following a link: a link is
+// removed as itself. A level of folders at a time, and the files of a level
+// removed side by side: a file's removal waits on the disk's journal, and a
+// profile's tens of thousands of them, one after another, add up to seconds.
+void vacia(int carpeta)
+{
+    // Each file a thread takes is one of a few of one folder: opened once for them.
+    constexpr size_t porturno = 16;
+    std::vector<std::vector<std::string>> niveles{{""}};
+    for (;;) {
+        const std::vector<std::string>& nivel = niveles.back();
+        std::vector<CONTENIDO> contenidos(nivel.size());
+        enparalelo(nivel.size(), trabajadores(), [&](size_t k) { contenidos[k] = contenido(carpeta, nivel[k]); });
+        std::vector<std::pair<size_t, size_t>> turnos; // folder, first of its files
+        std::vector<std::string> siguiente;
+        for (size_t k = 0; k < contenidos.size(); ++k) {
+            for (size_t desde = 0; desde < contenidos[k].otros.size(); desde += porturno)
+                turnos.emplace_back(k, desde);
+            std::move(contenidos[k].carpetas.begin(), contenidos[k].carpetas.end(), std::back_inserter(siguiente));
         }
-        const DESCRIPTOR dentro(openat(carpeta, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (dentro.valido())
-            vacia(dentro.get());
-        unlinkat(carpeta, nombre, AT_REMOVEDIR);
+        enparalelo(turnos.size(), trabajadores(), [&](size_t t) {
+            const auto [k, desde] = turnos[t];
+            const std::vector<std::string>& otros = contenidos[k].otros;
+            if (const DESCRIPTOR fd = abrebajo(carpeta, nivel[k]); fd.valido())
+                for (size_t i = desde; i < std::min(otros.size(), desde + porturno); ++i)
+                    unlinkat(fd.get(), otros[i].c_str(), 0);
+        });
+        if (siguiente.empty())
+            break;
+        niveles.push_back(std::move(siguiente));
+    }
+    // The folders, empty now, from the deepest up.
+    for (size_t n = niveles.size(); n-- > 1;) {
+        const std::vector<std::string>& nivel = niveles[n];
+        enparalelo(nivel.size(), trabajadores(), [&](size_t k) {
+            const size_t barra = nivel[k].rfind('/');
+            const std::string_view padre = barra == std::string::npos ? "" : std::string_view(nivel[k]).substr(0, barra);
+            if (const DESCRIPTOR fd = abrebajo(carpeta, padre); fd.valido())
+                unlinkat(fd.get(), nivel[k].c_str() + (barra == std::string::npos ? 0 : barra + 1), AT_REMOVEDIR);
+        });
     }
 }
 

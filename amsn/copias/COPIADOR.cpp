@@ -236,8 +236,9 @@ void COPIADOR::copiauna(size_t i, CARPETAPREVIA& previa)
     const ENCARGO::TAREA& tarea = encargo.tareas[i];
     previa.nombre = tarea.nombre;
     bool sinnucleo = false;
+    const bool cede = !encargo.cedida.empty() && tarea.paso.origen.starts_with(encargo.cedida);
     resultados[i] = copiaimagen(tarea.paso, previa, colocador, nucleo.load(std::memory_order_relaxed), adelanta,
-                                &sinnucleo, cache.get());
+                                &sinnucleo, cache.get(), cede);
     if (sinnucleo)
         nucleo.store(false, std::memory_order_relaxed);
     callasiagotado(resultados[i]);

@@ -43,6 +43,10 @@ struct ENCARGO {
     // The cache folder the pictures are read from: a picture's path inside it
     // (PASOCOPIA::encache) is opened from it, not walked from the root again.
     std::string cache;
+    // A folder of the program's own, ending in '/', whose files go once it
+    // ends: a picture read from below it is given to its copy (copiaimagen's
+    // `cede`).
+    std::string cedida;
 
     // Adds a picture; its folder is the one already named `ruta`, or a new one
     // (`relativa` below the save root), a contact's when `dueno` names whose.

@@ -13,11 +13,14 @@ class TEMPORAL {
 public:
     // Under a temporary name of its own (.retratero-<pid>-<k>.tmp, which no
     // picture has and no other running copy of the program picks) in the open
-    // folder `carpeta`.
-    explicit TEMPORAL(int carpeta);
+    // folder `carpeta`. Given `cedido`, an open file of the program's own that
+    // goes when it ends, the file is a second name for it where the file
+    // system links and nothing else names it yet (`enlazado`), else it starts
+    // empty.
+    explicit TEMPORAL(int carpeta, int cedido = -1);
     // Under `nombre` itself in `carpeta`, a private folder of this export's
     // (see creaprivada) that nobody else writes.
-    TEMPORAL(int carpeta, std::string nombre);
+    TEMPORAL(int carpeta, std::string nombre, int cedido = -1);
     ~TEMPORAL();
     TEMPORAL(const TEMPORAL&) = delete;
     TEMPORAL& operator=(const TEMPORAL&) = delete;
@@ -26,6 +29,8 @@ public:
     bool abierto() const { return fd >= 0; }
     int descriptor() const { return fd; }
     const std::string& nombre() const { return suyo; }
+    // It holds the given file's bytes already.
+    bool enlazado() const { return deotro; }
 
     // All of `datos`; false, with errno, when the file does not take them.
     bool escribe(const char* datos, size_t largo);
@@ -45,5 +50,6 @@ private:
     std::string suyo;
     int fd = -1;
     bool anunciado = false; // the handlers know it, and it is there
+    bool deotro = false;
     void suelta();          // no longer this object's to remove
 };

@@ -262,16 +262,18 @@ using VOLCADO = std::function<COPIA(int destino)>;
 // with its bytes, when there is one: then the copy is not put in place.
 using YAESTA = std::function<std::optional<COPIAHECHA>(int temporal, off_t tamano)>;
 
-// Writes a new copy through a temporary file and puts it in place.
+// Writes a new copy through a temporary file and puts it in place; the file
+// `cedido` given (else -1) becomes the copy itself where it can (TEMPORAL).
 COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool adelanta,
-                        const timespec* tiempos, const VOLCADO& vuelcaen, const YAESTA& yaesta)
+                        const timespec* tiempos, int cedido, const VOLCADO& vuelcaen, const YAESTA& yaesta)
 {
     // In a private folder nothing else is there: the copy is written under its name.
-    TEMPORAL temporal = previa.privada ? TEMPORAL(previa.fd.get(), paso.archivo) : TEMPORAL(previa.fd.get());
+    TEMPORAL temporal =
+        previa.privada ? TEMPORAL(previa.fd.get(), paso.archivo, cedido) : TEMPORAL(previa.fd.get(), cedido);
     if (!temporal.abierto())
         return copiafallida(COPIA::sindestino, paso, errno);
     const int fddestino = temporal.descriptor();
-    COPIA resultado = vuelcaen(fddestino);
+    COPIA resultado = temporal.enlazado() ? COPIA::hecha : vuelcaen(fddestino);
     int error = errno;
     if (resultado == COPIA::hecha && yaesta)
         if (std::optional<COPIAHECHA> yaestaba = yaesta(fddestino, lseek(fddestino, 0, SEEK_CUR)))
@@ -306,7 +308,7 @@ COPIAHECHA escribecopia(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLO
 } // namespace
 
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo,
-                       bool adelanta, bool* sinnucleo, int cache)
+                       bool adelanta, bool* sinnucleo, int cache, bool cede)
 {
     const bool encache = cache >= 0 && paso.encache > 0 && paso.encache < paso.origen.size();
     const ORIGENCACHE origen(encache ? cache : AT_FDCWD, paso.origen.c_str() + (encache ? paso.encache : 0), paso.tipo);
@@ -331,7 +333,8 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
         bool leida = false, rechazado = false;
         MEDIDAS medidas;
         hecha = yaestaba ? std::move(*yaestaba)
-                         : escribecopia(paso, previa, colocador, adelanta, tiempos, [&](int fddestino) {
+                         : escribecopia(paso, previa, colocador, adelanta, tiempos, cede ? origen.fd : -1,
+                                        [&](int fddestino) {
                                if (nucleo)
                                    return vuelcanucleo(origen.fd, fddestino, origen.datos.st_size, rechazado);
                                leida = true;
@@ -344,7 +347,7 @@ COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOC
     }
     // A pipe is read once, into the temporary file, which is then compared.
     MEDIDAS medidas;
-    hecha = escribecopia(paso, previa, colocador, adelanta, tiempos,
+    hecha = escribecopia(paso, previa, colocador, adelanta, tiempos, -1,
                          [&](int fddestino) { return vuelcatuberia(origen.fd, fddestino); },
                          [&](int temporal, off_t tamano) {
                              medidas = medidasde(temporal);

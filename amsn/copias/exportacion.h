@@ -78,5 +78,8 @@ COPIAHECHA copiafallida(COPIA copia, const PASOCOPIA& paso, int error);
 // `sinnucleo` becomes true when the kernel cannot copy between the two file
 // systems at all, so that the copies after this one need not ask. `cache`, the
 // open cache folder, is where a picture's path inside it is opened from.
+// `cede`: the picture is a file of the program's own that goes when it ends
+// (an archive's, unpacked): where the file system links, the copy is that
+// file under a second name, and no byte is written.
 COPIAHECHA copiaimagen(const PASOCOPIA& paso, const CARPETAPREVIA& previa, COLOCADOR& colocador, bool nucleo = true,
-                       bool adelanta = true, bool* sinnucleo = nullptr, int cache = -1);
+                       bool adelanta = true, bool* sinnucleo = nullptr, int cache = -1, bool cede = false);

@@ -379,12 +379,15 @@ bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::str
     }
     const char* const hoja = r.partes.back().c_str();
     constexpr int modo = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(carpeta, hoja, modo, 0600);
+    // A copy's permissions, for it may become one (copiaimagen's `cede`); the
+    // private folder keeps it from everyone else meanwhile.
+    constexpr mode_t permisos = 0666;
+    int fd = openat(carpeta, hoja, modo, permisos);
     // A later entry of the same name replaces a file an earlier one wrote, as
     // tar does; never a folder, nor anything else.
     if (struct stat datos {}; fd < 0 && errno == EEXIST && fstatat(carpeta, hoja, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
                              S_ISREG(datos.st_mode) && unlinkat(carpeta, hoja, 0) == 0)
-        fd = openat(carpeta, hoja, modo, 0600);
+        fd = openat(carpeta, hoja, modo, permisos);
     if (fd < 0) {
         noescrito(r, errno, perdible);
         return true;

@@ -23,6 +23,10 @@ struct CUENTA {
     // Its pictures and metadata files a backup archive held and could not
     // unpack: each a picture its export counts as lost.
     int perdidas = 0;
+    // The private folder of the archive it was unpacked from, ending in '/':
+    // its files go when the program ends, so its pictures are given to their
+    // copies rather than copied. Empty for a profile read where it lies.
+    std::string cedida{};
 
     // As the picker and the terminal show it: the address, and the user when
     // there is one (`ana@x.com (ana)`).

@@ -17,6 +17,7 @@
 #include "catalogo/ERRORESTANDAR.h"
 #include "amsn/copias/exportacion.h"
 #include "amsn/perfil/ORIGENCACHE.h"
+#include "util/DESCRIPTOR.h"
 #include "util/DIRECTORIOS.h"
 
 namespace {
@@ -487,4 +488,33 @@ TEST(Directorios, ASmallFileInPiecesIsTheWholeOneOrItsReason)
             EXPECT_TRUE(entero == caso.leido);
         }
     }
+}
+
+// A folder removed with everything in it, however wide and deep, its files
+// taken side by side; a link in it is removed as itself, never followed, and
+// what is beside it stays.
+TEST(Directorios, AFolderIsRemovedWholeNeverThroughALink)
+{
+    apoyo::CASAPRUEBA casa;
+    casa.archivo("fuera/intacto.txt", "nadie me toca");
+    casa.archivo("vecina/queda.txt", "yo tampoco");
+    // More folders in a level, and files in a folder, than one thread takes at a time.
+    for (int c = 0; c < 150; ++c)
+        for (int f = 0; f < (c % 3 == 0 ? 40 : 2); ++f)
+            casa.archivo("borrar/a/b/" + std::to_string(c) + "/" + std::to_string(f) + ".dat", "x");
+    casa.archivo("borrar/solo.txt", "arriba");
+    casa.carpeta("borrar/a/vacia/mas/honda");
+    const std::string borrar = casa.ruta + "/borrar";
+    ASSERT_EQ(symlink((casa.ruta + "/fuera").c_str(), (borrar + "/a/b/7/carpeta").c_str()), 0);
+    ASSERT_EQ(symlink((casa.ruta + "/fuera/intacto.txt").c_str(), (borrar + "/enlace.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((borrar + "/a/tuberia").c_str(), 0600), 0);
+
+    const DESCRIPTOR raiz(open(casa.ruta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_TRUE(borracarpeta(raiz.get(), "borrar"));
+    EXPECT_FALSE(casa.existe("borrar"));
+    EXPECT_EQ(casa.lee("fuera/intacto.txt"), "nadie me toca");
+    EXPECT_EQ(casa.lee("vecina/queda.txt"), "yo tampoco");
+    errno = 0;
+    EXPECT_FALSE(borracarpeta(raiz.get(), "borrar"));
+    EXPECT_EQ(errno, ENOENT);
 }

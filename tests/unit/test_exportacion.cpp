@@ -959,6 +959,55 @@ TEST(CopiaImagen, ANameTakenMeanwhileIsNotReplaced)
     EXPECT_EQ(casa.lee("ana/ana_2.png"), binario('p'));
 }
 
+// A picture the program may give away (an archive's, unpacked) becomes its
+// copy under a second name, into a folder that stood or a new one: no byte is
+// written, and the copy has the date a copy has. One that has another name
+// already, or is not given, is copied: no two copies ever share one file.
+TEST(CopiaImagen, AGivenPictureBecomesItsCopyWhenNothingElseNamesIt)
+{
+    struct CASO {
+        const char* nombre;
+        bool cede, otronombre, nueva;
+        bool misma; // the copy is the source's own file
+    };
+    const CASO casos[] = {
+        {"given", true, false, false, true},
+        {"given, into a new folder", true, false, true, true},
+        {"given, but named elsewhere too", true, true, false, false},
+        {"not given", false, false, false, false},
+    };
+    for (const CASO& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        apoyo::CASAPRUEBA casa;
+        casa.archivo("cache/p.png", binario('p'));
+        casa.carpeta("ana");
+        const std::string origen = casa.ruta + "/cache/p.png", otro = casa.ruta + "/otro.png";
+        if (caso.otronombre) {
+            ASSERT_EQ(link(origen.c_str(), otro.c_str()), 0);
+        }
+        struct stat antes {};
+        stat(origen.c_str(), &antes);
+        CARPETAPREVIA previa = CARPETAPREVIA::lee(casa.ruta + "/ana", "ana");
+        previa.privada = caso.nueva;
+        COLOCADOR colocador;
+        const COPIAHECHA hecha = copiaimagen(paso(origen, casa.ruta + "/ana", "ana", 0, 1262347200), previa,
+                                             colocador, true, false, nullptr, -1, caso.cede);
+        ASSERT_EQ(hecha.copia, COPIA::hecha);
+        EXPECT_EQ(hecha.titular, casa.ruta + "/ana/ana_0.png");
+        EXPECT_EQ(casa.lista("ana"), std::vector<std::string>{"ana_0.png"}) << "nothing beside it";
+        struct stat copia {}, fuente {};
+        stat(hecha.titular.c_str(), &copia);
+        stat(origen.c_str(), &fuente);
+        EXPECT_EQ(copia.st_ino == fuente.st_ino, caso.misma);
+        EXPECT_EQ(copia.st_nlink, caso.misma ? 2u : 1u);
+        EXPECT_EQ(copia.st_mtime, 1262347200);
+        EXPECT_EQ(casa.lee("ana/ana_0.png"), binario('p'));
+        if (!caso.misma) {
+            EXPECT_EQ(fuente.st_mtime, antes.st_mtime) << "the source keeps its own date";
+        }
+    }
+}
+
 TEST(CopiaImagen, ACopyStoppedByASignalLeavesNoTemporaryFile)
 {
     for (const int senal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {

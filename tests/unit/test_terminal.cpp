@@ -28,6 +28,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "terminal/LINEAPROGRESO.h"
@@ -437,15 +438,18 @@ TEST(ExportaTerminal, EveryProfileBelowAFolderIsExported)
 
 namespace {
 
-// Every file below a save root with its bytes and modification time.
-std::map<std::string, std::pair<std::string, time_t>> copiasde(const std::string& raiz)
+// Every file below a save root with its bytes, modification time,
+// permissions and number of names.
+using COPIAS = std::map<std::string, std::tuple<std::string, time_t, mode_t, nlink_t>>;
+COPIAS copiasde(const std::string& raiz)
 {
-    std::map<std::string, std::pair<std::string, time_t>> copias;
+    COPIAS copias;
     for (const fs::directory_entry& entrada : fs::recursive_directory_iterator(raiz))
         if (entrada.is_regular_file()) {
             struct stat datos {};
             stat(entrada.path().c_str(), &datos);
-            copias[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()), datos.st_mtime};
+            copias[fs::relative(entrada.path(), raiz).string()] = {apoyo::leearchivo(entrada.path()), datos.st_mtime,
+                                                                   datos.st_mode & 07777, datos.st_nlink};
         }
     return copias;
 }
@@ -453,7 +457,9 @@ std::map<std::string, std::pair<std::string, time_t>> copiasde(const std::string
 } // namespace
 
 // The disk of several users' profiles, backed up by every archiver: the same
-// copies, byte for byte and with the same dates, as from the folder, each
+// copies, byte for byte and with the same dates and permissions, as from the
+// folder, each a file of its own once the run ends (none shares the unpacked
+// picture it was given), each
 // profile named inside its archive, and nothing of the archive left in the
 // cache once the run ends. What the archive held of a profile and could not be
 // unpacked (a link in place of a picture) makes the run end with status 1.
@@ -491,7 +497,7 @@ TEST(ExportaTerminal, ABackupArchiveGivesTheCopiesItsFolderGives)
         for (const auto& [ruta, copia] : copiasde(raiz)) {
             // The album's page and the folders' records are dated the moment they are written.
             if (ruta.ends_with(".contacto")) {
-                EXPECT_EQ(copia.first, esperadas.at(ruta).first) << ruta;
+                EXPECT_EQ(std::get<0>(copia), std::get<0>(esperadas.at(ruta))) << ruta;
             } else if (!ruta.ends_with(".html")) {
                 EXPECT_EQ(copia, esperadas.at(ruta)) << ruta;
             }
