@@ -87,6 +87,20 @@ void ENORDEN::anade()
         ofrece();
 }
 
+bool ENORDEN::terminauno()
+{
+    if (terminados == anadidos)
+        return false;
+    terminasiguiente();
+    return true;
+}
+
+void ENORDEN::terminahechos()
+{
+    while (terminados < anadidos && hechos[terminados % ventana].load(std::memory_order_acquire))
+        terminasiguiente();
+}
+
 void ENORDEN::acaba()
 {
     ofrece();

@@ -50,6 +50,11 @@ public:
     size_t hueco();
     // The item put at hueco() is handed over.
     void anade();
+    // The earliest item handed and not finished is finished, worked on the
+    // caller's thread when no other has taken it; false when there is none.
+    bool terminauno();
+    // Finishes the earliest items that are worked already, waiting for none.
+    void terminahechos();
     // Every item handed is worked and finished; the threads end.
     void acaba();
 

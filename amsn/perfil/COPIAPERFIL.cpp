@@ -10,15 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "amsn/perfil/LUGARES.h"
 #include "util/DIRECTORIOS.h"
+#include "util/ENPARALELO.h"
 #include "util/textos.h"
 
 namespace {
@@ -217,8 +222,117 @@ bool creacamino(const std::string& ruta)
     }
 }
 
+// The folders along the last path reached below a root, each kept open: the
+// next is reached from where the two part, most often its own folder or the
+// one beside it, instead of from the root each time.
+class CAMINOABIERTO {
+public:
+    // The folder of the first `cuantas` parts of `r` below `raiz`, made where
+    // it is not (when `crea`), each reached from the one before and never
+    // through a link; -1 with errno when it cannot be.
+    int abre(int raiz, const RUTA& r, size_t cuantas, bool crea)
+    {
+        size_t comun = 0;
+        while (comun < std::min(partes.size(), cuantas) && partes[comun] == r.partes[comun])
+            ++comun;
+        partes.resize(comun);
+        abiertas.resize(comun);
+        for (size_t i = comun; i < cuantas; ++i) {
+            const int desde = i == 0 ? raiz : abiertas.back().get();
+            const char* const parte = r.partes[i].c_str();
+            DESCRIPTOR siguiente(openat(desde, parte, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!siguiente.valido() && errno == ENOENT && crea) {
+                // Another thread may make it first.
+                if (mkdirat(desde, parte, 0700) != 0 && errno != EEXIST)
+                    return -1;
+                siguiente = DESCRIPTOR(openat(desde, parte, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            }
+            if (!siguiente.valido())
+                return -1;
+            partes.push_back(r.partes[i]);
+            abiertas.push_back(std::move(siguiente));
+        }
+        return cuantas == 0 ? raiz : abiertas[cuantas - 1].get();
+    }
+
+private:
+    std::vector<std::string> partes;
+    std::vector<DESCRIPTOR> abiertas; // that of each part, reached through those before it
+};
+
+// The file `hoja` of the open folder `carpeta` made anew for writing; -1 with
+// errno. A later entry of the same name replaces a file an earlier one wrote,
+// as tar does; never a folder, nor anything else.
+int creaarchivo(int carpeta, const char* hoja)
+{
+    constexpr int modo = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    // A copy's permissions, for it may become one (copiaimagen's `cede`); the
+    // private folder keeps it from everyone else meanwhile.
+    constexpr mode_t permisos = 0666;
+    int fd = openat(carpeta, hoja, modo, permisos);
+    if (struct stat datos {}; fd < 0 && errno == EEXIST && fstatat(carpeta, hoja, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(datos.st_mode) && unlinkat(carpeta, hoja, 0) == 0)
+        fd = openat(carpeta, hoja, modo, permisos);
+    return fd;
+}
+
+// A file written up to `fin` finished: a sparse file's last hole up to
+// `tamano`, then its date, and closed, where a network disk may refuse the
+// data at last. The system's error, 0 when it is whole; a file not finished is
+// taken away.
+int terminaarchivo(int carpeta, const char* hoja, int fd, long long fin, long long tamano, const timespec& fecha)
+{
+    const timespec fechas[2] = {{0, UTIME_OMIT}, fecha};
+    int error = 0;
+    if ((tamano > fin && ftruncate(fd, tamano) != 0) || futimens(fd, fechas) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        unlinkat(carpeta, hoja, 0);
+    return error;
+}
+
+timespec fechade(archive_entry* e)
+{
+    return archive_entry_mtime_is_set(e) ? timespec{archive_entry_mtime(e), archive_entry_mtime_nsec(e)}
+                                         : timespec{0, UTIME_OMIT};
+}
+
+// The folder a thread last wrote a file in, by its unpacking and its path, kept
+// open for its next file, which is most often beside it.
+struct ULTIMA {
+    unsigned long desempaque = 0;
+    CAMINOABIERTO camino;
+};
+thread_local ULTIMA ultima;
+std::atomic<unsigned long> desempaques{0};
+
+// What an entry leaves for its turn: a file read whole on the reading thread
+// and written on another, or only what it tells.
+struct PENDIENTE {
+    RUTA r{""};
+    std::string nombre; // in the archive
+    bool perdible = false;
+    bool escribir = false;
+    std::string datos; // its pieces, one after another
+    std::vector<std::pair<long long, size_t>> trozos; // each piece: where in the file, how long
+    long long fin = 0, tamano = 0;
+    timespec fecha{0, UTIME_OMIT};
+    std::optional<SUCESO> rechazo; // said, and nothing written
+    int error = 0; // of the system, where it was not written
+    bool omitida = false; // not tried: the disk took no more
+
+    // Empty again, its bytes given back: an empty string assigned over them
+    // would keep their room.
+    void vacia() { std::exchange(*this, PENDIENTE{}); }
+};
+
 // Unpacks the entries of an open archive that lie in a profile, into the
-// private folder `raiz`, as it reads them.
+// private folder `raiz`, as it reads them. A small file is read whole and
+// written beside the reading, on other threads; a large one, here, once
+// everything before it is written. What each entry tells is told in the
+// archive's order, on this thread.
 class DESEMPAQUETA {
 public:
     DESEMPAQUETA(
@@ -229,8 +343,14 @@ public:
         , ruta(ruta)
         , archivo(archivo)
         , avisos(avisos)
+        , huecos(ventana)
+        , orden(trabajadores(), ventana, [this](size_t k) { escribe(huecos[k]); }, [this](size_t k) { termina(k); })
     {
     }
+    // The other threads' folders go with them; this one's, here.
+    ~DESEMPAQUETA() { ultima = ULTIMA{}; }
+    DESEMPAQUETA(const DESEMPAQUETA&) = delete;
+    DESEMPAQUETA& operator=(const DESEMPAQUETA&) = delete;
 
     // Each picture or metadata file lost, by its path in the archive.
     std::vector<std::string> perdidas;
@@ -238,26 +358,44 @@ public:
     // One entry, read from its header to the end of its data. False when the
     // archive is damaged there, which is then told.
     bool entrada(archive_entry* e);
-    // The folders' dates, once nothing more is written in them.
-    void fechas();
+    // Every entry written, and the folders dated, once nothing more is written in them.
+    void acaba();
     // The archive cannot be read on from here.
-    void danada() { avisos.aviso(porque({QUE::copiailegible, archivo})); }
+    void danada()
+    {
+        todoescrito();
+        avisos.aviso(porque({QUE::copiailegible, archivo}));
+    }
 
 private:
+    // Read whole, a file no larger than this; and no more than `presupuesto`
+    // read and not written at once.
+    static constexpr long long enmemoria = 1 << 20;
+    static constexpr size_t presupuesto = 8 << 20;
+    static constexpr size_t ventana = 512;
+
     archive* const a;
     const FUENTE& fuente;
     const int raiz;
     const std::string& ruta;
     const std::string& archivo;
     AVISOS& avisos;
-    bool lleno = false;
-    std::string padre; // the last parent folder opened, and its descriptor
-    DESCRIPTOR fdpadre;
+    const unsigned long serie = ++desempaques; // this one among all, for ULTIMA
+    std::atomic<bool> agotado{false}; // a write found the disk full
+    bool dicho = false; // the disk full, said: nothing more is
+    CAMINOABIERTO camino; // this thread's
     struct FECHA {
         std::vector<std::string> partes;
         timespec mtime;
     };
     std::vector<FECHA> carpetas;
+    std::vector<PENDIENTE> huecos;
+    size_t envuelo = 0; // room taken by what is read and not written
+    // The files handed over and not finished, and the folders they lie in
+    // (with a final '/'), each with how many: an entry that meets one waits
+    // for it, so that the archive's order decides as one at a time would.
+    std::unordered_map<std::string, int> ocupadas;
+    ENORDEN orden;
 
     // Why the archive failed: the system's error reading it, else libarchive's words.
     SUCESO porque(SUCESO suceso) const
@@ -269,57 +407,152 @@ private:
             suceso.error = archive_errno(a) > 0 ? archive_errno(a) : EIO;
         return suceso;
     }
+    // A place for an entry of `bytes` to come, once there is room for them.
+    PENDIENTE& reserva(size_t bytes)
+    {
+        // Waiting, this thread writes too: only once nothing written is left to finish.
+        if (envuelo + bytes > presupuesto)
+            orden.terminahechos();
+        while (envuelo + bytes > presupuesto && orden.terminauno()) {
+        }
+        PENDIENTE& p = huecos[orden.hueco()];
+        p.vacia();
+        return p;
+    }
+    void anade(PENDIENTE& p)
+    {
+        envuelo += p.datos.capacity();
+        if (p.escribir)
+            ocupa(p.r, 1);
+        orden.anade();
+    }
+    bool ocupada(const RUTA& r, bool archivo) const;
+    void ocupa(const RUTA& r, int cuantas);
+    // Once nothing handed over stands in the way of the entry `r`.
+    void espera(const RUTA& r, bool archivo)
+    {
+        while (ocupada(r, archivo) && orden.terminauno()) {
+        }
+    }
+    void todoescrito()
+    {
+        while (orden.terminauno()) {
+        }
+    }
+    // Told in its turn, without writing anything.
+    void dice(SUCESO suceso, const std::string& nombre, bool perdible)
+    {
+        PENDIENTE& p = reserva(0);
+        p.nombre = nombre;
+        p.perdible = perdible;
+        p.rechazo = std::move(suceso);
+        anade(p);
+    }
     void rechaza(QUE que, const std::string& nombre, bool perdible, long cifra = 0)
     {
         SUCESO suceso{que, archivo};
         suceso.entrada = nombre;
         suceso.cifra = cifra;
-        avisos.aviso(suceso);
-        if (perdible)
-            perdidas.push_back(nombre);
+        dice(std::move(suceso), nombre, perdible);
     }
-    // Not written: said, unless the disk was already full.
+    // Not written: said, unless the disk was said full already. On this thread, in turn.
     void noescrito(const RUTA& r, int error, bool perdible)
     {
         if (perdible)
             perdidas.push_back(r.unida());
-        if (lleno)
+        if (dicho)
             return;
         // The disk that takes no more is said once, and nothing more is tried.
-        lleno = discoagotado(error);
+        dicho = discoagotado(error);
+        if (dicho)
+            agotado.store(true, std::memory_order_relaxed);
         avisos.aviso({QUE::noseescribe, ruta + "/" + r.unida(), error});
     }
-    int abre(const RUTA& r, size_t cuantas, bool crea);
+    int abre(const RUTA& r, size_t cuantas, bool crea) { return camino.abre(raiz, r, cuantas, crea); }
+    void escribe(PENDIENTE& p);
+    void termina(size_t k);
     bool archivonormal(archive_entry* e, const RUTA& r, const std::string& nombre, bool perdible);
 };
 
-// The folder of the first `cuantas` parts, made where it is not (when `crea`),
-// each reached from the one before and never through a link. Kept open for
-// the next entry, which is most often beside this one; -1 with errno.
-int DESEMPAQUETA::abre(const RUTA& r, size_t cuantas, bool crea)
+// On any thread.
+void DESEMPAQUETA::escribe(PENDIENTE& p)
 {
-    const std::string clave = r.unida(cuantas);
-    if (fdpadre.valido() && clave == padre)
-        return fdpadre.get();
-    fdpadre = DESCRIPTOR();
-    DESCRIPTOR actual(fcntl(raiz, F_DUPFD_CLOEXEC, 0));
-    for (size_t i = 0; i < cuantas && actual.valido(); ++i) {
-        const char* const parte = r.partes[i].c_str();
-        DESCRIPTOR siguiente(openat(actual.get(), parte, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!siguiente.valido() && errno == ENOENT && crea) {
-            if (mkdirat(actual.get(), parte, 0700) != 0 && errno != EEXIST)
-                return -1;
-            siguiente = DESCRIPTOR(openat(actual.get(), parte, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        }
-        if (!siguiente.valido())
-            return -1;
-        actual = std::move(siguiente);
+    if (!p.escribir)
+        return;
+    if (agotado.load(std::memory_order_relaxed)) {
+        p.omitida = true;
+        return;
     }
-    if (!actual.valido())
-        return -1;
-    padre = clave;
-    fdpadre = std::move(actual);
-    return fdpadre.get();
+    if (ultima.desempaque != serie)
+        ultima = ULTIMA{serie, {}};
+    const int carpeta = ultima.camino.abre(raiz, p.r, p.r.partes.size() - 1, true);
+    const char* const hoja = p.r.partes.back().c_str();
+    const int fd = carpeta >= 0 ? creaarchivo(carpeta, hoja) : -1;
+    if (fd < 0) {
+        p.error = errno;
+    } else {
+        size_t desde = 0;
+        for (const auto& [donde, largo] : p.trozos) {
+            if (!escribetodo(fd, p.datos.data() + desde, largo, donde)) {
+                p.error = errno;
+                close(fd);
+                unlinkat(carpeta, hoja, 0);
+                break;
+            }
+            desde += largo;
+        }
+        if (p.error == 0)
+            p.error = terminaarchivo(carpeta, hoja, fd, p.fin, p.tamano, p.fecha);
+    }
+    if (discoagotado(p.error))
+        agotado.store(true, std::memory_order_relaxed);
+}
+
+// A file handed over where `r` or a folder of it goes, or, for a file, files
+// handed over inside it.
+bool DESEMPAQUETA::ocupada(const RUTA& r, bool archivo) const
+{
+    if (ocupadas.empty())
+        return false;
+    std::string camino;
+    for (size_t i = 0; i < r.partes.size(); ++i) {
+        if (i > 0)
+            camino += '/';
+        camino += r.partes[i];
+        if (ocupadas.count(camino) > 0)
+            return true;
+    }
+    return archivo && ocupadas.count(camino + "/") > 0;
+}
+
+void DESEMPAQUETA::ocupa(const RUTA& r, int cuantas)
+{
+    std::string camino;
+    for (size_t i = 0; i < r.partes.size(); ++i) {
+        if (i > 0)
+            camino += '/';
+        camino += r.partes[i];
+        const std::string clave = i + 1 < r.partes.size() ? camino + "/" : camino;
+        if ((ocupadas[clave] += cuantas) == 0)
+            ocupadas.erase(clave);
+    }
+}
+
+void DESEMPAQUETA::termina(size_t k)
+{
+    PENDIENTE& p = huecos[k];
+    envuelo -= p.datos.capacity();
+    if (p.escribir)
+        ocupa(p.r, -1);
+    if (p.rechazo)
+        avisos.aviso(*p.rechazo);
+    if (p.rechazo || p.omitida) {
+        if (p.perdible)
+            perdidas.push_back(p.nombre);
+    } else if (p.error != 0) {
+        noescrito(p.r, p.error, p.perdible);
+    }
+    p.vacia();
 }
 
 bool DESEMPAQUETA::entrada(archive_entry* e)
@@ -354,72 +587,98 @@ bool DESEMPAQUETA::entrada(archive_entry* e)
         rechaza(QUE::copiagrande, nombre, perdible, static_cast<long>(archive_entry_size(e)));
         return true;
     }
-    if (lleno) {
-        if (perdible)
-            perdidas.push_back(nombre);
+    if (agotado.load(std::memory_order_relaxed)) {
+        PENDIENTE& p = reserva(0);
+        p.nombre = nombre;
+        p.perdible = perdible;
+        p.omitida = true;
+        anade(p);
         return true;
     }
     if (tipo == AE_IFREG)
         return archivonormal(e, r, nombre, perdible);
+    espera(r, false);
     if (abre(r, r.partes.size(), true) < 0) {
-        noescrito(r, errno, false);
+        const int error = errno;
+        PENDIENTE& p = reserva(0);
+        p.r = r;
+        p.error = error;
+        anade(p);
         return true;
     }
     if (archive_entry_mtime_is_set(e))
-        carpetas.push_back({r.partes, {archive_entry_mtime(e), archive_entry_mtime_nsec(e)}});
+        carpetas.push_back({r.partes, fechade(e)});
     return true;
 }
 
 bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::string& nombre, bool perdible)
 {
-    const int carpeta = abre(r, r.partes.size() - 1, true);
-    if (carpeta < 0) {
-        noescrito(r, errno, perdible);
-        return true;
+    const long long declarado = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
+    // Read whole when it is small, into its place in turn; else written here,
+    // after everything before it.
+    PENDIENTE* leido = nullptr;
+    if (declarado >= 0 && declarado <= enmemoria) {
+        espera(r, true);
+        leido = &reserva(static_cast<size_t>(declarado));
+        leido->datos.reserve(static_cast<size_t>(declarado));
     }
+    int carpeta = -1, fd = -1;
     const char* const hoja = r.partes.back().c_str();
-    constexpr int modo = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    // A copy's permissions, for it may become one (copiaimagen's `cede`); the
-    // private folder keeps it from everyone else meanwhile.
-    constexpr mode_t permisos = 0666;
-    int fd = openat(carpeta, hoja, modo, permisos);
-    // A later entry of the same name replaces a file an earlier one wrote, as
-    // tar does; never a folder, nor anything else.
-    if (struct stat datos {}; fd < 0 && errno == EEXIST && fstatat(carpeta, hoja, &datos, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             S_ISREG(datos.st_mode) && unlinkat(carpeta, hoja, 0) == 0)
-        fd = openat(carpeta, hoja, modo, permisos);
-    if (fd < 0) {
-        noescrito(r, errno, perdible);
+    // Here from now on: what was read whole, and the rest as it comes.
+    const auto aqui = [&]() -> bool {
+        std::optional<PENDIENTE> antes;
+        if (leido)
+            antes = std::exchange(*leido, PENDIENTE{});
+        leido = nullptr;
+        todoescrito();
+        carpeta = abre(r, r.partes.size() - 1, true);
+        fd = carpeta < 0 ? -1 : creaarchivo(carpeta, hoja);
+        if (fd < 0)
+            return false;
+        size_t desde = 0;
+        for (const auto& [donde, largo] : antes ? antes->trozos : std::vector<std::pair<long long, size_t>>{}) {
+            if (!escribetodo(fd, antes->datos.data() + desde, largo, donde))
+                return false;
+            desde += largo;
+        }
         return true;
-    }
+    };
     // What there is of a file not written whole is taken away.
     const auto quita = [&] {
-        if (fd >= 0)
-            close(fd);
-        unlinkat(carpeta, hoja, 0);
+        if (fd >= 0) {
+            close(std::exchange(fd, -1));
+            unlinkat(carpeta, hoja, 0);
+        }
+        if (leido)
+            leido->vacia();
     };
+    if (!leido && !aqui()) {
+        const int error = errno;
+        quita();
+        noescrito(r, error, perdible);
+        return true;
+    }
     long long fin = 0;
     for (;;) {
         const void* trozo = nullptr;
         size_t largo = 0;
         la_int64_t donde = 0;
-        const int leido = archive_read_data_block(a, &trozo, &largo, &donde);
-        if (leido == ARCHIVE_EOF)
+        const int leidos = archive_read_data_block(a, &trozo, &largo, &donde);
+        if (leidos == ARCHIVE_EOF)
             break;
-        if (leido == ARCHIVE_FATAL) {
+        if (leidos == ARCHIVE_FATAL) {
             quita();
+            todoescrito();
             if (perdible)
                 perdidas.push_back(nombre);
             danada();
             return false;
         }
-        if (leido < ARCHIVE_WARN) {
+        if (leidos < ARCHIVE_WARN) {
             quita();
-            if (perdible)
-                perdidas.push_back(nombre);
             SUCESO suceso{QUE::copiaentrada, archivo};
             suceso.entrada = nombre;
-            avisos.aviso(porque(suceso));
+            dice(porque(suceso), nombre, perdible);
             return true;
         }
         // Data of an undeclared size, or more than it declared, counts as it comes.
@@ -429,7 +688,16 @@ bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::str
             rechaza(QUE::copiagrande, nombre, perdible, static_cast<long>(std::max(fin, hasta)));
             return true;
         }
-        if (!escribetodo(fd, static_cast<const char*>(trozo), largo, donde)) {
+        if (leido && static_cast<long long>(leido->datos.size() + largo) > enmemoria && !aqui()) {
+            const int error = errno;
+            quita();
+            noescrito(r, error, perdible);
+            return true;
+        }
+        if (leido) {
+            leido->datos.append(static_cast<const char*>(trozo), largo);
+            leido->trozos.emplace_back(donde, largo);
+        } else if (!escribetodo(fd, static_cast<const char*>(trozo), largo, donde)) {
             const int error = errno;
             quita();
             noescrito(r, error, perdible);
@@ -437,26 +705,26 @@ bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::str
         }
         fin = std::max(fin, hasta);
     }
-    // A sparse file's last hole, then its date; a network disk may refuse
-    // the data only at its closing.
-    const long long tamano = archive_entry_size_is_set(e) ? std::max<long long>(fin, archive_entry_size(e)) : fin;
-    timespec fechas[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-    if (archive_entry_mtime_is_set(e))
-        fechas[1] = {archive_entry_mtime(e), archive_entry_mtime_nsec(e)};
-    int error = 0;
-    if ((tamano > fin && ftruncate(fd, tamano) != 0) || futimens(fd, fechas) != 0)
-        error = errno;
-    if (close(std::exchange(fd, -1)) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        quita();
-        noescrito(r, error, perdible);
+    const long long tamano = declarado >= 0 ? std::max(fin, declarado) : fin;
+    if (leido) {
+        leido->r = r;
+        leido->nombre = nombre;
+        leido->perdible = perdible;
+        leido->escribir = true;
+        leido->fin = fin;
+        leido->tamano = tamano;
+        leido->fecha = fechade(e);
+        anade(*leido);
+        return true;
     }
+    if (const int error = terminaarchivo(carpeta, hoja, std::exchange(fd, -1), fin, tamano, fechade(e)); error != 0)
+        noescrito(r, error, perdible);
     return true;
 }
 
-void DESEMPAQUETA::fechas()
+void DESEMPAQUETA::acaba()
 {
+    orden.acaba();
     for (const FECHA& fecha : carpetas) {
         RUTA r("");
         r.partes = fecha.partes;
@@ -464,7 +732,7 @@ void DESEMPAQUETA::fechas()
         if (const int fd = abre(r, r.partes.size(), false); fd >= 0)
             futimens(fd, fechas);
     }
-    fdpadre = DESCRIPTOR();
+    camino = CAMINOABIERTO();
 }
 
 } // namespace
@@ -595,7 +863,7 @@ COPIAPERFIL::COPIAPERFIL(const std::string& archivo, AVISOS& avisos, const AVANC
     // A header that cannot be read leaves the archive unread from there on.
     if (sigue && r != ARCHIVE_EOF)
         desempaqueta.danada();
-    desempaqueta.fechas();
+    desempaqueta.acaba();
     perdidos = std::move(desempaqueta.perdidas);
     completa = sigue && r == ARCHIVE_EOF;
     if (completa)

@@ -30,6 +30,50 @@ long picokb()
     return uso.ru_maxrss;
 }
 
+// An archive read in a process of its own: what it gave, what it told, and
+// by how much the peak of its memory grew meanwhile.
+struct LECTURA {
+    long long clase = -1, entera = -1, perdidas = -1, sucesos = -1, log = -1;
+    long long ultimo = -1, total = -1, atras = -1, llamadas = -1;
+    long crecio = -1;
+};
+
+LECTURA lee(const std::string& archivo, const std::string& tipo)
+{
+    const apoyo::FINAL final = apoyo::enhijo(
+        [&] {
+            apoyo::ANOTADOS avisos;
+            long long ultimo = -1, total = -1, llamadas = 0, atras = 0;
+            const long antes = picokb();
+            const auto empieza = std::chrono::steady_clock::now();
+            const COPIAPERFIL copia(archivo, avisos, [&](long long leidos, long long de) {
+                atras += leidos < ultimo;
+                ultimo = leidos;
+                total = de;
+                ++llamadas;
+            });
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - empieza);
+            struct stat log {};
+            stat((copia.carpeta() + "/home/ana/.amsn/ana_hotmail_com/registro.log").c_str(), &log);
+            const long crecio = picokb() - antes;
+            printf("%d %d %d %zu %lld %lld %lld %lld %lld %ld\n", static_cast<int>(copia.clase()), copia.entera(),
+                copia.perdidas(), avisos.sucesos.size(), static_cast<long long>(log.st_size), ultimo, total, atras,
+                llamadas, crecio);
+            fprintf(stderr, "%s: read in %lld ms, peak memory grew by %ld KiB, %lld progress calls\n", tipo.c_str(),
+                static_cast<long long>(ms.count()), crecio, llamadas);
+        },
+        120);
+    std::printf("%s", final.errores.c_str());
+    LECTURA leida;
+    EXPECT_EQ(sscanf(final.salida.c_str(), "%lld %lld %lld %lld %lld %lld %lld %lld %lld %ld", &leida.clase,
+                  &leida.entera, &leida.perdidas, &leida.sucesos, &leida.log, &leida.ultimo, &leida.total,
+                  &leida.atras, &leida.llamadas, &leida.crecio),
+        10)
+        << final.salida << final.errores;
+    return leida;
+}
+
 } // namespace
 
 // Each compressed or not, the archive's bytes are told as they are read, never
@@ -60,48 +104,44 @@ TEST(CopiaGrande, ALargeArchiveIsReadOnceInLittleMemory)
         struct stat datos {};
         ASSERT_EQ(stat(archivo.c_str(), &datos), 0);
         ASSERT_GT(datos.st_size, 280 * mega);
-        const apoyo::FINAL final = apoyo::enhijo(
-            [&] {
-                apoyo::ANOTADOS avisos;
-                long long ultimo = -1, total = -1, llamadas = 0, atras = 0;
-                const long antes = picokb();
-                const auto empieza = std::chrono::steady_clock::now();
-                const COPIAPERFIL copia(archivo, avisos, [&](long long leidos, long long de) {
-                    atras += leidos < ultimo;
-                    ultimo = leidos;
-                    total = de;
-                    ++llamadas;
-                });
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - empieza);
-                struct stat log {};
-                stat((copia.carpeta() + "/home/ana/.amsn/ana_hotmail_com/registro.log").c_str(), &log);
-                const long crecio = picokb() - antes;
-                printf("%d %d %d %zu %lld %lld %lld %lld %lld %ld\n", static_cast<int>(copia.clase()), copia.entera(),
-                    copia.perdidas(), avisos.sucesos.size(), static_cast<long long>(log.st_size), ultimo, total, atras,
-                    llamadas, crecio);
-                fprintf(stderr, "%s: read in %lld ms, peak memory grew by %ld KiB, %lld progress calls\n", tipo,
-                    static_cast<long long>(ms.count()), crecio, llamadas);
-            },
-            120);
-        std::printf("%s", final.errores.c_str());
-        long long clase, entera, perdidas, sucesos, log, ultimo, total, atras, llamadas;
-        long crecio;
-        ASSERT_EQ(sscanf(final.salida.c_str(), "%lld %lld %lld %lld %lld %lld %lld %lld %lld %ld", &clase, &entera,
-                      &perdidas, &sucesos, &log, &ultimo, &total, &atras, &llamadas, &crecio),
-            10)
-            << final.salida << final.errores;
-        EXPECT_EQ(clase, static_cast<int>(COPIAPERFIL::CLASE::copia));
-        EXPECT_EQ(entera, 1);
-        EXPECT_EQ(perdidas, 0);
-        EXPECT_EQ(sucesos, 0);
-        EXPECT_EQ(log, 60 * mega);
-        EXPECT_EQ(ultimo, datos.st_size);
-        EXPECT_EQ(total, datos.st_size);
-        EXPECT_EQ(atras, 0);
+        const LECTURA l = lee(archivo, tipo);
+        EXPECT_EQ(l.clase, static_cast<int>(COPIAPERFIL::CLASE::copia));
+        EXPECT_EQ(l.entera, 1);
+        EXPECT_EQ(l.perdidas, 0);
+        EXPECT_EQ(l.sucesos, 0);
+        EXPECT_EQ(l.log, 60 * mega);
+        EXPECT_EQ(l.ultimo, datos.st_size);
+        EXPECT_EQ(l.total, datos.st_size);
+        EXPECT_EQ(l.atras, 0);
         // Told as it goes: a call at least every few MB read.
-        EXPECT_GT(llamadas, datos.st_size / (4 * mega));
-        EXPECT_LT(crecio, 16 * 1024) << "KiB";
+        EXPECT_GT(l.llamadas, datos.st_size / (4 * mega));
+        EXPECT_LT(l.crecio, 16 * 1024) << "KiB";
         fs::remove(archivo);
     }
+}
+
+// A profile of hundreds of MB of pictures, each small enough to be read whole
+// and written beside the reading: no more of them is held at once than a few
+// MB, however many the archive holds.
+TEST(CopiaGrande, ManySmallPicturesAreNeverHeldAllAtOnce)
+{
+    apoyo::CASAPRUEBA casa;
+    setenv("XDG_CACHE_HOME", (casa.ruta + "/cache").c_str(), 1); // this test's process alone
+    const std::string cache = "home/ana/.amsn/ana_hotmail_com/displaypic/cache/";
+    constexpr long long mega = 1 << 20;
+    std::vector<ENTRADA> entradas = {{"home/ana/.amsn/profiles", AE_IFREG, "ana@hotmail.com ana_hotmail_com 1\n"}};
+    for (int k = 0; k < 300; ++k)
+        entradas.push_back({cache + std::to_string(k) + ".png", AE_IFREG, "\x89PNG", 1100000000, "", "",
+            900 * 1024, ENTRADA::RELLENO::azar});
+    const std::string archivo = casa.ruta + "/copia.tar";
+    empaqueta::escribe(archivo, entradas);
+    struct stat datos {};
+    ASSERT_EQ(stat(archivo.c_str(), &datos), 0);
+    ASSERT_GT(datos.st_size, 250 * mega);
+    const LECTURA l = lee(archivo, "tar of small pictures");
+    EXPECT_EQ(l.entera, 1);
+    EXPECT_EQ(l.perdidas, 0);
+    EXPECT_EQ(l.ultimo, datos.st_size);
+    EXPECT_LT(l.crecio, 16 * 1024) << "KiB";
+    fs::remove(archivo);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -319,6 +321,92 @@ TEST(CopiaPerfil, EveryArchiverGivesTheProfilesAndNothingElse)
     }
 }
 
+// Thousands of entries are written side by side as one at a time writes them:
+// the same files with the same dates, the same lines in the archive's order,
+// the same pictures lost; a later entry of a name still replaces the earlier
+// one, however far apart, and a file still stands in the way of a folder of
+// its name that comes after it, and the other way round.
+TEST(CopiaPerfil, ManyEntriesWrittenSideBySideGiveWhatOneAtATimeGives)
+{
+    CASA casa;
+    const std::string cache = "home/ana/.amsn/ana_hotmail_com/displaypic/cache/";
+    // Where threads would race: the earlier of two entries that meet ends a
+    // block of slow files taken by one thread, the later starts a block of
+    // quick ones that another may take before it.
+    std::vector<ENTRADA> entradas;
+    for (int k = 0; k < 60; ++k)
+        entradas.push_back({cache + "grandes/" + std::to_string(k) + ".png", AE_IFREG, "\x89PNG", 1100000000, "", "",
+                            100000, ENTRADA::RELLENO::azar});
+    entradas.push_back({cache + "archivo", AE_IFREG, "un archivo"});
+    entradas.push_back({cache + "carpeta/dentro.png", AE_IFREG, "dentro"});
+    entradas.push_back({cache + "enlace.png", AE_IFLNK, "", 1100000000, "/etc/passwd"});
+    entradas.push_back({cache + "repetido.png", AE_IFREG, "primero", 1200000000});
+    entradas.push_back({cache + "repetido.png", AE_IFREG, "segundo", 1300000000});
+    entradas.push_back({cache + "archivo/debajo.png", AE_IFREG, "no cabe"});
+    entradas.push_back({cache + "carpeta", AE_IFREG, "tampoco"});
+    for (int c = 0; c < 120; ++c) {
+        const std::string carpeta = cache + std::to_string(c) + "/";
+        for (int f = 0; f < 12; ++f) {
+            const std::string base = carpeta + std::to_string(f);
+            const time_t cuando = 1100000000 + c * 100 + f;
+            entradas.push_back({base + ".dat", AE_IFREG, std::to_string(cuando) + "\nana" + std::to_string(c) + "@x.com\n", cuando});
+            entradas.push_back({base + ".png", AE_IFREG, "\x89PNG" + base, cuando, "", "", 1000 + 97 * f, ENTRADA::RELLENO::azar});
+        }
+        if (c == 60)
+            entradas.push_back({cache + "grande.png", AE_IFREG, "fin", 1300000000, "", "", 3 << 20, ENTRADA::RELLENO::azar});
+    }
+    entradas.push_back({cache + "otro.png", AE_IFLNK, "", 1100000000, "/etc/passwd"});
+    const std::string archivo = casa.ruta("copia.tar.gz");
+    empaqueta::escribe(archivo, entradas, "pax", "gzip");
+    // What an unpacking gives (the files, the folders being dated when made),
+    // with the private folder's path taken out.
+    const auto desempaqueta = [&] {
+        apoyo::ANOTADOS avisos;
+        const COPIAPERFIL copia(archivo, avisos);
+        std::string dicho;
+        for (const auto& [nombre, fichero] : sincarpetas(arbol(copia.carpeta())))
+            dicho += nombre + " " + std::to_string(fichero.fecha) + " " + std::to_string(fichero.bytes.size()) + " " +
+                     std::to_string(std::hash<std::string>{}(fichero.bytes)) + "\n";
+        for (std::string linea : avisos.lineas) {
+            if (const size_t donde = linea.find(copia.carpeta()); donde != std::string::npos)
+                linea.replace(donde, copia.carpeta().size(), "PRIVADA");
+            dicho += linea;
+        }
+        for (const std::string& perdida : copia.cualesperdidas())
+            dicho += "perdida " + perdida + "\n";
+        return dicho;
+    };
+    const apoyo::FINAL solo = apoyo::enhijo([&] {
+        cpu_set_t uno;
+        CPU_ZERO(&uno);
+        CPU_SET(sched_getcpu(), &uno);
+        if (sched_setaffinity(0, sizeof uno, &uno) != 0)
+            _exit(3);
+        printf("%s", desempaqueta().c_str());
+    });
+    ASSERT_EQ(solo.estado, 0) << solo.errores;
+    const std::string juntos = desempaqueta();
+    EXPECT_EQ(juntos, solo.salida);
+
+    apoyo::ANOTADOS avisos;
+    const COPIAPERFIL copia(archivo, avisos);
+    const std::map<std::string, FICHERO> hay = arbol(copia.carpeta());
+    EXPECT_EQ(hay.at(cache + "repetido.png"), (FICHERO{"segundo", 1300000000}));
+    EXPECT_EQ(hay.at(cache + "archivo").bytes, "un archivo");
+    EXPECT_EQ(hay.at(cache + "carpeta/dentro.png").bytes, "dentro");
+    EXPECT_EQ(hay.at(cache + "grande.png").bytes, "(" + std::to_string(3 << 20) + " bytes, fin)");
+    EXPECT_EQ(hay.at(cache + "119/11.png").fecha, 1100011911);
+    EXPECT_EQ(sincarpetas(hay).size(), 60u + 120 * 24 + 4);
+    const std::string privada = copia.carpeta() + "/" + cache;
+    EXPECT_EQ(apoyo::lineas(avisos.sucesos),
+              "No se copia de " + archivo + ": " + cache + "enlace.png: es un enlace\n"
+              "No se pudo escribir " + privada + "archivo/debajo.png: Not a directory\n"
+              "No se pudo escribir " + privada + "carpeta: File exists\n"
+              "No se copia de " + archivo + ": " + cache + "otro.png: es un enlace\n");
+    EXPECT_EQ(copia.cualesperdidas(), (std::vector<std::string>{cache + "enlace.png", cache + "archivo/debajo.png",
+                                                                cache + "otro.png"}));
+}
+
 // What is not an archive says what it is, and makes nothing in the cache:
 // the caller reads a folder as one, and says why another file is neither.
 TEST(CopiaPerfil, WhatIsNoArchiveSaysWhatItIs)
@@ -468,7 +556,7 @@ TEST(CopiaPerfil, WhatAnArchiveMayNotHoldIsRefusedAndSaid)
             EXPECT_TRUE(copia.entera());
             EXPECT_EQ(copia.perdidas(), caso.perdidas);
             std::map<std::string, std::string> hay;
-            for (const auto& [nombre, fichero] : arbol(copia.carpeta()))
+            for (const auto& [nombre, fichero] : sincarpetas(arbol(copia.carpeta())))
                 if (!nombre.ends_with("/"))
                     hay[nombre] = fichero.bytes;
             EXPECT_EQ(hay, caso.queda);

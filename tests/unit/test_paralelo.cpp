@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -110,4 +111,36 @@ TEST(EnOrden, LeftWithoutItsEndItStopsItsThreads)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(terminados, 500);
+}
+
+// The caller may finish items before the window is full: one at a time, the
+// earliest first, waiting for it; or only those already worked, waiting for
+// none. Nothing left, it says so.
+TEST(EnOrden, TheCallerFinishesTheEarliestWhenItChooses)
+{
+    std::vector<int> terminados;
+    std::atomic<bool> suelto{false};
+    ENORDEN orden(
+        4, 1024,
+        [&](size_t k) {
+            // The first block waits until it is let go.
+            while (k < 64 && !suelto.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        },
+        [&](size_t k) { terminados.push_back(static_cast<int>(k)); });
+    EXPECT_FALSE(orden.terminauno()) << "nothing handed yet";
+    for (int i = 0; i < 200; ++i) {
+        orden.hueco();
+        orden.anade();
+    }
+    orden.terminahechos();
+    EXPECT_TRUE(terminados.empty()) << "the earliest is not worked yet";
+    suelto.store(true);
+    EXPECT_TRUE(orden.terminauno());
+    EXPECT_EQ(terminados, std::vector<int>{0});
+    while (orden.terminauno()) {
+    }
+    EXPECT_EQ(terminados.size(), 200u);
+    EXPECT_TRUE(std::is_sorted(terminados.begin(), terminados.end()));
+    orden.acaba();
 }
