@@ -50,6 +50,6 @@ private:
     std::string suyo;
     int fd = -1;
     bool anunciado = false; // the handlers know it, and it is there
-    bool deotro = false;
+    bool deotro = false;    // a second name of the file given
     void suelta();          // no longer this object's to remove
 };

@@ -557,6 +557,8 @@ void DESEMPAQUETA::termina(size_t k)
 
 bool DESEMPAQUETA::entrada(archive_entry* e)
 {
+    // What is written already is told now, not when room is needed.
+    orden.terminahechos();
     const std::string nombre = nombrede(e);
     const RUTA r(nombre);
     // Outside every profile: skipped, as the places say; an absolute path or
