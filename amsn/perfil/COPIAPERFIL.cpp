@@ -410,9 +410,6 @@ private:
     // A place for an entry of `bytes` to come, once there is room for them.
     PENDIENTE& reserva(size_t bytes)
     {
-        // Waiting, this thread writes too: only once nothing written is left to finish.
-        if (envuelo + bytes > presupuesto)
-            orden.terminahechos();
         while (envuelo + bytes > presupuesto && orden.terminauno()) {
         }
         PENDIENTE& p = huecos[orden.hueco()];
@@ -628,9 +625,8 @@ bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::str
     const char* const hoja = r.partes.back().c_str();
     // Here from now on: what was read whole, and the rest as it comes.
     const auto aqui = [&]() -> bool {
-        std::optional<PENDIENTE> antes;
-        if (leido)
-            antes = std::exchange(*leido, PENDIENTE{});
+        // Empty when nothing was read whole.
+        PENDIENTE antes = leido ? std::exchange(*leido, PENDIENTE{}) : PENDIENTE{};
         leido = nullptr;
         todoescrito();
         carpeta = abre(r, r.partes.size() - 1, true);
@@ -638,8 +634,8 @@ bool DESEMPAQUETA::archivonormal(archive_entry* e, const RUTA& r, const std::str
         if (fd < 0)
             return false;
         size_t desde = 0;
-        for (const auto& [donde, largo] : antes ? antes->trozos : std::vector<std::pair<long long, size_t>>{}) {
-            if (!escribetodo(fd, antes->datos.data() + desde, largo, donde))
+        for (const auto& [donde, largo] : antes.trozos) {
+            if (!escribetodo(fd, antes.datos.data() + desde, largo, donde))
                 return false;
             desde += largo;
         }
